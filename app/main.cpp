@@ -1,1 +1,218 @@
-int main() { return 0; }
+// The skimmer program: reads the command line, sets up the data folder, settings, log and display, registers
+// the execution order and the scenes, then runs the player loop until the frame budget is spent or quitting
+// is asked (window closed, SIGINT/SIGTERM), and writes the state dump on the way out.
+
+#include "app/CommandLine.h"
+#include "app/ExecutionOrderTable.h"
+#include "content/Scenes.h"
+#include "engine/core/EventBus.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StateDump.h"
+#include "engine/core/Time.h"
+#include "engine/math/Random.h"
+#include "engine/platform/Culture.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Settings.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+const char* ModeName(eng::DisplayMode mode) {
+    switch (mode) {
+        case eng::DisplayMode::NoGpu:
+            return "no GPU";
+        case eng::DisplayMode::Headless:
+            return "headless";
+        case eng::DisplayMode::Window:
+            return "window";
+    }
+    return "?";
+}
+
+// Data folder, log, settings, culture and random seed: everything that must be in place before any scene.
+bool SetUpEnvironment(const CommandLine& cl) {
+    if (!cl.logFile.empty() && !eng::Log::OpenFile(cl.logFile)) {
+        std::fprintf(stderr, "skimmer: cannot open the log file '%s'\n", cl.logFile.c_str());
+        return false;
+    }
+    if (!cl.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cl.dataDir, ec);
+        if (ec || !std::filesystem::is_directory(cl.dataDir)) {
+            std::fprintf(stderr, "skimmer: cannot use '%s' as the data folder\n", cl.dataDir.c_str());
+            return false;
+        }
+        eng::Paths::SetPersistentDataPath(cl.dataDir);
+    }
+    eng::Settings::Load();
+    for (const std::string& setting : cl.settings) {
+        std::string error;
+        if (!eng::Settings::SetFromArgument(setting, &error)) {
+            std::fprintf(stderr, "skimmer: --set: %s\n", error.c_str());
+            return false;
+        }
+    }
+    if (!cl.culture.empty() && !eng::Culture::SetCurrent(cl.culture)) {
+        std::fprintf(stderr, "skimmer: unknown culture '%s'\n", cl.culture.c_str());
+        return false;
+    }
+    if (cl.seed) {
+        eng::Random::InitState(*cl.seed);
+    } else {
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        eng::Random::InitState(static_cast<int>(ticks ^ (ticks >> 32)));
+    }
+    if (cl.fixedDt > 0.0) eng::PlayerLoop::SetFixedFrameTime(cl.fixedDt);
+    return true;
+}
+
+std::unique_ptr<eng::Display> OpenDisplay(const CommandLine& cl) {
+    if (cl.mode == eng::DisplayMode::Window && !eng::Display::DisplayServerAvailable()) {
+        std::fprintf(
+            stderr,
+            "skimmer: no display server found (DISPLAY / WAYLAND_DISPLAY). Run with --headless to render "
+            "offscreen, or --no-gpu to run the game without rendering.\n");
+        return nullptr;
+    }
+    eng::DisplayOptions options;
+    options.mode = cl.mode;
+    options.width = cl.width;
+    options.height = cl.height;
+    std::string error;
+    auto display = eng::Display::Create(options, &error);
+    if (!display) {
+        std::fprintf(stderr, "skimmer: cannot open the %s display: %s\n", ModeName(cl.mode), error.c_str());
+        if (cl.mode == eng::DisplayMode::Window) {
+            std::fprintf(stderr, "skimmer: try --headless, or --no-gpu\n");
+        } else if (cl.mode == eng::DisplayMode::Headless) {
+            std::fprintf(stderr, "skimmer: try --no-gpu to run without rendering\n");
+        }
+    }
+    return display;
+}
+
+// Hooks the display into the loop: events first thing each frame, a cleared frame before the cameras draw,
+// screenshots after everything drew, and the present last.
+void HookDisplay(eng::Display& display, const CommandLine& cl, bool& screenshotFailed) {
+    eng::PlayerLoop::AddCallback(
+        eng::LoopPhase::EarlyUpdate,
+        [&display] {
+            if (!display.PumpEvents()) eng::PlayerLoop::RequestQuit();
+        },
+        -1000);
+    display.AddLifecycleHandler([](eng::LifecycleEvent event) {
+        switch (event) {
+            case eng::LifecycleEvent::Pause:
+                eng::PlayerLoop::SendApplicationPause(true);
+                break;
+            case eng::LifecycleEvent::Resume:
+                eng::PlayerLoop::SendApplicationPause(false);
+                break;
+            case eng::LifecycleEvent::FocusLost:
+                eng::PlayerLoop::SendApplicationFocus(false);
+                break;
+            case eng::LifecycleEvent::FocusGained:
+                eng::PlayerLoop::SendApplicationFocus(true);
+                break;
+        }
+    });
+    if (!display.HasGpu()) return;
+    eng::PlayerLoop::AddCallback(
+        eng::LoopPhase::Render,
+        [&display] {
+            display.MakeCurrent();
+            display.BindDefaultFramebuffer();
+            display.Clear(0.0f, 0.0f, 0.0f, 1.0f);
+        },
+        -1000);
+    eng::PlayerLoop::AddCallback(
+        eng::LoopPhase::Render,
+        [&display, &cl, &screenshotFailed] {
+            for (const Screenshot& shot : cl.screenshots) {
+                if (shot.frame != eng::Time::frameCount()) continue;
+                if (!display.SaveScreenshot(shot.path)) screenshotFailed = true;
+            }
+        },
+        900);
+    eng::PlayerLoop::AddCallback(
+        eng::LoopPhase::Render, [&display] { display.Present(); }, 1000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, cl, &error)) {
+        std::fprintf(stderr, "skimmer: %s\n%s", error.c_str(), CommandLineUsage());
+        return kExitUsage;
+    }
+    if (cl.help) {
+        std::fputs(CommandLineUsage(), stdout);
+        return kExitOk;
+    }
+    if (!SetUpEnvironment(cl)) return kExitUsage;
+
+    RegisterExecutionOrder();
+    content::RegisterScenes();
+    const std::string firstScene = cl.scene.empty() ? content::kFirstScene : cl.scene;
+    if (!eng::SceneManager::IsSceneRegistered(firstScene)) {
+        std::fprintf(stderr, "skimmer: there is no scene named '%s'\n", firstScene.c_str());
+        return kExitUsage;
+    }
+    if (!cl.screenshots.empty() && cl.mode == eng::DisplayMode::NoGpu) {
+        std::fprintf(stderr, "skimmer: --screenshot needs a GPU; drop --no-gpu (use --headless)\n");
+        return kExitUsage;
+    }
+
+    std::unique_ptr<eng::Display> display = OpenDisplay(cl);
+    if (!display) return kExitFailure;
+    bool screenshotFailed = false;
+    HookDisplay(*display, cl, screenshotFailed);
+
+    // Start-up hooks that run before the first scene.
+    eng::EventBus::ClearAllSubscribers();
+
+    eng::Log::Info(fmt::format("Skimmer starting '{}' ({})", firstScene, ModeName(cl.mode)));
+    eng::SceneManager::LoadScene(firstScene);
+    for (int frame = 0; cl.frames < 0 || frame < cl.frames; ++frame) {
+        if (eng::PlayerLoop::IsQuitRequested()) break;
+        eng::PlayerLoop::RunFrame();
+    }
+
+    eng::PlayerLoop::SendApplicationQuit();
+    int exitCode = kExitOk;
+    if (!cl.dumpState.empty()) {
+        std::string dumpError;
+        if (!eng::WriteStateDump(cl.dumpState, &dumpError)) {
+            eng::Log::Error(fmt::format("The state dump could not be written: {}", dumpError));
+            exitCode = kExitFailure;
+        }
+    }
+    for (const Screenshot& shot : cl.screenshots) {
+        if (shot.frame >= eng::Time::frameCount()) {
+            eng::Log::Error(fmt::format("No screenshot of frame {}: the run ended after {} frames",
+                                        shot.frame, eng::Time::frameCount()));
+            exitCode = kExitFailure;
+        }
+    }
+    if (screenshotFailed) exitCode = kExitFailure;
+    eng::PlayerLoop::Shutdown();
+    display.reset();
+    eng::Log::CloseFile();
+    return exitCode;
+}

@@ -43,5 +43,6 @@ function(skimmer_test_folder dir)
                                               SKIMMER_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
     skimmer_warnings(${exe})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")
+                         PROPERTIES ENVIRONMENT
+                         "SDL_AUDIODRIVER=dummy\\;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

@@ -23,20 +23,27 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "Warning: ";
-        case LogLevel::Error: return "Error: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "Warning: ";
+        case LogLevel::Error:
+            return "Error: ";
     }
     return "";
 }
 
 }  // namespace
 
-void Log::Info(std::string_view message, const GameObject* context) { Write(LogLevel::Info, message, context); }
+void Log::Info(std::string_view message, const GameObject* context) {
+    Write(LogLevel::Info, message, context);
+}
 void Log::Warning(std::string_view message, const GameObject* context) {
     Write(LogLevel::Warning, message, context);
 }
-void Log::Error(std::string_view message, const GameObject* context) { Write(LogLevel::Error, message, context); }
+void Log::Error(std::string_view message, const GameObject* context) {
+    Write(LogLevel::Error, message, context);
+}
 
 void Log::Write(LogLevel level, std::string_view message, const GameObject* /*context*/) {
     LogState& s = State();

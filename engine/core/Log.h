@@ -35,6 +35,8 @@ public:
 };
 
 // "True"/"False" for booleans, as the game's log lines print them.
-inline const char* BoolText(bool value) { return value ? "True" : "False"; }
+inline const char* BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 }  // namespace eng

@@ -34,7 +34,9 @@ std::filesystem::path Paths::PersistentDataPath() {
     return path;
 }
 
-void Paths::SetPersistentDataPath(const std::filesystem::path& path) { Override() = path; }
+void Paths::SetPersistentDataPath(const std::filesystem::path& path) {
+    Override() = path;
+}
 
 std::filesystem::path Paths::ContentPath() {
     if (const char* dir = std::getenv("SKIMMER_CONTENT_DIR"); dir != nullptr && dir[0] != '\0') {

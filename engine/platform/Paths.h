@@ -8,7 +8,8 @@ namespace eng {
 
 class Paths {
 public:
-    // $XDG_DATA_HOME/skimmer, else ~/.local/share/skimmer, unless --data-dir set another one. Created on first use.
+    // $XDG_DATA_HOME/skimmer, else ~/.local/share/skimmer, unless --data-dir set another one. Created on
+    // first use.
     static std::filesystem::path PersistentDataPath();
     static void SetPersistentDataPath(const std::filesystem::path& path);
 

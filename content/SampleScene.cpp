@@ -1,0 +1,17 @@
+#include "content/SampleScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+namespace content {
+
+void BuildSampleScene(eng::Scene& scene) {
+    // The game camera looks down at the start area from behind, the way the camera rig holds it.
+    eng::GameObject* camera = scene.CreateGameObject("Main Camera");
+    camera->tag = "MainCamera";
+    camera->transform()->SetPosition({0.4f, 10.0f, -16.5f});
+    camera->transform()->SetEulerAngles({30.0f, 0.0f, 0.0f});
+}
+
+}  // namespace content

@@ -1,0 +1,12 @@
+#include "content/Scenes.h"
+
+#include "content/SampleScene.h"
+#include "engine/core/Scene.h"
+
+namespace content {
+
+void RegisterScenes() {
+    eng::SceneManager::RegisterScene("SampleScene", &BuildSampleScene);
+}
+
+}  // namespace content

@@ -1,0 +1,124 @@
+#include "engine/platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using eng::AtomicFile;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::path(SKIMMER_TEST_TMP) / "AtomicFileTest" / info->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        target_ = folder_ / "data.json";
+    }
+    void TearDown() override { AtomicFile::SetBeforeRenameHook({}); }
+
+    fs::path folder_;
+    fs::path target_;
+};
+
+TEST_F(AtomicFileTest, CreatesAndReplacesWithExactBytesLeavingNoTemporaryFile) {
+    const std::string cases[] = {"first", std::string("bin\0ary\r\n", 9), "", std::string(3 << 20, 'x')};
+    for (const std::string& bytes : cases) {
+        std::string error;
+        ASSERT_TRUE(AtomicFile::Write(target_, bytes, &error)) << error;
+        EXPECT_EQ(ReadBytes(target_), bytes);
+        EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(target_)));
+    }
+    EXPECT_EQ(AtomicFile::TempPathFor(target_), folder_ / "data.json.tmp");
+}
+
+TEST_F(AtomicFileTest, WriteInterruptedBeforeRenameLeavesPreviousFileIntact) {
+    ASSERT_TRUE(AtomicFile::Write(target_, "old content", nullptr));
+    fs::path seenTemp;
+    AtomicFile::SetBeforeRenameHook([&](const fs::path& target, const fs::path& temp) {
+        EXPECT_EQ(target, target_);
+        // By now the new bytes are complete in the temporary file.
+        EXPECT_EQ(ReadBytes(temp), "new content");
+        seenTemp = temp;
+        return false;
+    });
+    std::string error;
+    EXPECT_FALSE(AtomicFile::Write(target_, "new content", &error));
+    EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(target_), "old content");
+    EXPECT_TRUE(fs::exists(seenTemp));
+
+    // The next run writes over the leftover temporary file.
+    AtomicFile::SetBeforeRenameHook({});
+    ASSERT_TRUE(AtomicFile::Write(target_, "newer", &error)) << error;
+    EXPECT_EQ(ReadBytes(target_), "newer");
+    EXPECT_FALSE(fs::exists(seenTemp));
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryEntriesDoNotBlockWrites) {
+    // A partial file from a crash, and a symlink someone left under the temporary name.
+    WriteBytes(AtomicFile::TempPathFor(target_), "partial garbage that is longer than the new content");
+    std::string error;
+    ASSERT_TRUE(AtomicFile::Write(target_, "ok", &error)) << error;
+    EXPECT_EQ(ReadBytes(target_), "ok");
+
+    fs::path elsewhere = folder_ / "elsewhere.txt";
+    WriteBytes(elsewhere, "keep me");
+    fs::create_symlink(elsewhere, AtomicFile::TempPathFor(target_));
+    ASSERT_TRUE(AtomicFile::Write(target_, "again", &error)) << error;
+    EXPECT_EQ(ReadBytes(target_), "again");
+    EXPECT_EQ(ReadBytes(elsewhere), "keep me");
+}
+
+TEST_F(AtomicFileTest, FailedReplacementKeepsTargetAndRemovesTemporaryFile) {
+    // A folder in the target's place cannot be renamed over.
+    fs::create_directories(target_ / "inside");
+    std::string error;
+    EXPECT_FALSE(AtomicFile::Write(target_, "bytes", &error));
+    EXPECT_NE(error.find(target_.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(target_ / "inside"));
+    EXPECT_FALSE(fs::exists(AtomicFile::TempPathFor(target_)));
+
+    // A missing folder fails before anything is created.
+    error.clear();
+    EXPECT_FALSE(AtomicFile::Write(folder_ / "missing" / "file", "bytes", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+    EXPECT_FALSE(AtomicFile::Write(folder_ / "missing" / "file", "bytes", nullptr));
+}
+
+TEST_F(AtomicFileTest, ReadReturnsWholeFileOrAnError) {
+    std::string bytes = "stale";
+    std::string error;
+    EXPECT_FALSE(AtomicFile::Read(folder_ / "absent", bytes, &error));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(error.find("absent"), std::string::npos);
+
+    EXPECT_FALSE(AtomicFile::Read(folder_, bytes, &error));
+
+    std::string content(200000, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    WriteBytes(target_, content);
+    ASSERT_TRUE(AtomicFile::Read(target_, bytes, &error)) << error;
+    EXPECT_EQ(bytes, content);
+}
+
+}  // namespace
