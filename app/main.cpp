@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Culture.h"
 #include "engine/platform/Display.h"
@@ -183,6 +184,10 @@ int main(int argc, char** argv) {
     if (!display) return kExitFailure;
     bool screenshotFailed = false;
     HookDisplay(*display, cl, screenshotFailed);
+    if (!eng::InputSystem::Install(cl.inputScript, &error)) {
+        std::fprintf(stderr, "skimmer: --input-script: %s\n", error.c_str());
+        return kExitUsage;
+    }
 
     // Start-up hooks that run before the first scene.
     eng::EventBus::ClearAllSubscribers();

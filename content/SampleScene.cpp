@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "input/InputManager.h"
+#include "input/QMInputManager.h"
 
 namespace content {
 
@@ -12,6 +14,10 @@ void BuildSampleScene(eng::Scene& scene) {
     camera->tag = "MainCamera";
     camera->transform()->SetPosition({0.4f, 10.0f, -16.5f});
     camera->transform()->SetEulerAngles({30.0f, 0.0f, 0.0f});
+
+    // Input: the shared actions and the gamepad detection (which survives scene loads on its own).
+    scene.CreateGameObject("InputManager")->AddComponent<InputManager>();
+    scene.CreateGameObject("QMInputManager")->AddComponent<Quillmarch::Input::QMInputManager>();
 }
 
 }  // namespace content
