@@ -11,7 +11,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
+#include "engine/audio/Audio.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/Physics.h"
 #include "engine/math/Random.h"
 #include "engine/platform/Culture.h"
 #include "engine/platform/Display.h"
@@ -188,6 +190,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skimmer: --input-script: %s\n", error.c_str());
         return kExitUsage;
     }
+    eng::Physics::Install();
+    // Headless and no-GPU runs are tests and tools: they keep the audio state but open no sound device.
+    eng::Audio::Install(cl.mode == eng::DisplayMode::Window);
 
     // Start-up hooks that run before the first scene.
     eng::EventBus::ClearAllSubscribers();

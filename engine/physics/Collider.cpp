@@ -1,0 +1,199 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+Vector3 AbsVec(const Vector3& v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+// World box of a local box (centre, half size) under the transform.
+Bounds TransformedBox(const Transform& t, const Vector3& center, const Vector3& half) {
+    const Matrix4x4 m = t.localToWorldMatrix();
+    Bounds b(m.MultiplyPoint3x4(center), Vector3::zero());
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner{center.x + ((i & 1) ? half.x : -half.x), center.y + ((i & 2) ? half.y : -half.y),
+                             center.z + ((i & 4) ? half.z : -half.z)};
+        b.Encapsulate(m.MultiplyPoint3x4(corner));
+    }
+    return b;
+}
+
+Bounds SphereBounds(const Vector3& worldCenter, float r) {
+    return Bounds(worldCenter, Vector3(2.0f * r, 2.0f * r, 2.0f * r));
+}
+
+}  // namespace
+
+Collider::Collider() {
+    physics_detail::World::Get().Add(this);
+}
+
+Collider::Collider(const Collider& other)
+    : Component(other), isTrigger(other.isTrigger), enabled_(other.enabled_) {
+    physics_detail::World::Get().Add(this);
+}
+
+Collider::~Collider() {
+    physics_detail::World::Get().Remove(this);
+}
+
+void Collider::OnDestroy() {
+    physics_detail::World::Get().Remove(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    GameObject* go = gameObject();
+    return go ? go->GetComponentInParent<Rigidbody>(true) : nullptr;
+}
+
+Bounds Collider::bounds() const {
+    GameObject* go = gameObject();
+    if (!go || !enabled_ || !go->activeInHierarchy()) return Bounds();
+    const Transform& t = *go->transform();
+    const ColliderShapeDesc d = DescribeShape();
+    const Vector3 s = AbsVec(t.lossyScale());
+    switch (d.kind) {
+        case ColliderShapeDesc::Kind::Box:
+            return TransformedBox(t, d.center, AbsVec(d.size) * 0.5f);
+        case ColliderShapeDesc::Kind::Sphere:
+            return SphereBounds(t.TransformPoint(d.center), std::fabs(d.radius) * std::max({s.x, s.y, s.z}));
+        case ColliderShapeDesc::Kind::Capsule: {
+            const int axis = (d.direction >= 0 && d.direction <= 2) ? d.direction : 1;
+            const float across = axis == 0   ? std::max(s.y, s.z)
+                                 : axis == 1 ? std::max(s.x, s.z)
+                                             : std::max(s.x, s.y);
+            const float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+            const float r = std::fabs(d.radius) * across;
+            const float halfSpan = std::max(std::fabs(d.height) * along * 0.5f - r, 0.0f);
+            Vector3 localAxis;
+            localAxis[axis] = 1.0f;
+            const Vector3 c = t.TransformPoint(d.center);
+            const Vector3 along3 = t.rotation() * localAxis * halfSpan;
+            Bounds b = SphereBounds(c + along3, r);
+            b.Encapsulate(SphereBounds(c - along3, r));
+            return b;
+        }
+        case ColliderShapeDesc::Kind::Mesh: {
+            if (!d.vertices || d.vertices->empty()) return Bounds(t.position(), Vector3::zero());
+            const Matrix4x4 m = t.localToWorldMatrix();
+            Bounds b(m.MultiplyPoint3x4(d.vertices->front()), Vector3::zero());
+            for (const Vector3& v : *d.vertices) b.Encapsulate(m.MultiplyPoint3x4(v));
+            return b;
+        }
+    }
+    return Bounds();
+}
+
+void Collider::Fields(FieldVisitor& visitor) {
+    visitor.Field("isTrigger", isTrigger);
+}
+
+// --- shapes ---
+
+ColliderShapeDesc BoxCollider::DescribeShape() const {
+    ColliderShapeDesc d;
+    d.kind = ColliderShapeDesc::Kind::Box;
+    d.center = center;
+    d.size = size;
+    return d;
+}
+
+void BoxCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Field("center", center);
+    visitor.Field("size", size);
+}
+
+ColliderShapeDesc SphereCollider::DescribeShape() const {
+    ColliderShapeDesc d;
+    d.kind = ColliderShapeDesc::Kind::Sphere;
+    d.center = center;
+    d.radius = radius;
+    return d;
+}
+
+void SphereCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Field("center", center);
+    visitor.Field("radius", radius);
+}
+
+ColliderShapeDesc CapsuleCollider::DescribeShape() const {
+    ColliderShapeDesc d;
+    d.kind = ColliderShapeDesc::Kind::Capsule;
+    d.center = center;
+    d.radius = radius;
+    d.height = height;
+    d.direction = direction;
+    return d;
+}
+
+void CapsuleCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Field("center", center);
+    visitor.Field("radius", radius);
+    visitor.Field("height", height);
+    visitor.Field("direction", direction);
+}
+
+bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int32_t> indices) {
+    const GameObject* go = gameObject();
+    if (indices.size() % 3 != 0) {
+        Log::Error(fmt::format("MeshCollider: {} indices is not a whole number of triangles", indices.size()),
+                   go);
+        return false;
+    }
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] < 0 || static_cast<size_t>(indices[i]) >= vertices.size()) {
+            Log::Error(fmt::format("MeshCollider: index {} at {} is outside the {} vertices", indices[i], i,
+                                   vertices.size()),
+                       go);
+            return false;
+        }
+    }
+    for (const Vector3& v : vertices) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            Log::Error("MeshCollider: vertices must be finite", go);
+            return false;
+        }
+    }
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
+    ++version_;
+    return true;
+}
+
+ColliderShapeDesc MeshCollider::DescribeShape() const {
+    ColliderShapeDesc d;
+    d.kind = ColliderShapeDesc::Kind::Mesh;
+    d.vertices = &vertices_;
+    d.indices = &indices_;
+    d.meshVersion = version_;
+    return d;
+}
+
+void MeshCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Value("vertexCount", static_cast<int>(vertices_.size()));
+    visitor.Value("triangleCount", triangleCount());
+}
+
+}  // namespace eng
