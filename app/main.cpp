@@ -12,6 +12,7 @@
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
 #include "engine/audio/Audio.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/math/Random.h"
@@ -19,6 +20,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
+#include "gameplay/UpgradeStation.h"
 
 #include <fmt/format.h>
 
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
     if (!SetUpEnvironment(cl)) return kExitUsage;
 
     RegisterExecutionOrder();
+    UpgradeStation::RegisterStaticFields();
     content::RegisterScenes();
     const std::string firstScene = cl.scene.empty() ? content::kFirstScene : cl.scene;
     if (!eng::SceneManager::IsSceneRegistered(firstScene)) {
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skimmer: --input-script: %s\n", error.c_str());
         return kExitUsage;
     }
+    eng::Graphics::Install();
     eng::Physics::Install();
     // Headless and no-GPU runs are tests and tools: they keep the audio state but open no sound device.
     eng::Audio::Install(cl.mode == eng::DisplayMode::Window);

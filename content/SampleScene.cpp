@@ -1,5 +1,7 @@
 #include "content/SampleScene.h"
 
+#include "content/OilGridWorld.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -14,6 +16,9 @@ void BuildSampleScene(eng::Scene& scene) {
     camera->tag = "MainCamera";
     camera->transform()->SetPosition({0.4f, 10.0f, -16.5f});
     camera->transform()->SetEulerAngles({30.0f, 0.0f, 0.0f});
+
+    // The oil grid with its manager, the economy and the boat with its collectors.
+    BuildOilGridWorld(scene);
 
     // Input: the shared actions and the gamepad detection (which survives scene loads on its own).
     scene.CreateGameObject("InputManager")->AddComponent<InputManager>();

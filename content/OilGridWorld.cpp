@@ -1,0 +1,163 @@
+#include "content/OilGridWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
+#include "engine/platform/Paths.h"
+#include "gameplay/BoatScript.h"
+#include "gameplay/FullCleanChecker.h"
+#include "gameplay/OilGridManager.h"
+#include "gameplay/OilGridSlurper.h"
+#include "gameplay/OilGridTexel.h"
+#include "gameplay/UpgradeStation.h"
+#include "gameplay/WorldGrid.h"
+#include "shell/SaveManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace content {
+namespace {
+
+// Where each area's patch sits within its band (cells from the band's lower-left corner), and how flat it is.
+struct PatchShape {
+    float centreX;
+    float centreY;
+    float flatten;
+};
+
+constexpr PatchShape kPatches[8] = {
+    {128.0f, 48.0f, 1.2f}, {96.0f, 32.0f, 1.5f},  {160.0f, 30.0f, 1.4f}, {110.0f, 34.0f, 1.6f},
+    {150.0f, 32.0f, 1.6f}, {120.0f, 32.0f, 1.7f}, {140.0f, 32.0f, 1.8f}, {128.0f, 32.0f, 1.9f},
+};
+
+// The `count` cells of the band that score lowest: an ellipse about the patch centre, frayed by noise.
+void PaintArea(WorldGridData& data, int area, int count) {
+    const int width = data.cellDimensions.x;
+    const int firstRow = area * kAreaBandCells;
+    const PatchShape& shape = kPatches[area];
+    const float radius = std::sqrt(static_cast<float>(count) / eng::Mathf::PI);
+    std::vector<float> score(static_cast<std::size_t>(width * kAreaBandCells));
+    for (int y = 0; y < kAreaBandCells; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - shape.centreX) / radius;
+            const float dy = (static_cast<float>(y) + 0.5f - shape.centreY) * shape.flatten / radius;
+            const float noise =
+                eng::Mathf::PerlinNoise(static_cast<float>(x) * 0.09f + static_cast<float>(area) * 31.7f,
+                                        static_cast<float>(y) * 0.09f + static_cast<float>(area) * 13.1f);
+            score[static_cast<std::size_t>(x + y * width)] =
+                std::sqrt(dx * dx + dy * dy) + 0.8f * (noise - 0.5f);
+        }
+    }
+    std::vector<int> order(score.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return score[static_cast<std::size_t>(a)] < score[static_cast<std::size_t>(b)];
+    });
+    const std::uint8_t green = OilGridTexel::EncodeArea(area);
+    auto texels = data.texture->GetPixelData32();
+    for (int y = 0; y < kAreaBandCells; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const eng::Vector2Int t = OilGridTexel::CellToTexel({x, firstRow + y}, data.cellDimensions);
+            texels[OilGridTexel::TexelIndex(t.x, t.y, width)] = eng::Color32(0, green, 0, 255);
+        }
+    }
+    for (int i = 0; i < count && i < static_cast<int>(order.size()); ++i) {
+        const int x = order[static_cast<std::size_t>(i)] % width;
+        const int y = order[static_cast<std::size_t>(i)] / width;
+        const eng::Vector2Int t = OilGridTexel::CellToTexel({x, firstRow + y}, data.cellDimensions);
+        texels[OilGridTexel::TexelIndex(t.x, t.y, width)].r = 255;
+    }
+}
+
+// A child with a collector rectangle of the given size.
+eng::GameObject* AddCollector(eng::GameObject* boat, const char* name, const eng::Vector3& localPosition,
+                              const eng::Vector2& size, bool active) {
+    eng::GameObject* go = eng::GameObject::Create(name, boat->transform());
+    go->transform()->SetLocalPosition(localPosition);
+    go->AddComponent<OilGridSlurper>()->size = size;
+    go->SetActive(active);
+    return go;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultOilGridPath() {
+    return eng::Paths::ContentPath() / "grids" / "OilGrid.json";
+}
+
+std::shared_ptr<WorldGridData> PaintDefaultOilGrid() {
+    auto data =
+        WorldGridData::Create("Sea", eng::Rect(kGridX, kGridZ, kGridWidth, kGridDepth), kGridCellSize);
+    for (int area = 0; area < 8; ++area)
+        PaintArea(*data, area, kNeededOilCells[static_cast<std::size_t>(area)]);
+    data->texture->Apply(false);
+    return data;
+}
+
+std::shared_ptr<WorldGridData> LoadDefaultOilGrid() {
+    std::string error;
+    if (auto data = WorldGridData::Load(DefaultOilGridPath(), &error)) return data;
+    eng::Log::Error(
+        fmt::format("The authored oil grid cannot be read ({}); painting the default one.", error));
+    return PaintDefaultOilGrid();
+}
+
+OilGridWorld BuildOilGridWorld(eng::Scene& scene) {
+    OilGridWorld world;
+    UpgradeStation::RegisterStaticFields();
+
+    // The manager first, at the grid's own place: its working grid is measured from its own position.
+    world.oilGridManager = scene.CreateGameObject("OilGridManager");
+    auto* manager = world.oilGridManager->AddComponent<OilGridManager>();
+    manager->slurpFadeTime = 1.0f;
+    for (int area = 0; area < 8; ++area) {
+        // Murky water that clears as each area is cleaned; the later areas lie in colder water.
+        manager->areaWaterSettings.push_back(
+            {1.0f, 0.6f + 0.04f * static_cast<float>(area), 1.0f - 0.08f * static_cast<float>(area)});
+    }
+
+    world.oilGrid = scene.CreateGameObject("Oil Grid");
+    auto* grid = world.oilGrid->AddComponent<WorldGrid>();
+    grid->data = LoadDefaultOilGrid();
+    grid->oilValuePerCell = 1.0f;
+    grid->newRect = grid->data->originalRect;
+    grid->newCellSize = grid->data->cellSize;
+
+    world.saveManager = scene.CreateGameObject("SaveManager");
+    auto* saveManager = world.saveManager->AddComponent<SaveManager>();
+    grid->saveManager = saveManager;
+
+    world.fullCleanChecker = scene.CreateGameObject("FullCleanChecker");
+    world.fullCleanChecker->AddComponent<FullCleanChecker>()->oilGridManager = manager;
+
+    world.upgradeStation = scene.CreateGameObject("Upgrade Station");
+    world.upgradeStation->transform()->SetPosition({12.0f, 0.0f, -6.0f});
+    auto* station = world.upgradeStation->AddComponent<UpgradeStation>();
+
+    // The boat starts in area 0, facing the first patch along +Z.
+    world.boat = scene.CreateGameObject("Boat");
+    world.boat->tag = "Player";
+    auto* boat = world.boat->AddComponent<BoatScript>();
+    boat->saveManagerScript = saveManager;
+    boat->testOilCollected.assign(8, 0.0f);
+    world.collector = AddCollector(world.boat, "Collector", {0.0f, 0.0f, 1.6f}, {2.0f, 1.0f}, true);
+    // The side catchers come with area 1.
+    world.leftCatcher = AddCollector(world.boat, "LeftCatcher", {-1.6f, 0.0f, 1.2f}, {1.0f, 1.0f}, false);
+    world.rightCatcher = AddCollector(world.boat, "RightCatcher", {1.6f, 0.0f, 1.2f}, {1.0f, 1.0f}, false);
+    station->collector = world.collector;
+    station->leftCatcher = world.leftCatcher;
+    station->rightCatcher = world.rightCatcher;
+
+    manager->boat = boat;
+    manager->sourceGrid = grid;
+    return world;
+}
+
+}  // namespace content

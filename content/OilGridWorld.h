@@ -1,0 +1,60 @@
+#pragma once
+// The default world's oil: the authored grid (content/grids/OilGrid.json + .png), the object carrying it, the
+// oil grid manager with its per-area water looks, and the boat with its three collectors, plus the scene-wide
+// pieces the cleaning reports to (save manager, full-clean checker, an upgrade station for the economy's
+// scene start).
+
+#include "gameplay/WorldGridData.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+namespace eng {
+class GameObject;
+class Scene;
+}  // namespace eng
+
+namespace content {
+
+// The oil each area must yield before its gate opens, in cells at one oil per cell.
+inline constexpr std::array<int, 8> kNeededOilCells = {150, 436, 717, 1065, 1516, 2107, 2635, 6243};
+
+// The default grid's geometry: 128 x 256 world units from (-64, -16) on the X/Z plane, half-unit cells;
+// area i is the band of 32 units along Z starting at z = -16 + 32 i.
+inline constexpr float kGridCellSize = 0.5f;
+inline constexpr float kGridX = -64.0f;
+inline constexpr float kGridZ = -16.0f;
+inline constexpr float kGridWidth = 128.0f;
+inline constexpr float kGridDepth = 256.0f;
+inline constexpr int kAreaBandCells = 64;
+
+// Where the authored grid asset lives (the PNG is beside it).
+std::filesystem::path DefaultOilGridPath();
+
+// The default grid painted from scratch: every cell of an area's band carries the area's green code, and
+// exactly kNeededOilCells[area] of them hold oil, in one organic patch per area. Deterministic.
+std::shared_ptr<WorldGridData> PaintDefaultOilGrid();
+
+// The authored grid read from DefaultOilGridPath(); when the asset is missing or damaged, an error is logged
+// and the grid is painted afresh so the game stays playable.
+std::shared_ptr<WorldGridData> LoadDefaultOilGrid();
+
+// What BuildOilGridWorld made, for the scene builder to wire further.
+struct OilGridWorld {
+    eng::GameObject* oilGridManager = nullptr;
+    eng::GameObject* oilGrid = nullptr;
+    eng::GameObject* boat = nullptr;
+    eng::GameObject* collector = nullptr;
+    eng::GameObject* leftCatcher = nullptr;
+    eng::GameObject* rightCatcher = nullptr;
+    eng::GameObject* saveManager = nullptr;
+    eng::GameObject* fullCleanChecker = nullptr;
+    eng::GameObject* upgradeStation = nullptr;
+};
+
+// Adds the oil grid world to a scene being built. The manager is made first: its creation empties the
+// collector list, so the collectors register after it.
+OilGridWorld BuildOilGridWorld(eng::Scene& scene);
+
+}  // namespace content

@@ -1,0 +1,802 @@
+#include "engine/gfx/GraphicsBackend.h"
+
+#include "engine/core/Log.h"
+#include "engine/gfx/GraphicsDevice.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/PropertySheet.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Texture.h"
+#include "engine/math/Mathf.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace eng {
+namespace {
+
+struct GlFormat {
+    GLenum internal = 0;
+    GLenum format = 0;
+    GLenum type = 0;
+};
+
+GlFormat ToGl(GraphicsFormat f) {
+    switch (f) {
+        case GraphicsFormat::R8G8B8A8_SRGB:
+            return {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        case GraphicsFormat::R8G8B8A8_UNorm:
+            return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        case GraphicsFormat::R16G16B16A16_SFloat:
+            return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+        case GraphicsFormat::R32G32B32A32_SFloat:
+            return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+        case GraphicsFormat::R32_SFloat:
+            return {GL_R32F, GL_RED, GL_FLOAT};
+        case GraphicsFormat::D32_SFloat:
+            return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
+        case GraphicsFormat::None:
+            break;
+    }
+    return {};
+}
+
+int MipLevels(int width, int height, bool mipChain) {
+    if (!mipChain) return 1;
+    int levels = 1;
+    for (int size = std::max(width, height); size > 1; size >>= 1) ++levels;
+    return levels;
+}
+
+// Objects every draw needs, per device generation. Leaked: the context they live in outlives no static.
+struct DeviceObjects {
+    std::uint64_t generation = 0;
+    GLuint emptyVao = 0;
+    GLuint copyProgram = 0;
+    std::map<std::string, GLuint, std::less<>> defaults;
+};
+
+DeviceObjects& Objects() {
+    static DeviceObjects* objects = new DeviceObjects;
+    if (objects->generation != GraphicsDevice::Generation()) {
+        *objects = DeviceObjects{};
+        objects->generation = GraphicsDevice::Generation();
+    }
+    return *objects;
+}
+
+GLuint DefaultTexture(std::string_view kind) {
+    DeviceObjects& objects = Objects();
+    auto it = objects.defaults.find(kind);
+    if (it != objects.defaults.end()) return it->second;
+    std::array<GLubyte, 4> texel = {0, 0, 0, 255};  // "black"
+    if (kind == "white") texel = {255, 255, 255, 255};
+    if (kind == "gray") texel = {128, 128, 128, 255};
+    if (kind == "bump") texel = {128, 128, 255, 255};
+    if (kind == "clear") texel = {0, 0, 0, 0};
+    GLuint name = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &name);
+    glTextureStorage2D(name, 1, GL_RGBA8, 1, 1);
+    glTextureSubImage2D(name, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+    objects.defaults.emplace(std::string(kind), name);
+    return name;
+}
+
+GLenum BlendFactorGl(int value) {
+    switch (static_cast<BlendFactor>(value)) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLenum BlendOpGl(int value) {
+    switch (static_cast<BlendOp>(value)) {
+        case BlendOp::Add:
+            return GL_FUNC_ADD;
+        case BlendOp::Subtract:
+            return GL_FUNC_SUBTRACT;
+        case BlendOp::ReverseSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOp::Min:
+            return GL_MIN;
+        case BlendOp::Max:
+            return GL_MAX;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLenum CompareGl(int value) {
+    switch (static_cast<CompareFunction>(value)) {
+        case CompareFunction::Never:
+            return GL_NEVER;
+        case CompareFunction::Less:
+            return GL_LESS;
+        case CompareFunction::Equal:
+            return GL_EQUAL;
+        case CompareFunction::LessEqual:
+            return GL_LEQUAL;
+        case CompareFunction::Greater:
+            return GL_GREATER;
+        case CompareFunction::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunction::GreaterEqual:
+            return GL_GEQUAL;
+        case CompareFunction::Always:
+        case CompareFunction::Disabled:
+            return GL_ALWAYS;
+    }
+    return GL_LEQUAL;
+}
+
+std::string ShaderLog(GLuint object, bool program) {
+    GLint length = 0;
+    if (program) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    if (program) {
+        glGetProgramInfoLog(object, length, nullptr, text.data());
+    } else {
+        glGetShaderInfoLog(object, length, nullptr, text.data());
+    }
+    while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+GLuint CompileStage(GLenum kind, const std::string& code, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    const char* text = code.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = ShaderLog(shader, false);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const std::vector<std::pair<GLenum, std::string>>& stages, std::string& error) {
+    std::vector<GLuint> compiled;
+    auto cleanup = [&] {
+        for (GLuint s : compiled) glDeleteShader(s);
+    };
+    for (const auto& [kind, code] : stages) {
+        std::string stageError;
+        const GLuint s = CompileStage(kind, code, stageError);
+        if (s == 0) {
+            const char* name = kind == GL_VERTEX_SHADER     ? "vertex"
+                               : kind == GL_FRAGMENT_SHADER ? "fragment"
+                                                            : "compute";
+            error = fmt::format("{} stage: {}", name, stageError);
+            cleanup();
+            return 0;
+        }
+        compiled.push_back(s);
+    }
+    const GLuint program = glCreateProgram();
+    for (GLuint s : compiled) glAttachShader(program, s);
+    glLinkProgram(program);
+    for (GLuint s : compiled) glDetachShader(program, s);
+    cleanup();
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        error = fmt::format("link: {}", ShaderLog(program, true));
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+std::vector<ShaderUniform> CollectUniforms(GLuint program) {
+    std::vector<ShaderUniform> uniforms;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        std::string text(name, static_cast<std::size_t>(length));
+        if (text.starts_with("gl_")) continue;
+        const GLint location = glGetUniformLocation(program, text.c_str());
+        if (location < 0) continue;  // inside a uniform block
+        if (text.size() > 3 && text.ends_with("[0]")) text.resize(text.size() - 3);
+        ShaderUniform u;
+        u.location = location;
+        u.glType = type;
+        u.arraySize = size;
+        u.propertyId = Shader::PropertyToID(text);
+        static constexpr std::string_view kSuffix = "_TexelSize";
+        if (text.size() > kSuffix.size() && text.ends_with(kSuffix)) {
+            u.texelSizeOf =
+                Shader::PropertyToID(std::string_view(text).substr(0, text.size() - kSuffix.size()));
+        }
+        uniforms.push_back(u);
+    }
+    return uniforms;
+}
+
+// Where a draw finds a property's value: the per-draw overrides, the material, then the global store.
+struct ValueSources {
+    const PropertySheet& overrides;
+    const Material& material;
+    const PropertySheet& globals;
+
+    const PropertySheet::Value* Find(int id) const {
+        if (const auto* v = overrides.Find(id)) return v;
+        if (const auto* v = material.properties().Find(id)) return v;
+        return globals.Find(id);
+    }
+};
+
+Vector4 LinearIfColor(const PropertySheet::Value& value, Vector4 v) {
+    if (std::holds_alternative<Color>(value)) {
+        return {Mathf::GammaToLinearSpace(v.x), Mathf::GammaToLinearSpace(v.y),
+                Mathf::GammaToLinearSpace(v.z), v.w};
+    }
+    return v;
+}
+
+Vector4 ResolveVector(const ValueSources& src, const Shader& shader, int id) {
+    if (const auto* value = src.Find(id)) {
+        Vector4 v;
+        if (PropertySheet::ToVector(*value, v)) return LinearIfColor(*value, v);
+    }
+    if (const ShaderPropertySource* p = shader.FindProperty(id)) {
+        const Vector4 v = p->defaultValue;
+        if (p->type == ShaderPropertyType::Color) {
+            return {Mathf::GammaToLinearSpace(v.x), Mathf::GammaToLinearSpace(v.y),
+                    Mathf::GammaToLinearSpace(v.z), v.w};
+        }
+        return v;
+    }
+    return Vector4::zero();
+}
+
+int ResolveState(const StateValue& state, const ValueSources& src, const Shader& shader) {
+    if (!state.IsProperty()) return state.literal;
+    const int id = Shader::PropertyToID(state.property);
+    if (const auto* value = src.Find(id)) {
+        float f = 0.0f;
+        if (PropertySheet::ToFloat(*value, f)) return static_cast<int>(f);
+    }
+    if (const ShaderPropertySource* p = shader.FindProperty(id)) return static_cast<int>(p->defaultValue.x);
+    return state.literal;
+}
+
+void ApplyRenderState(const RenderStateSource& s, const ValueSources& src, const Shader& shader) {
+    if (s.blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(BlendFactorGl(ResolveState(s.srcColor, src, shader)),
+                            BlendFactorGl(ResolveState(s.dstColor, src, shader)),
+                            BlendFactorGl(ResolveState(s.srcAlpha, src, shader)),
+                            BlendFactorGl(ResolveState(s.dstAlpha, src, shader)));
+        glBlendEquation(BlendOpGl(ResolveState(s.blendOp, src, shader)));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const int cull = ResolveState(s.cull, src, shader);
+    if (cull == static_cast<int>(CullMode::Off)) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
+    }
+    glDepthMask(ResolveState(s.zWrite, src, shader) != 0 ? GL_TRUE : GL_FALSE);
+    const int zTest = ResolveState(s.zTest, src, shader);
+    if (zTest == static_cast<int>(CompareFunction::Disabled)) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareGl(zTest));
+    }
+    glColorMask((s.colorMask & 1) != 0, (s.colorMask & 2) != 0, (s.colorMask & 4) != 0,
+                (s.colorMask & 8) != 0);
+}
+
+// Texture for a sampler uniform: the value found, else the declared default, else black.
+GLuint ResolveTexture(const ValueSources& src, const Shader& shader, int id, const Texture* target,
+                      Texture** bound) {
+    *bound = nullptr;
+    if (const auto* value = src.Find(id)) {
+        if (const auto* texture = std::get_if<std::shared_ptr<Texture>>(value); texture && *texture) {
+            if (texture->get() == target) {
+                Log::Error(
+                    fmt::format("Texture '{}' is both sampled and drawn into; sampling a default instead.",
+                                target->name));
+            } else {
+                const GLuint name = GraphicsBackend::EnsureTexture(**texture);
+                if (name != 0) {
+                    *bound = texture->get();
+                    return name;
+                }
+            }
+        }
+    }
+    const ShaderPropertySource* p = shader.FindProperty(id);
+    return DefaultTexture(p && p->type == ShaderPropertyType::Texture ? p->defaultTexture : "black");
+}
+
+void BindUniforms(const std::vector<ShaderUniform>& uniforms, const ValueSources& src, const Shader& shader,
+                  const Texture* target) {
+    GLint unit = 0;
+    std::map<int, const Texture*> boundTextures;
+    // Samplers first, so that texel-size uniforms know their texture.
+    for (const ShaderUniform& u : uniforms) {
+        if (u.glType != GL_SAMPLER_2D) continue;
+        Texture* bound = nullptr;
+        const GLuint name = ResolveTexture(src, shader, u.propertyId, target, &bound);
+        glBindTextureUnit(static_cast<GLuint>(unit), name);
+        glUniform1i(u.location, unit);
+        boundTextures[u.propertyId] = bound;
+        ++unit;
+    }
+    for (const ShaderUniform& u : uniforms) {
+        const PropertySheet::Value* value = src.Find(u.propertyId);
+        switch (u.glType) {
+            case GL_SAMPLER_2D:
+                break;
+            case GL_FLOAT: {
+                if (u.arraySize > 1) {
+                    std::vector<float> data(static_cast<std::size_t>(u.arraySize), 0.0f);
+                    if (value) {
+                        if (const auto* a = std::get_if<std::vector<float>>(value)) {
+                            std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
+                        }
+                    }
+                    glUniform1fv(u.location, u.arraySize, data.data());
+                } else {
+                    glUniform1f(u.location, ResolveVector(src, shader, u.propertyId).x);
+                }
+                break;
+            }
+            case GL_INT:
+            case GL_BOOL: {
+                int i = 0;
+                if (!value || !PropertySheet::ToInt(*value, i)) {
+                    const ShaderPropertySource* p = shader.FindProperty(u.propertyId);
+                    i = p ? static_cast<int>(p->defaultValue.x) : 0;
+                }
+                glUniform1i(u.location, i);
+                break;
+            }
+            case GL_FLOAT_VEC2:
+            case GL_FLOAT_VEC3:
+            case GL_FLOAT_VEC4: {
+                if (u.arraySize > 1) {
+                    std::vector<Vector4> data(static_cast<std::size_t>(u.arraySize));
+                    if (value) {
+                        if (const auto* a = std::get_if<std::vector<Vector4>>(value)) {
+                            std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
+                        }
+                    }
+                    if (u.glType == GL_FLOAT_VEC4) {
+                        glUniform4fv(u.location, u.arraySize, &data[0].x);
+                    } else {
+                        for (int k = 0; k < u.arraySize; ++k) {
+                            const Vector4& v = data[static_cast<std::size_t>(k)];
+                            if (u.glType == GL_FLOAT_VEC2) glUniform2f(u.location + k, v.x, v.y);
+                            if (u.glType == GL_FLOAT_VEC3) glUniform3f(u.location + k, v.x, v.y, v.z);
+                        }
+                    }
+                    break;
+                }
+                Vector4 v = ResolveVector(src, shader, u.propertyId);
+                if (!value && u.texelSizeOf >= 0 && !shader.FindProperty(u.propertyId)) {
+                    // The texture's size even when the stage samples nothing from it.
+                    auto it = boundTextures.find(u.texelSizeOf);
+                    if (it != boundTextures.end() && it->second) {
+                        v = it->second->texelSize();
+                    } else if (const auto* t = src.Find(u.texelSizeOf)) {
+                        if (const auto* texture = std::get_if<std::shared_ptr<Texture>>(t);
+                            texture && *texture) {
+                            v = (*texture)->texelSize();
+                        }
+                    }
+                }
+                if (u.glType == GL_FLOAT_VEC2) glUniform2f(u.location, v.x, v.y);
+                if (u.glType == GL_FLOAT_VEC3) glUniform3f(u.location, v.x, v.y, v.z);
+                if (u.glType == GL_FLOAT_VEC4) glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                break;
+            }
+            case GL_FLOAT_MAT4: {
+                std::vector<Matrix4x4> data(static_cast<std::size_t>(u.arraySize), Matrix4x4::identity());
+                if (value) {
+                    if (const auto* m = std::get_if<Matrix4x4>(value)) data[0] = *m;
+                    if (const auto* a = std::get_if<std::vector<Matrix4x4>>(value)) {
+                        std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
+                    }
+                }
+                glUniformMatrix4fv(u.location, u.arraySize, GL_FALSE, data[0].m);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+struct SavedTarget {
+    GLint framebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    SavedTarget() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+    }
+    ~SavedTarget() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+};
+
+constexpr const char* kFullscreenVertex = R"(#version 450 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCopyFragment = R"(#version 450 core
+layout(binding = 0) uniform sampler2D _MainTex;
+in vec2 vUv;
+out vec4 outColor;
+void main() { outColor = texture(_MainTex, vUv); }
+)";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+bool GraphicsBackend::Ready() {
+    return GraphicsDevice::Available();
+}
+
+namespace {
+
+// GPU names made under an older device generation belong to a context that is gone: forget them.
+void ForgetStale(unsigned& tex, unsigned& depth, unsigned& fbo, std::uint64_t& generation) {
+    if (generation != GraphicsDevice::Generation()) {
+        tex = depth = fbo = 0;
+        generation = GraphicsDevice::Generation();
+    }
+}
+
+void BindSamplerState(Texture& texture, GLuint name, int& appliedFilter, int& appliedWrap) {
+    const int filter = static_cast<int>(texture.filterMode);
+    if (filter != appliedFilter) {
+        const bool mips = texture.mipChain();
+        GLint minFilter = GL_LINEAR;
+        GLint magFilter = GL_LINEAR;
+        switch (texture.filterMode) {
+            case FilterMode::Point:
+                minFilter = mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+                magFilter = GL_NEAREST;
+                break;
+            case FilterMode::Bilinear:
+                minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+                break;
+            case FilterMode::Trilinear:
+                minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+                break;
+        }
+        glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, minFilter);
+        glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, magFilter);
+        appliedFilter = filter;
+    }
+    const int wrap = static_cast<int>(texture.wrapMode);
+    if (wrap != appliedWrap) {
+        const GLint mode = texture.wrapMode == TextureWrapMode::Clamp    ? GL_CLAMP_TO_EDGE
+                           : texture.wrapMode == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                                         : GL_REPEAT;
+        glTextureParameteri(name, GL_TEXTURE_WRAP_S, mode);
+        glTextureParameteri(name, GL_TEXTURE_WRAP_T, mode);
+        appliedWrap = wrap;
+    }
+}
+
+void CreateTexture2DStorage(Texture2D& t, unsigned& name) {
+    const GlFormat gl = ToGl(t.graphicsFormat());
+    glCreateTextures(GL_TEXTURE_2D, 1, &name);
+    const int levels = MipLevels(t.width(), t.height(), t.mipChain());
+    glTextureStorage2D(name, levels, gl.internal, t.width(), t.height());
+    glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (!t.name.empty()) glObjectLabel(GL_TEXTURE, name, static_cast<GLsizei>(t.name.size()), t.name.data());
+}
+
+void UploadLevel0(Texture2D& t, unsigned name) {
+    const GlFormat gl = ToGl(t.graphicsFormat());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(name, 0, 0, 0, t.width(), t.height(), gl.format, gl.type, t.GetRawData().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+}  // namespace
+
+unsigned GraphicsBackend::EnsureTexture(Texture& texture) {
+    if (!Ready()) return 0;
+    if (auto* rt = dynamic_cast<RenderTexture*>(&texture)) {
+        if (!rt->created_) rt->created_ = true;
+        if (!EnsureRenderTarget(*rt)) return 0;
+    } else if (auto* t2d = dynamic_cast<Texture2D*>(&texture)) {
+        ForgetStale(texture.gpuTexture_, texture.gpuDepth_, texture.gpuFramebuffer_, texture.gpuGeneration_);
+        if (texture.gpuTexture_ == 0 || t2d->gpuLayoutStale_) {
+            if (texture.gpuTexture_ != 0) glDeleteTextures(1, &texture.gpuTexture_);
+            texture.gpuTexture_ = 0;
+            CreateTexture2DStorage(*t2d, texture.gpuTexture_);
+            UploadLevel0(*t2d, texture.gpuTexture_);
+            if (t2d->mipChain()) glGenerateTextureMipmap(texture.gpuTexture_);
+            t2d->gpuLayoutStale_ = false;
+            texture.appliedFilter_ = texture.appliedWrap_ = -1;
+        }
+    }
+    if (texture.gpuTexture_ != 0) {
+        BindSamplerState(texture, texture.gpuTexture_, texture.appliedFilter_, texture.appliedWrap_);
+    }
+    return texture.gpuTexture_;
+}
+
+void GraphicsBackend::UploadTexture2D(Texture2D& texture, bool updateMipmaps) {
+    if (!Ready()) return;
+    ForgetStale(texture.gpuTexture_, texture.gpuDepth_, texture.gpuFramebuffer_, texture.gpuGeneration_);
+    if (texture.gpuTexture_ == 0 || texture.gpuLayoutStale_) {
+        EnsureTexture(texture);  // creates and uploads
+        return;
+    }
+    UploadLevel0(texture, texture.gpuTexture_);
+    if (updateMipmaps && texture.mipChain()) glGenerateTextureMipmap(texture.gpuTexture_);
+}
+
+bool GraphicsBackend::EnsureRenderTarget(RenderTexture& texture) {
+    if (!Ready()) return false;
+    ForgetStale(texture.gpuTexture_, texture.gpuDepth_, texture.gpuFramebuffer_, texture.gpuGeneration_);
+    if (texture.gpuFramebuffer_ != 0) {
+        BindSamplerState(texture, texture.gpuTexture_, texture.appliedFilter_, texture.appliedWrap_);
+        return true;
+    }
+    const RenderTextureDescriptor& d = texture.descriptor();
+    const GlFormat gl = ToGl(d.graphicsFormat);
+    const int levels = MipLevels(d.width, d.height, d.useMipMap);
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture.gpuTexture_);
+    glTextureStorage2D(texture.gpuTexture_, levels, gl.internal, d.width, d.height);
+    glTextureParameteri(texture.gpuTexture_, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (!texture.name.empty()) {
+        glObjectLabel(GL_TEXTURE, texture.gpuTexture_, static_cast<GLsizei>(texture.name.size()),
+                      texture.name.data());
+    }
+    glCreateFramebuffers(1, &texture.gpuFramebuffer_);
+    glNamedFramebufferTexture(texture.gpuFramebuffer_, GL_COLOR_ATTACHMENT0, texture.gpuTexture_, 0);
+    if (d.depthBufferBits > 0) {
+        glCreateTextures(GL_TEXTURE_2D, 1, &texture.gpuDepth_);
+        glTextureStorage2D(texture.gpuDepth_, 1, GL_DEPTH_COMPONENT32F, d.width, d.height);
+        glNamedFramebufferTexture(texture.gpuFramebuffer_, GL_DEPTH_ATTACHMENT, texture.gpuDepth_, 0);
+    }
+    glNamedFramebufferDrawBuffer(texture.gpuFramebuffer_, GL_COLOR_ATTACHMENT0);
+    const GLenum status = glCheckNamedFramebufferStatus(texture.gpuFramebuffer_, GL_DRAW_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error(
+            fmt::format("Render texture '{}' ({} x {} {}) is not drawable (framebuffer status 0x{:x}).",
+                        texture.name, d.width, d.height, FormatName(d.graphicsFormat), status));
+        DestroyGpu(texture);
+        return false;
+    }
+    texture.appliedFilter_ = texture.appliedWrap_ = -1;
+    BindSamplerState(texture, texture.gpuTexture_, texture.appliedFilter_, texture.appliedWrap_);
+    return true;
+}
+
+void GraphicsBackend::DestroyGpu(Texture& texture) {
+    const bool any = texture.gpuFramebuffer_ != 0 || texture.gpuTexture_ != 0 || texture.gpuDepth_ != 0;
+    if (any && Ready() && texture.gpuGeneration_ == GraphicsDevice::Generation()) {
+        if (texture.gpuFramebuffer_ != 0) glDeleteFramebuffers(1, &texture.gpuFramebuffer_);
+        if (texture.gpuTexture_ != 0) glDeleteTextures(1, &texture.gpuTexture_);
+        if (texture.gpuDepth_ != 0) glDeleteTextures(1, &texture.gpuDepth_);
+    }
+    texture.gpuFramebuffer_ = texture.gpuTexture_ = texture.gpuDepth_ = 0;
+    texture.appliedFilter_ = texture.appliedWrap_ = -1;
+}
+
+bool GraphicsBackend::ReadRenderTarget(RenderTexture& texture, std::vector<Color32>& texels) {
+    if (!EnsureRenderTarget(texture)) return false;
+    const std::size_t count =
+        static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
+    texels.assign(count, Color32{});
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureImage(texture.gpuTexture_, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(count * 4),
+                      texels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return true;
+}
+
+bool GraphicsBackend::CopyGpu(Texture& source, Texture& dest) {
+    if (!Ready()) return false;
+    const GLuint from = EnsureTexture(source);
+    const GLuint to = EnsureTexture(dest);
+    if (from == 0 || to == 0) return false;
+    glCopyImageSubData(from, GL_TEXTURE_2D, 0, 0, 0, 0, to, GL_TEXTURE_2D, 0, 0, 0, 0, source.width(),
+                       source.height(), 1);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Programs
+
+namespace {
+
+std::string StageText(const ShaderSource& source, const ShaderStageSource& stage, const KeywordList& keywords,
+                      const char* stageDefine) {
+    std::string text = "#version 450 core\n";
+    text += fmt::format("#define {} 1\n", stageDefine);
+    for (const std::string& keyword : keywords) text += fmt::format("#define {} 1\n", keyword);
+    if (source.common) {
+        text += fmt::format("#line {}\n", source.common->firstLine);
+        text += source.common->code;
+    }
+    text += fmt::format("#line {}\n", stage.firstLine);
+    text += stage.code;
+    return text;
+}
+
+}  // namespace
+
+bool GraphicsBackend::EnsureVariant(Shader& shader, int pass, const KeywordList& keywords,
+                                    Shader::Variant*& variant, std::string* error) {
+    variant = nullptr;
+    if (pass < 0 || pass >= shader.passCount()) {
+        if (error) *error = fmt::format("shader '{}' has no pass {}", shader.name(), pass);
+        return false;
+    }
+    if (!Ready()) {
+        if (error) *error = "no graphics device";
+        return false;
+    }
+    const std::uint64_t generation = GraphicsDevice::Generation();
+    if (shader.variantGeneration_ != generation) {
+        shader.variants_.clear();  // programs of a lost context; nothing to delete
+        shader.variantGeneration_ = generation;
+    }
+    std::string key;
+    for (const std::string& k : keywords) key += k + " ";
+    auto& slot = shader.variants_[{pass, key}];
+    if (!slot) {
+        slot = std::make_unique<Shader::Variant>();
+        slot->generation = generation;
+        const ShaderPassSource& p = shader.source_.passes[static_cast<std::size_t>(pass)];
+        std::vector<std::pair<GLenum, std::string>> stages;
+        if (p.compute) {
+            stages.emplace_back(GL_COMPUTE_SHADER,
+                                StageText(shader.source_, *p.compute, keywords, "SHADER_STAGE_COMPUTE"));
+        } else {
+            stages.emplace_back(GL_VERTEX_SHADER,
+                                StageText(shader.source_, *p.vertex, keywords, "SHADER_STAGE_VERTEX"));
+            stages.emplace_back(GL_FRAGMENT_SHADER,
+                                StageText(shader.source_, *p.fragment, keywords, "SHADER_STAGE_FRAGMENT"));
+        }
+        std::string compileError;
+        slot->program = LinkProgram(stages, compileError);
+        if (slot->program == 0) {
+            slot->failed = true;
+            slot->error = fmt::format("{} ({}) pass '{}' [{}]: {}", shader.name(), shader.source_.origin,
+                                      p.name, key, compileError);
+            Log::Error(fmt::format("Shader variant does not compile: {}", slot->error));
+        } else {
+            slot->uniforms = CollectUniforms(slot->program);
+        }
+    }
+    if (slot->failed) {
+        if (error) *error = slot->error;
+        return false;
+    }
+    variant = slot.get();
+    return true;
+}
+
+void GraphicsBackend::DestroyVariant(Shader::Variant& variant) {
+    if (variant.program != 0 && variant.generation == GraphicsDevice::Generation() && Ready()) {
+        glDeleteProgram(variant.program);
+    }
+    variant.program = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Draws
+
+bool GraphicsBackend::DrawFullscreen(RenderTexture& dest, Material& material, int pass,
+                                     const PropertySheet& overrides) {
+    if (!Ready()) return false;
+    Shader* shader = material.shader().get();
+    if (!shader) {
+        Log::Error(fmt::format("Material '{}' has no shader; nothing drawn.", material.name));
+        return false;
+    }
+    const KeywordList keywords = shader->SelectVariant(pass, material.shaderKeywords());
+    Shader::Variant* variant = nullptr;
+    if (!EnsureVariant(*shader, pass, keywords, variant, nullptr)) return false;
+    if (!dest.created_) dest.created_ = true;
+    if (!EnsureRenderTarget(dest)) return false;
+
+    const SavedTarget saved;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest.gpuFramebuffer_);
+    glViewport(0, 0, dest.width(), dest.height());
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    const ValueSources sources{overrides, material, GlobalPropertySheet()};
+    ApplyRenderState(shader->source_.passes[static_cast<std::size_t>(pass)].state, sources, *shader);
+    glUseProgram(variant->program);
+    BindUniforms(variant->uniforms, sources, *shader, &dest);
+    DeviceObjects& objects = Objects();
+    if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
+    glBindVertexArray(objects.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return true;
+}
+
+bool GraphicsBackend::DrawCopy(Texture& source, RenderTexture& dest) {
+    if (!Ready()) return false;
+    DeviceObjects& objects = Objects();
+    if (objects.copyProgram == 0) {
+        std::string error;
+        objects.copyProgram =
+            LinkProgram({{GL_VERTEX_SHADER, kFullscreenVertex}, {GL_FRAGMENT_SHADER, kCopyFragment}}, error);
+        if (objects.copyProgram == 0) {
+            Log::Error(fmt::format("The copy program does not compile: {}", error));
+            return false;
+        }
+    }
+    const GLuint from = EnsureTexture(source);
+    if (!dest.created_) dest.created_ = true;
+    if (from == 0 || !EnsureRenderTarget(dest)) return false;
+    const SavedTarget saved;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest.gpuFramebuffer_);
+    glViewport(0, 0, dest.width(), dest.height());
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(objects.copyProgram);
+    glBindTextureUnit(0, from);
+    if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
+    glBindVertexArray(objects.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+#pragma once
+// Inside engine/gfx only: the GL side of textures, render targets, shader programs and draws. It declares
+// plain functions over the resource classes; the GL calls themselves stay in GraphicsBackend.cpp.
+
+#include "engine/gfx/Shader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Material;
+class PropertySheet;
+class RenderTexture;
+class Texture;
+class Texture2D;
+
+struct ShaderUniform {
+    int location = -1;
+    unsigned glType = 0;
+    int arraySize = 1;
+    int propertyId = -1;
+    // For "X_TexelSize" uniforms: the id of X, whose bound texture supplies the value when none is set.
+    int texelSizeOf = -1;
+};
+
+struct Shader::Variant {
+    unsigned program = 0;
+    std::uint64_t generation = 0;
+    bool failed = false;
+    std::string error;
+    std::vector<ShaderUniform> uniforms;
+};
+
+class GraphicsBackend {
+public:
+    // The device is there and current; refreshes the generation (forgetting GPU objects of a lost context).
+    static bool Ready();
+
+    // Textures. Texture names are valid for the current generation; 0 without a device.
+    static unsigned EnsureTexture(Texture& texture);
+    static void UploadTexture2D(Texture2D& texture, bool updateMipmaps);
+    static bool EnsureRenderTarget(RenderTexture& texture);
+    static void DestroyGpu(Texture& texture);
+    static bool ReadRenderTarget(RenderTexture& texture, std::vector<Color32>& texels);
+    static bool CopyGpu(Texture& source, Texture& dest);
+
+    // Programs. Compiles the variant when it is not compiled on this generation; false with *error.
+    static bool EnsureVariant(Shader& shader, int pass, const KeywordList& keywords,
+                              Shader::Variant*& variant, std::string* error);
+    static void DestroyVariant(Shader::Variant& variant);
+
+    // Draws a full-screen triangle into dest with the pass's variant and state. overrides supplies per-draw
+    // values (the blit source) ahead of the material's.
+    static bool DrawFullscreen(RenderTexture& dest, Material& material, int pass,
+                               const PropertySheet& overrides);
+    // A filtered copy draw (sizes or formats differ).
+    static bool DrawCopy(Texture& source, RenderTexture& dest);
+};
+
+// The global property store, read when a draw binds its uniforms.
+const PropertySheet& GlobalPropertySheet();
+
+// Advances the temporary pool's frame clock (Graphics::EndFrame).
+void AdvanceTemporaryPoolFrame();
+
+}  // namespace eng
