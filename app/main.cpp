@@ -11,8 +11,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
+#include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/gfx/Graphics.h"
+#include "engine/gfx/pipeline/FrameReport.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/math/Random.h"
@@ -21,6 +23,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
 #include "gameplay/UpgradeStation.h"
+#include "render/pipeline/VantrelPipeline.h"
 
 #include <fmt/format.h>
 
@@ -194,6 +197,9 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     eng::Graphics::Install();
+    eng::InstallAnimation();
+    vantrel::InstallPipeline();
+    if (!cl.frameReport.empty()) eng::FrameReport::Enable(cl.frameReport);
     eng::Physics::Install();
     // Headless and no-GPU runs are tests and tools: they keep the audio state but open no sound device.
     eng::Audio::Install(cl.mode == eng::DisplayMode::Window);
@@ -225,6 +231,7 @@ int main(int argc, char** argv) {
         }
     }
     if (screenshotFailed) exitCode = kExitFailure;
+    vantrel::ShutdownPipeline();
     eng::PlayerLoop::Shutdown();
     display.reset();
     eng::Log::CloseFile();

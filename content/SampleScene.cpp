@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/scene/Camera.h"
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
 
@@ -16,6 +17,10 @@ void BuildSampleScene(eng::Scene& scene) {
     camera->tag = "MainCamera";
     camera->transform()->SetPosition({0.4f, 10.0f, -16.5f});
     camera->transform()->SetEulerAngles({30.0f, 0.0f, 0.0f});
+    auto* view = camera->AddComponent<eng::Camera>();
+    view->orthographic = true;
+    view->orthographicSize = 9.0f;
+    view->clearFlags = eng::CameraClearFlags::SolidColor;
 
     // The oil grid with its manager, the economy and the boat with its collectors.
     BuildOilGridWorld(scene);

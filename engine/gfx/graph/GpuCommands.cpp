@@ -1,0 +1,618 @@
+#include "engine/gfx/graph/GpuCommands.h"
+
+#include "engine/core/Log.h"
+#include "engine/gfx/GraphicsBackend.h"
+#include "engine/gfx/GraphicsDevice.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/graph/DepthTexture.h"
+#include "engine/gfx/graph/RenderGraph.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/Renderer.h"
+#include "engine/math/Mathf.h"
+#include "engine/platform/Display.h"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace eng::gpu {
+
+namespace {
+
+// The compiled-variant record belongs to the backend; its type is taken from EnsureVariant's signature.
+template <class R, class A, class B, class C, class D, class E>
+D FourthParameter(R (*)(A, B, C, D, E));
+using Variant = std::remove_pointer_t<
+    std::remove_reference_t<decltype(FourthParameter(&GraphicsBackend::EnsureVariant))>>;
+
+struct Target {
+    GLuint framebuffer = 0;
+    int width = 0;
+    int height = 0;
+    bool valid = false;
+};
+
+struct State {
+    Camera* camera = nullptr;
+    uint64_t draws = 0;
+    uint64_t skipped = 0;
+    int groupDepth = 0;
+    Target target;
+    float depthBias = 0.0f;
+    float slopeBias = 0.0f;
+    uint64_t generation = 0;
+    GLuint emptyVao = 0;
+    std::map<std::vector<GLuint>, GLuint> framebuffers;
+    std::set<std::string> warned;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+// Logs a problem once per distinct message, so a frame loop does not flood the log.
+void WarnOnce(const std::string& message) {
+    if (S().warned.insert(message).second) Log::Warning(message);
+}
+
+bool Ready() {
+    if (!GraphicsDevice::Available()) return false;
+    State& s = S();
+    if (s.generation != GraphicsDevice::Generation()) {
+        s.generation = GraphicsDevice::Generation();
+        s.framebuffers.clear();
+        s.emptyVao = 0;
+        s.target = Target{};
+    }
+    return true;
+}
+
+void ForgetFramebuffers() {
+    State& s = S();
+    for (auto& [key, fbo] : s.framebuffers) glDeleteFramebuffers(1, &fbo);
+    s.framebuffers.clear();
+}
+
+// The GL texture behind a texture we may draw into or sample: ours (depth) or the backend's.
+GLuint GlName(Texture& texture) {
+    if (auto* depth = dynamic_cast<DepthTexture*>(&texture)) return depth->GlTexture();
+    return GraphicsBackend::EnsureTexture(texture);
+}
+
+GLuint DefaultTexture(std::string_view kind) {
+    static std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures;
+    std::string key = kind.empty() ? std::string("black") : std::string(kind);
+    auto it = textures.find(key);
+    if (it == textures.end()) {
+        auto t = std::make_shared<Texture2D>(1, 1, GraphicsFormat::R8G8B8A8_UNorm);
+        Color32 c(0, 0, 0, 255);
+        if (key == "white") c = Color32(255, 255, 255, 255);
+        if (key == "gray") c = Color32(128, 128, 128, 255);
+        if (key == "bump") c = Color32(128, 128, 255, 255);
+        if (key == "clear") c = Color32(0, 0, 0, 0);
+        t->Fill(c);
+        t->name = "Default " + key;
+        it = textures.emplace(key, t).first;
+    }
+    return GraphicsBackend::EnsureTexture(*it->second);
+}
+
+GLuint FramebufferFor(const std::vector<GLuint>& colors, GLuint depth) {
+    State& s = S();
+    std::vector<GLuint> key = colors;
+    key.push_back(depth);
+    auto it = s.framebuffers.find(key);
+    if (it != s.framebuffers.end()) return it->second;
+    GLuint fbo = 0;
+    glCreateFramebuffers(1, &fbo);
+    std::vector<GLenum> buffers;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i), colors[i], 0);
+        buffers.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
+    }
+    if (depth != 0) glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, depth, 0);
+    if (buffers.empty()) {
+        glNamedFramebufferDrawBuffer(fbo, GL_NONE);
+    } else {
+        glNamedFramebufferDrawBuffers(fbo, static_cast<GLsizei>(buffers.size()), buffers.data());
+    }
+    const GLenum status = glCheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        WarnOnce(
+            fmt::format("A render-target combination is not drawable (framebuffer status 0x{:x}).", status));
+        glDeleteFramebuffers(1, &fbo);
+        return 0;
+    }
+    s.framebuffers.emplace(std::move(key), fbo);
+    return fbo;
+}
+
+bool IsScreen(const RenderTargetIdentifier& id) {
+    return id.kind == RenderTargetIdentifier::Kind::CameraTarget &&
+           (!S().camera || !S().camera->targetTexture);
+}
+
+int BlendGl(int factor) {
+    static const GLenum table[] = {GL_ZERO,
+                                   GL_ONE,
+                                   GL_DST_COLOR,
+                                   GL_SRC_COLOR,
+                                   GL_ONE_MINUS_DST_COLOR,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_COLOR,
+                                   GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA,
+                                   GL_SRC_ALPHA_SATURATE,
+                                   GL_ONE_MINUS_SRC_ALPHA};
+    return static_cast<int>(table[std::clamp(factor, 0, 10)]);
+}
+
+GLenum CompareGl(int f) {
+    static const GLenum table[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return table[std::clamp(f, 0, 8)];
+}
+
+// Where a draw finds a value: the draw's own values, the material, the global store.
+struct Sources {
+    const PropertySheet& draw;
+    const Material& material;
+    const PropertySheet& globals;
+    const PropertySheet::Value* Find(int id) const {
+        if (const auto* v = draw.Find(id)) return v;
+        if (const auto* v = material.properties().Find(id)) return v;
+        return globals.Find(id);
+    }
+};
+
+int ResolveState(const StateValue& value, const Sources& src, const Shader& shader) {
+    if (!value.IsProperty()) return value.literal;
+    const int id = Shader::PropertyToID(value.property);
+    if (const auto* v = src.Find(id)) {
+        float f = 0.0f;
+        if (PropertySheet::ToFloat(*v, f)) return static_cast<int>(f);
+    }
+    if (const ShaderPropertySource* p = shader.FindProperty(id)) return static_cast<int>(p->defaultValue.x);
+    return value.literal;
+}
+
+void ApplyState(const RenderStateSource& st, const Sources& src, const Shader& shader) {
+    if (st.blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(
+            BlendGl(ResolveState(st.srcColor, src, shader)), BlendGl(ResolveState(st.dstColor, src, shader)),
+            BlendGl(ResolveState(st.srcAlpha, src, shader)), BlendGl(ResolveState(st.dstAlpha, src, shader)));
+        static const GLenum ops[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+        glBlendEquation(ops[std::clamp(ResolveState(st.blendOp, src, shader), 0, 4)]);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const int cull = ResolveState(st.cull, src, shader);
+    if (cull == static_cast<int>(CullMode::Off)) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
+    }
+    glDepthMask(ResolveState(st.zWrite, src, shader) != 0 ? GL_TRUE : GL_FALSE);
+    const int zTest = ResolveState(st.zTest, src, shader);
+    if (zTest == static_cast<int>(CompareFunction::Disabled)) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareGl(zTest));
+    }
+    glColorMask((st.colorMask & 1) != 0, (st.colorMask & 2) != 0, (st.colorMask & 4) != 0,
+                (st.colorMask & 8) != 0);
+    if (S().slopeBias != 0.0f || S().depthBias != 0.0f) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(S().slopeBias, S().depthBias);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+}
+
+Vector4 ToVector(const PropertySheet::Value& value) {
+    Vector4 v;
+    if (!PropertySheet::ToVector(value, v)) return Vector4::zero();
+    if (std::holds_alternative<Color>(value)) {
+        v = {Mathf::GammaToLinearSpace(v.x), Mathf::GammaToLinearSpace(v.y), Mathf::GammaToLinearSpace(v.z),
+             v.w};
+    }
+    return v;
+}
+
+void BindUniforms(const Variant& variant, const Sources& src, const Shader& shader) {
+    GLint unit = 0;
+    std::map<int, Texture*> bound;
+    for (const ShaderUniform& u : variant.uniforms) {
+        if (u.glType != GL_SAMPLER_2D && u.glType != GL_SAMPLER_2D_SHADOW) continue;
+        GLuint name = 0;
+        Texture* texture = nullptr;
+        if (const auto* v = src.Find(u.propertyId)) {
+            if (const auto* t = std::get_if<std::shared_ptr<Texture>>(v); t && *t) {
+                texture = t->get();
+                name = GlName(*texture);
+            }
+        }
+        if (name == 0) {
+            const ShaderPropertySource* p = shader.FindProperty(u.propertyId);
+            name = DefaultTexture(p && p->type == ShaderPropertyType::Texture ? p->defaultTexture : "black");
+            texture = nullptr;
+        }
+        glBindTextureUnit(static_cast<GLuint>(unit), name);
+        glUniform1i(u.location, unit);
+        bound[u.propertyId] = texture;
+        ++unit;
+    }
+    for (const ShaderUniform& u : variant.uniforms) {
+        const PropertySheet::Value* value = src.Find(u.propertyId);
+        const ShaderPropertySource* declared = shader.FindProperty(u.propertyId);
+        switch (u.glType) {
+            case GL_FLOAT:
+            case GL_FLOAT_VEC2:
+            case GL_FLOAT_VEC3:
+            case GL_FLOAT_VEC4: {
+                const int n = u.arraySize;
+                std::vector<Vector4> data(static_cast<std::size_t>(n));
+                if (value) {
+                    if (const auto* a = std::get_if<std::vector<Vector4>>(value)) {
+                        std::copy_n(a->begin(), std::min<std::size_t>(a->size(), data.size()), data.begin());
+                    } else if (const auto* fa = std::get_if<std::vector<float>>(value)) {
+                        for (std::size_t k = 0; k < std::min(fa->size(), data.size()); ++k)
+                            data[k].x = (*fa)[k];
+                    } else {
+                        data[0] = ToVector(*value);
+                    }
+                } else if (declared) {
+                    data[0] = declared->defaultValue;
+                    if (declared->type == ShaderPropertyType::Color)
+                        data[0] = ToVector(Color(declared->defaultValue));
+                } else if (u.texelSizeOf >= 0) {
+                    auto it = bound.find(u.texelSizeOf);
+                    if (it != bound.end() && it->second) data[0] = it->second->texelSize();
+                }
+                for (int k = 0; k < n; ++k) {
+                    const Vector4& v = data[static_cast<std::size_t>(k)];
+                    if (u.glType == GL_FLOAT) glUniform1f(u.location + k, v.x);
+                    if (u.glType == GL_FLOAT_VEC2) glUniform2f(u.location + k, v.x, v.y);
+                    if (u.glType == GL_FLOAT_VEC3) glUniform3f(u.location + k, v.x, v.y, v.z);
+                    if (u.glType == GL_FLOAT_VEC4) glUniform4f(u.location + k, v.x, v.y, v.z, v.w);
+                }
+                break;
+            }
+            case GL_INT:
+            case GL_UNSIGNED_INT:
+            case GL_BOOL: {
+                int i = 0;
+                if (!value || !PropertySheet::ToInt(*value, i))
+                    i = declared ? static_cast<int>(declared->defaultValue.x) : 0;
+                glUniform1i(u.location, i);
+                break;
+            }
+            case GL_FLOAT_MAT4: {
+                std::vector<Matrix4x4> data(static_cast<std::size_t>(u.arraySize), Matrix4x4::identity());
+                if (value) {
+                    if (const auto* m = std::get_if<Matrix4x4>(value)) data[0] = *m;
+                    if (const auto* a = std::get_if<std::vector<Matrix4x4>>(value)) {
+                        std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
+                    }
+                }
+                glUniformMatrix4fv(u.location, u.arraySize, GL_FALSE, data[0].m);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+// Binds the material's pass for a draw; false (counted as skipped) when it cannot be drawn.
+bool BindPass(Material& material, int pass, const PropertySheet& draw) {
+    const std::shared_ptr<Shader>& shader = material.shader();
+    if (!shader) {
+        WarnOnce("Material '" + material.name + "' has no shader; its draws are skipped.");
+        return false;
+    }
+    if (pass < 0 || pass >= shader->passCount()) {
+        WarnOnce(fmt::format("Shader '{}' has no pass {}; the draw is skipped.", shader->name(), pass));
+        return false;
+    }
+    const KeywordList keywords = shader->SelectVariant(pass, material.shaderKeywords());
+    Variant* variant = nullptr;
+    std::string error;
+    if (!GraphicsBackend::EnsureVariant(*shader, pass, keywords, variant, &error) || !variant ||
+        variant->failed) {
+        WarnOnce(fmt::format("Shader '{}' pass {} does not compile: {}", shader->name(), pass, error));
+        return false;
+    }
+    glUseProgram(variant->program);
+    const Sources src{draw, material, GlobalPropertySheet()};
+    ApplyState(shader->source().passes[static_cast<std::size_t>(pass)].state, src, *shader);
+    BindUniforms(*variant, src, *shader);
+    return true;
+}
+
+GLenum Mode(MeshTopology topology) {
+    switch (topology) {
+        case MeshTopology::Lines:
+            return GL_LINES;
+        case MeshTopology::LineStrip:
+            return GL_LINE_STRIP;
+        case MeshTopology::Points:
+            return GL_POINTS;
+        case MeshTopology::Triangles:
+            break;
+    }
+    return GL_TRIANGLES;
+}
+
+void PutObjectMatrices(PropertySheet& sheet, const Matrix4x4& objectToWorld) {
+    static const int objectToWorldId = Shader::PropertyToID("_ObjectToWorld");
+    static const int worldToObjectId = Shader::PropertyToID("_WorldToObject");
+    sheet.SetMatrix(objectToWorldId, objectToWorld);
+    sheet.SetMatrix(worldToObjectId, objectToWorld.inverse());
+}
+
+bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const PropertySheet& draw) {
+    if (submesh < 0 || submesh >= mesh.subMeshCount()) return false;
+    const SubMeshDescriptor& d = mesh.GetSubMesh(submesh);
+    if (d.indexCount == 0) return false;
+    if (!BindPass(material, pass, draw)) return false;
+    if (!mesh.BindForDraw()) return false;
+    const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
+    const std::size_t offset = static_cast<std::size_t>(d.indexStart) * (wide ? 4u : 2u);
+    // Meshes wind their front faces clockwise; everything else (full-screen triangles) keeps GL's default.
+    glFrontFace(GL_CW);
+    glDrawElementsBaseVertex(Mode(d.topology), d.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(offset), d.baseVertex);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    return true;
+}
+
+}  // namespace
+
+void BeginCamera(Camera* camera) {
+    S().camera = camera;
+    // Each camera binds its own targets; the cached framebuffers may name textures freed since.
+    S().target = Target{};
+    if (Ready()) ForgetFramebuffers();
+}
+
+std::shared_ptr<Texture> Resolve(const RenderTargetIdentifier& id) {
+    switch (id.kind) {
+        case RenderTargetIdentifier::Kind::None:
+            return nullptr;
+        case RenderTargetIdentifier::Kind::Texture:
+            return id.texture;
+        case RenderTargetIdentifier::Kind::GraphTexture:
+            return RenderGraph::ResolveExecuting(id.handle);
+        case RenderTargetIdentifier::Kind::CameraTarget:
+            return S().camera ? S().camera->targetTexture : nullptr;
+    }
+    return nullptr;
+}
+
+void PushDebugGroup(const std::string& name) {
+    if (!Ready()) return;
+    glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(name.size()), name.data());
+    ++S().groupDepth;
+}
+
+void PopDebugGroup() {
+    if (!Ready() || S().groupDepth == 0) return;
+    glPopDebugGroup();
+    --S().groupDepth;
+}
+
+void SetRenderTarget(const command::SetRenderTarget& c) {
+    if (!Ready()) return;
+    State& s = S();
+    Target target;
+    const bool screenColor = c.colors.size() == 1 && IsScreen(c.colors[0]);
+    const bool screenDepth = c.colors.empty() && IsScreen(c.depth);
+    if (screenColor || screenDepth) {
+        // The window or the offscreen framebuffer of the display, with its own depth buffer.
+        Display* display = Display::Current();
+        target.framebuffer = display ? display->DefaultFramebuffer() : 0;
+        target.width = display ? display->Width() : 0;
+        target.height = display ? display->Height() : 0;
+        target.valid = display != nullptr;
+    } else {
+        std::vector<GLuint> colors;
+        for (const RenderTargetIdentifier& id : c.colors) {
+            std::shared_ptr<Texture> t = Resolve(id);
+            if (!t) {
+                WarnOnce(
+                    "A colour render target is missing or is the screen among several targets; skipped.");
+                continue;
+            }
+            if (dynamic_cast<RenderTexture*>(t.get()) == nullptr) {
+                WarnOnce("Only render textures can be drawn into ('" + t->name + "' is not one).");
+                continue;
+            }
+            const GLuint name = GlName(*t);
+            if (name == 0) continue;
+            colors.push_back(name);
+            target.width = t->width();
+            target.height = t->height();
+        }
+        GLuint depth = 0;
+        if (!c.depth.IsNone()) {
+            std::shared_ptr<Texture> t = Resolve(c.depth);
+            if (t && dynamic_cast<DepthTexture*>(t.get())) {
+                depth = GlName(*t);
+                if (colors.empty()) {
+                    target.width = t->width();
+                    target.height = t->height();
+                }
+            } else {
+                WarnOnce("A depth render target is not a depth texture; drawing without depth.");
+            }
+        }
+        if (!colors.empty() || depth != 0) {
+            target.framebuffer = FramebufferFor(colors, depth);
+            target.valid = target.framebuffer != 0;
+        }
+    }
+    s.target = target;
+    if (!target.valid) return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    // Clear actions of the attachments.
+    for (std::size_t i = 0; i < c.colorLoad.size(); ++i) {
+        if (c.colorLoad[i] != RenderBufferLoadAction::Clear) continue;
+        const float black[4] = {0, 0, 0, 0};
+        glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearBufferfv(GL_COLOR, static_cast<GLint>(i), black);
+    }
+    if (c.depthLoad == RenderBufferLoadAction::Clear && !c.depth.IsNone()) {
+        const float one = 1.0f;
+        glDepthMask(GL_TRUE);
+        glClearBufferfv(GL_DEPTH, 0, &one);
+    }
+}
+
+void SetViewport(const Rect& rect) {
+    if (!Ready() || !S().target.valid) return;
+    glViewport(static_cast<GLint>(rect.x), static_cast<GLint>(rect.y), static_cast<GLsizei>(rect.width),
+               static_cast<GLsizei>(rect.height));
+}
+
+void Clear(const command::ClearRenderTarget& c) {
+    if (!Ready() || !S().target.valid) return;
+    GLint drawBuffers = 0;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
+    glDisable(GL_SCISSOR_TEST);
+    if (c.clearColor) {
+        const float color[4] = {c.color.r, c.color.g, c.color.b, c.color.a};
+        for (GLint i = 0; i < std::min(drawBuffers, 8); ++i) {
+            GLint attached = GL_NONE;
+            glGetIntegerv(GL_DRAW_BUFFER0 + i, &attached);
+            if (attached == GL_NONE) continue;
+            glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearBufferfv(GL_COLOR, i, color);
+        }
+    }
+    if (c.clearDepth) {
+        glDepthMask(GL_TRUE);
+        glClearBufferfv(GL_DEPTH, 0, &c.depth);
+    }
+}
+
+void Copy(const command::CopyTexture& c) {
+    if (!Ready()) {
+        ++S().skipped;
+        return;
+    }
+    std::shared_ptr<Texture> from = Resolve(c.source);
+    std::shared_ptr<Texture> to = Resolve(c.destination);
+    if (!from || !to) {
+        WarnOnce("A texture copy has a missing (or screen) end; skipped.");
+        return;
+    }
+    if (from->width() != to->width() || from->height() != to->height() ||
+        (from->graphicsFormat() == GraphicsFormat::D32_SFloat) !=
+            (to->graphicsFormat() == GraphicsFormat::D32_SFloat)) {
+        WarnOnce("A texture copy between '" + from->name + "' and '" + to->name +
+                 "' does not match in size or kind.");
+        return;
+    }
+    const GLuint src = GlName(*from);
+    const GLuint dst = GlName(*to);
+    if (src == 0 || dst == 0) return;
+    glCopyImageSubData(src, GL_TEXTURE_2D, 0, 0, 0, 0, dst, GL_TEXTURE_2D, 0, 0, 0, 0, from->width(),
+                       from->height(), 1);
+}
+
+void SetDepthBias(float bias, float slopeBias) {
+    S().depthBias = bias;
+    S().slopeBias = slopeBias;
+}
+
+void DrawProcedural(const command::DrawProcedural& c) {
+    State& s = S();
+    if (!Ready() || !s.target.valid || !c.material || c.vertexCount <= 0) {
+        ++s.skipped;
+        return;
+    }
+    PropertySheet draw = c.properties;
+    PutObjectMatrices(draw, c.matrix);
+    if (!BindPass(*c.material, c.pass, draw)) {
+        ++s.skipped;
+        return;
+    }
+    if (s.emptyVao == 0) glCreateVertexArrays(1, &s.emptyVao);
+    glBindVertexArray(s.emptyVao);
+    glDrawArraysInstanced(Mode(c.topology), 0, c.vertexCount, std::max(1, c.instanceCount));
+    glBindVertexArray(0);
+    ++s.draws;
+}
+
+void DrawMesh(const command::DrawMesh& c) {
+    State& s = S();
+    if (!Ready() || !s.target.valid || !c.mesh || !c.material) {
+        ++s.skipped;
+        return;
+    }
+    PropertySheet draw = c.properties;
+    PutObjectMatrices(draw, c.matrix);
+    const int first = c.pass < 0 ? 0 : c.pass;
+    const int last = c.pass < 0 ? c.material->passCount() - 1 : c.pass;
+    for (int pass = first; pass <= last; ++pass) {
+        if (DrawSubmesh(*c.mesh, c.submesh, *c.material, pass, draw)) {
+            ++s.draws;
+        } else {
+            ++s.skipped;
+        }
+    }
+}
+
+void DrawRendererList(const command::DrawRendererList& c) {
+    State& s = S();
+    if (!Ready() || !s.target.valid) {
+        s.skipped += c.list.size();
+        return;
+    }
+    static const int lightCountId = Shader::PropertyToID("_LightIndexCount");
+    static const int lightIndicesId = Shader::PropertyToID("_LightIndices");
+    const bool lights = HasFlag(c.list.rendererConfiguration(), PerObjectData::LightIndices);
+    for (const RendererListItem& item : c.list.items()) {
+        PropertySheet draw = item.renderer ? item.renderer->propertyBlock() : PropertySheet();
+        PutObjectMatrices(draw, item.localToWorld);
+        if (lights) {
+            Vector4 packed[2] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+            for (std::size_t i = 0; i < std::min<std::size_t>(item.lightIndices.size(), 8); ++i) {
+                packed[i / 4][static_cast<int>(i % 4)] = static_cast<float>(item.lightIndices[i]);
+            }
+            draw.SetInt(lightCountId, static_cast<int>(std::min<std::size_t>(item.lightIndices.size(), 8)));
+            draw.SetVectorArray(lightIndicesId, packed);
+        }
+        if (item.mesh && item.material &&
+            DrawSubmesh(*item.mesh, item.submesh, *item.material, item.pass, draw)) {
+            ++s.draws;
+        } else {
+            ++s.skipped;
+        }
+    }
+}
+
+uint64_t drawCount() {
+    return S().draws;
+}
+uint64_t skippedDrawCount() {
+    return S().skipped;
+}
+
+}  // namespace eng::gpu

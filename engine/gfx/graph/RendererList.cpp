@@ -1,0 +1,145 @@
+#include "engine/gfx/graph/RendererList.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/Renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+int ParseQueue(std::string_view tag) {
+    static const std::pair<std::string_view, int> kNames[] = {{"Background", 1000},
+                                                              {"Geometry", 2000},
+                                                              {"AlphaTest", 2450},
+                                                              {"Transparent", 3000},
+                                                              {"Overlay", 4000}};
+    int base = 2000;
+    std::string_view rest = tag;
+    bool named = false;
+    for (const auto& [name, value] : kNames) {
+        if (tag.substr(0, name.size()) == name) {
+            base = value;
+            rest = tag.substr(name.size());
+            named = true;
+            break;
+        }
+    }
+    if (!named) {
+        int number = 0;
+        const auto [ptr, ec] = std::from_chars(tag.data(), tag.data() + tag.size(), number);
+        return (ec == std::errc() && ptr == tag.data() + tag.size()) ? number : 2000;
+    }
+    if (rest.empty()) return base;
+    const bool negative = rest[0] == '-';
+    if (rest[0] == '+' || rest[0] == '-') rest.remove_prefix(1);
+    int offset = 0;
+    const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), offset);
+    if (ec != std::errc()) return base;
+    return negative ? base - offset : base + offset;
+}
+
+bool Has(SortingCriteria set, SortingCriteria flag) {
+    return (static_cast<int>(set) & static_cast<int>(flag)) != 0;
+}
+
+}  // namespace
+
+RendererListDesc::RendererListDesc(std::vector<std::string> tags, CullingResults culling, const Camera* cam)
+    : passTags(std::move(tags)), cullingResults(std::move(culling)), camera(cam) {}
+
+const std::vector<RendererListItem>& RendererList::items() const {
+    static const std::vector<RendererListItem> kEmpty;
+    return items_ ? *items_ : kEmpty;
+}
+
+int RendererList::RenderQueueOf(const Material& material) {
+    static const int kQueueId = Shader::PropertyToID("_RenderQueue");
+    if (const PropertySheet::Value* v = material.properties().Find(kQueueId)) {
+        int queue = 0;
+        if (PropertySheet::ToInt(*v, queue)) return queue;
+    }
+    const auto& shader = material.shader();
+    if (shader && shader->passCount() > 0) {
+        const std::string_view tag = shader->source().passes[0].Tag("Queue");
+        if (!tag.empty()) return ParseQueue(tag);
+    }
+    return 2000;
+}
+
+RendererList RendererList::Create(const RendererListDesc& desc) {
+    auto items = std::make_shared<std::vector<RendererListItem>>();
+    const bool wantLights = HasFlag(desc.rendererConfiguration, PerObjectData::LightIndices) ||
+                            HasFlag(desc.rendererConfiguration, PerObjectData::LightData);
+    for (const VisibleRenderer& visible : desc.cullingResults.visibleRenderers()) {
+        Renderer* renderer = visible.renderer;
+        const int layer = renderer->gameObject()->layer();
+        if ((desc.layerMask & (1u << static_cast<unsigned>(layer))) == 0) continue;
+        if ((renderer->renderingLayerMask & desc.renderingLayerMask) == 0) continue;
+        Mesh* mesh = renderer->drawMesh();
+        if (!mesh) continue;
+        const int submeshes = std::max(1, mesh->subMeshCount());
+        const Matrix4x4 localToWorld = renderer->localToWorldMatrix();
+        std::vector<int> lights;
+        if (wantLights) lights = desc.cullingResults.GetPerObjectLightIndices(visible);
+        for (std::size_t m = 0; m < renderer->sharedMaterials.size(); ++m) {
+            Material* material = renderer->sharedMaterials[m].get();
+            if (!material || !material->shader()) continue;
+            const int submesh = std::min(static_cast<int>(m), submeshes - 1);
+            const int queue = RenderQueueOf(*material);
+            if (!desc.renderQueueRange.Contains(queue)) continue;
+            const Shader& shader = *material->shader();
+            for (const std::string& tag : desc.passTags) {
+                for (int pass = 0; pass < shader.passCount(); ++pass) {
+                    if (shader.LightMode(pass) != tag) continue;
+                    RendererListItem item;
+                    item.renderer = renderer;
+                    item.mesh = mesh;
+                    item.submesh = submesh;
+                    item.material = desc.overrideMaterial ? desc.overrideMaterial : material;
+                    item.pass = desc.overrideMaterial ? desc.overrideMaterialPassIndex : pass;
+                    item.queue = queue;
+                    item.localToWorld = localToWorld;
+                    item.viewDepth = visible.viewDepth;
+                    item.lightIndices = lights;
+                    items->push_back(std::move(item));
+                }
+            }
+        }
+    }
+    const SortingCriteria s = desc.sortingCriteria;
+    if (s != SortingCriteria::None) {
+        std::stable_sort(items->begin(), items->end(),
+                         [s](const RendererListItem& a, const RendererListItem& b) {
+                             if (Has(s, SortingCriteria::SortingLayer) &&
+                                 a.renderer->sortingOrder != b.renderer->sortingOrder) {
+                                 return a.renderer->sortingOrder < b.renderer->sortingOrder;
+                             }
+                             if (Has(s, SortingCriteria::RenderQueue) && a.queue != b.queue)
+                                 return a.queue < b.queue;
+                             if (Has(s, SortingCriteria::BackToFront) && a.viewDepth != b.viewDepth)
+                                 return a.viewDepth > b.viewDepth;
+                             if (Has(s, SortingCriteria::QuantizedFrontToBack)) {
+                                 // Quantised so that near-equal depths keep their state-change order.
+                                 const float qa = std::floor(a.viewDepth * 4.0f);
+                                 const float qb = std::floor(b.viewDepth * 4.0f);
+                                 if (qa != qb) return qa < qb;
+                             }
+                             // State-change grouping is left out: ties keep the renderers' registration
+                             // order, so the same scene always draws in the same order.
+                             return false;
+                         });
+    }
+    RendererList list;
+    list.items_ = std::move(items);
+    list.configuration_ = desc.rendererConfiguration;
+    return list;
+}
+
+}  // namespace eng

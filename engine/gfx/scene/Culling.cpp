@@ -1,0 +1,309 @@
+#include "engine/gfx/scene/Culling.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Light.h"
+#include "engine/gfx/scene/Renderer.h"
+#include "engine/math/Mathf.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+struct CullingResults::Data {
+    ScriptableCullingParameters parameters;
+    std::vector<VisibleRenderer> renderers;
+    std::vector<VisibleLight> lights;
+    std::vector<int> lightIndexMap;
+    // Every enabled renderer on a culled layer (shadow casters may lie outside the view).
+    std::vector<Renderer*> layerRenderers;
+};
+
+namespace {
+
+bool OnLayer(const Component& c, uint32_t mask) {
+    const int layer = c.gameObject()->layer();
+    return (mask & (1u << static_cast<unsigned>(layer))) != 0;
+}
+
+bool SphereMeetsBounds(const Vector3& center, float radius, const Bounds& b) {
+    return b.SqrDistance(center) <= radius * radius;
+}
+
+// The view matrix of a light-space camera at `eye` looking along `rotation`'s +Z (GL view convention).
+Matrix4x4 ViewFrom(const Vector3& eye, const Quaternion& rotation) {
+    return Matrix4x4::Scale({1.0f, 1.0f, -1.0f}) * Matrix4x4::TRS(eye, rotation, Vector3::one()).inverse();
+}
+
+// World-space corners of the camera's view between two view distances.
+void FrustumSliceCorners(const ScriptableCullingParameters& p, float d0, float d1, Vector3 out[8]) {
+    const Matrix4x4 inverseProjection = p.projection.inverse();
+    // Points on the near and far clip planes at the four corners, in view space (looking along -Z).
+    int k = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const float x = (corner & 1) ? 1.0f : -1.0f;
+        const float y = (corner & 2) ? 1.0f : -1.0f;
+        const Vector3 nearPoint = inverseProjection.MultiplyPoint({x, y, -1.0f});
+        const Vector3 farPoint = inverseProjection.MultiplyPoint({x, y, 1.0f});
+        const float nearDepth = -nearPoint.z;
+        const float farDepth = -farPoint.z;
+        const float span = farDepth - nearDepth;
+        for (float d : {d0, d1}) {
+            const float t = span != 0.0f ? (d - nearDepth) / span : 0.0f;
+            const Vector3 viewPoint = Vector3::LerpUnclamped(nearPoint, farPoint, t);
+            out[k++] = p.cameraToWorld.MultiplyPoint3x4(viewPoint);
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+CullingResults::CullingResults() : data_(std::make_shared<Data>()) {}
+
+const std::vector<VisibleRenderer>& CullingResults::visibleRenderers() const {
+    return data_->renderers;
+}
+const std::vector<VisibleLight>& CullingResults::visibleLights() const {
+    return data_->lights;
+}
+const ScriptableCullingParameters& CullingResults::parameters() const {
+    return data_->parameters;
+}
+
+std::vector<int> CullingResults::GetLightIndexMap() const {
+    return data_->lightIndexMap;
+}
+
+void CullingResults::SetLightIndexMap(std::vector<int> map) {
+    map.resize(data_->lights.size(), -1);
+    data_->lightIndexMap = std::move(map);
+}
+
+std::vector<int> CullingResults::GetPerObjectLightIndices(const VisibleRenderer& renderer) const {
+    std::vector<int> result;
+    for (int index : renderer.lightIndices) {
+        if (index < 0 || index >= static_cast<int>(data_->lightIndexMap.size())) continue;
+        const int mapped = data_->lightIndexMap[static_cast<std::size_t>(index)];
+        if (mapped < 0) continue;
+        result.push_back(mapped);
+        if (result.size() == 8) break;
+    }
+    return result;
+}
+
+std::vector<Renderer*> CullingResults::GetShadowCasters(int visibleLightIndex) const {
+    std::vector<Renderer*> casters;
+    if (visibleLightIndex < 0 || visibleLightIndex >= static_cast<int>(data_->lights.size())) return casters;
+    const VisibleLight& light = data_->lights[static_cast<std::size_t>(visibleLightIndex)];
+    const Vector3 lightPosition = light.localToWorldMatrix.GetPosition();
+    const ScriptableCullingParameters& p = data_->parameters;
+    for (Renderer* r : data_->layerRenderers) {
+        if (r->shadowCastingMode == ShadowCastingMode::Off) continue;
+        const Bounds b = r->bounds();
+        const bool inside = light.lightType == LightType::Directional
+                                ? SphereMeetsBounds(p.position, p.shadowDistance, b)
+                                : SphereMeetsBounds(lightPosition, light.range, b);
+        if (inside) casters.push_back(r);
+    }
+    return casters;
+}
+
+bool CullingResults::GetShadowCasterBounds(int visibleLightIndex, Bounds& bounds) const {
+    const std::vector<Renderer*> casters = GetShadowCasters(visibleLightIndex);
+    if (casters.empty()) return false;
+    bounds = casters[0]->bounds();
+    for (std::size_t i = 1; i < casters.size(); ++i) bounds.Encapsulate(casters[i]->bounds());
+    return true;
+}
+
+bool CullingResults::ComputeDirectionalShadowMatricesAndCullingPrimitives(
+    int visibleLightIndex, int splitIndex, int splitCount, const Vector3& splitRatio, int shadowResolution,
+    float shadowNearPlaneOffset, Matrix4x4& viewMatrix, Matrix4x4& projectionMatrix,
+    ShadowSplitData& splitData) const {
+    if (visibleLightIndex < 0 || visibleLightIndex >= static_cast<int>(data_->lights.size())) return false;
+    const VisibleLight& light = data_->lights[static_cast<std::size_t>(visibleLightIndex)];
+    if (light.lightType != LightType::Directional) return false;
+    if (splitCount < 1 || splitIndex < 0 || splitIndex >= splitCount || shadowResolution < 1) return false;
+    const ScriptableCullingParameters& p = data_->parameters;
+
+    // The slice of the view this cascade covers.
+    const float distance = Mathf::Max(p.shadowDistance, p.nearClip + 0.001f);
+    const float ratios[3] = {splitRatio.x, splitRatio.y, splitRatio.z};
+    auto splitEnd = [&](int i) {
+        return i >= splitCount - 1 ? 1.0f : Mathf::Clamp01(ratios[std::min(i, 2)]);
+    };
+    const float d0 =
+        splitIndex == 0 ? p.nearClip : Mathf::Max(p.nearClip, splitEnd(splitIndex - 1) * distance);
+    const float d1 = Mathf::Max(d0 + 0.001f, splitEnd(splitIndex) * distance);
+    Vector3 corners[8];
+    FrustumSliceCorners(p, d0, d1, corners);
+    Vector3 center = Vector3::zero();
+    for (const Vector3& c : corners) center += c;
+    center /= 8.0f;
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = Mathf::Max(radius, Vector3::Distance(c, center));
+    // A radius in steps of 1/16 keeps the cascade size stable while the camera turns.
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+
+    // Snap the centre to whole texels of the light's view so shadow edges do not crawl.
+    const Quaternion rotation = light.localToWorldMatrix.rotation();
+    const Vector3 forward = rotation * Vector3::forward();
+    const float texel = 2.0f * radius / static_cast<float>(shadowResolution);
+    const Quaternion inverse = Quaternion::Inverse(rotation);
+    Vector3 local = inverse * center;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    center = rotation * local;
+
+    // Back off far enough to include every caster in front of the sphere.
+    float back = radius;
+    Bounds casters;
+    if (GetShadowCasterBounds(visibleLightIndex, casters)) {
+        const Vector3 mn = casters.min();
+        const Vector3 mx = casters.max();
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 corner{(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
+            back = Mathf::Max(back, Vector3::Dot(center - corner, forward));
+        }
+    }
+    back += Mathf::Max(0.0f, shadowNearPlaneOffset);
+    const Vector3 eye = center - forward * back;
+    viewMatrix = ViewFrom(eye, rotation);
+    projectionMatrix = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
+    splitData.cullingSphere = {center.x, center.y, center.z, radius};
+    return true;
+}
+
+bool CullingResults::ComputeSpotShadowMatricesAndCullingPrimitives(int visibleLightIndex,
+                                                                   Matrix4x4& viewMatrix,
+                                                                   Matrix4x4& projectionMatrix,
+                                                                   ShadowSplitData& splitData) const {
+    if (visibleLightIndex < 0 || visibleLightIndex >= static_cast<int>(data_->lights.size())) return false;
+    const VisibleLight& light = data_->lights[static_cast<std::size_t>(visibleLightIndex)];
+    if (light.lightType != LightType::Spot) return false;
+    const Vector3 position = light.localToWorldMatrix.GetPosition();
+    const float nearPlane = light.light ? Mathf::Max(light.light->shadowNearPlane, 0.01f) : 0.1f;
+    const float farPlane = Mathf::Max(light.range, nearPlane + 0.01f);
+    viewMatrix = ViewFrom(position, light.localToWorldMatrix.rotation());
+    projectionMatrix =
+        Matrix4x4::Perspective(Mathf::Clamp(light.spotAngle, 1.0f, 179.0f), 1.0f, nearPlane, farPlane);
+    splitData.cullingSphere = {position.x, position.y, position.z, light.range};
+    return true;
+}
+
+bool CullingResults::ComputePointShadowMatricesAndCullingPrimitives(int visibleLightIndex, CubemapFace face,
+                                                                    float fieldOfViewBias,
+                                                                    Matrix4x4& viewMatrix,
+                                                                    Matrix4x4& projectionMatrix,
+                                                                    ShadowSplitData& splitData) const {
+    if (visibleLightIndex < 0 || visibleLightIndex >= static_cast<int>(data_->lights.size())) return false;
+    const VisibleLight& light = data_->lights[static_cast<std::size_t>(visibleLightIndex)];
+    if (light.lightType != LightType::Point) return false;
+    const Vector3 position = light.localToWorldMatrix.GetPosition();
+    static const Vector3 kForward[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const Vector3 kUp[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    const int f = static_cast<int>(face);
+    if (f < 0 || f > 5) return false;
+    const Quaternion rotation = Quaternion::LookRotation(kForward[f], kUp[f]);
+    // Cube-map faces are stored upside down; callers drawing into a 2D atlas flip the row back.
+    viewMatrix = Matrix4x4::Scale({1.0f, -1.0f, 1.0f}) * ViewFrom(position, rotation);
+    const float nearPlane = light.light ? Mathf::Max(light.light->shadowNearPlane, 0.01f) : 0.1f;
+    const float farPlane = Mathf::Max(light.range, nearPlane + 0.01f);
+    projectionMatrix = Matrix4x4::Perspective(Mathf::Clamp(90.0f + fieldOfViewBias, 1.0f, 179.0f), 1.0f,
+                                              nearPlane, farPlane);
+    splitData.cullingSphere = {position.x, position.y, position.z, light.range};
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+std::array<Vector4, 6> Culling::ExtractPlanes(const Matrix4x4& m) {
+    const Vector4 r0 = m.GetRow(0);
+    const Vector4 r1 = m.GetRow(1);
+    const Vector4 r2 = m.GetRow(2);
+    const Vector4 r3 = m.GetRow(3);
+    auto plane = [](const Vector4& a, float sign, const Vector4& b) {
+        Vector4 p{a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z, a.w + sign * b.w};
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (length > 0.0f) p = {p.x / length, p.y / length, p.z / length, p.w / length};
+        return p;
+    };
+    return {plane(r3, 1.0f, r0),  plane(r3, -1.0f, r0), plane(r3, 1.0f, r1),
+            plane(r3, -1.0f, r1), plane(r3, 1.0f, r2),  plane(r3, -1.0f, r2)};
+}
+
+bool Culling::Intersects(const std::array<Vector4, 6>& planes, const Bounds& b) {
+    for (const Vector4& p : planes) {
+        const float reach =
+            std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        const float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        if (d + reach < 0.0f) return false;
+    }
+    return true;
+}
+
+CullingResults Culling::Cull(const ScriptableCullingParameters& parameters) {
+    CullingResults results;
+    CullingResults::Data& data = *results.data_;
+    data.parameters = parameters;
+    const uint64_t frame = RenderFrameClock::current();
+
+    for (Renderer* r : Renderer::registered()) {
+        if (!r->isActiveAndEnabled() || !OnLayer(*r, parameters.cullingMask)) continue;
+        data.layerRenderers.push_back(r);
+        if (!r->drawMesh()) continue;
+        const Bounds b = r->bounds();
+        if (!Intersects(parameters.cullingPlanes, b)) continue;
+        r->MarkVisible(frame);
+        VisibleRenderer v;
+        v.renderer = r;
+        v.worldBounds = b;
+        v.viewDepth = Vector3::Dot(b.center - parameters.position, parameters.forward);
+        data.renderers.push_back(std::move(v));
+    }
+
+    // Directional lights first, then the others, each in registration order.
+    std::vector<Light*> lights = Light::allLights();
+    std::stable_partition(lights.begin(), lights.end(),
+                          [](const Light* l) { return l->type == LightType::Directional; });
+    for (Light* light : lights) {
+        if (!OnLayer(*light, parameters.cullingMask)) continue;
+        const Matrix4x4 localToWorld =
+            Matrix4x4::TRS(light->transform()->position(), light->transform()->rotation(), Vector3::one());
+        if (light->type == LightType::Point || light->type == LightType::Spot) {
+            const Vector3 c = localToWorld.GetPosition();
+            const float range = Mathf::Max(light->range, 0.0f);
+            if (!Intersects(parameters.cullingPlanes, Bounds(c, Vector3(2 * range, 2 * range, 2 * range))))
+                continue;
+        }
+        VisibleLight v;
+        v.lightType = light->type;
+        v.finalColor = light->finalColor();
+        v.localToWorldMatrix = localToWorld;
+        v.range = light->range;
+        v.spotAngle = light->spotAngle;
+        v.light = light;
+        data.lights.push_back(v);
+    }
+    data.lightIndexMap.resize(data.lights.size());
+    for (std::size_t i = 0; i < data.lights.size(); ++i) data.lightIndexMap[i] = static_cast<int>(i);
+
+    // Per-object light lists.
+    for (VisibleRenderer& v : data.renderers) {
+        for (std::size_t i = 0; i < data.lights.size(); ++i) {
+            const VisibleLight& l = data.lights[i];
+            const bool affects =
+                l.lightType == LightType::Directional ||
+                ((l.lightType == LightType::Point || l.lightType == LightType::Spot) &&
+                 SphereMeetsBounds(l.localToWorldMatrix.GetPosition(), l.range, v.worldBounds));
+            if (affects) v.lightIndices.push_back(static_cast<int>(i));
+        }
+    }
+    return results;
+}
+
+}  // namespace eng
