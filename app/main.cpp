@@ -22,6 +22,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
+#include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
 #include "render/pipeline/VantrelPipeline.h"
 
@@ -177,6 +178,7 @@ int main(int argc, char** argv) {
 
     RegisterExecutionOrder();
     UpgradeStation::RegisterStaticFields();
+    CoinParticles::RegisterStaticFields();
     content::RegisterScenes();
     const std::string firstScene = cl.scene.empty() ? content::kFirstScene : cl.scene;
     if (!eng::SceneManager::IsSceneRegistered(firstScene)) {

@@ -6,12 +6,11 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Paths.h"
-#include "gameplay/BoatScript.h"
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/OilGridManager.h"
-#include "gameplay/OilGridSlurper.h"
 #include "gameplay/OilGridTexel.h"
 #include "gameplay/UpgradeStation.h"
+#include "shell/CustomSaveSystem.h"
 #include "gameplay/WorldGrid.h"
 #include "shell/SaveManager.h"
 
@@ -76,16 +75,6 @@ void PaintArea(WorldGridData& data, int area, int count) {
     }
 }
 
-// A child with a collector rectangle of the given size.
-eng::GameObject* AddCollector(eng::GameObject* boat, const char* name, const eng::Vector3& localPosition,
-                              const eng::Vector2& size, bool active) {
-    eng::GameObject* go = eng::GameObject::Create(name, boat->transform());
-    go->transform()->SetLocalPosition(localPosition);
-    go->AddComponent<OilGridSlurper>()->size = size;
-    go->SetActive(active);
-    return go;
-}
-
 }  // namespace
 
 std::filesystem::path DefaultOilGridPath() {
@@ -131,31 +120,14 @@ OilGridWorld BuildOilGridWorld(eng::Scene& scene) {
     grid->newCellSize = grid->data->cellSize;
 
     world.saveManager = scene.CreateGameObject("SaveManager");
+    // The save store sits on the save manager's object, as the save game looks for it there.
+    world.saveManager->AddComponent<CustomSaveSystem>();
     auto* saveManager = world.saveManager->AddComponent<SaveManager>();
     grid->saveManager = saveManager;
 
     world.fullCleanChecker = scene.CreateGameObject("FullCleanChecker");
     world.fullCleanChecker->AddComponent<FullCleanChecker>()->oilGridManager = manager;
 
-    world.upgradeStation = scene.CreateGameObject("Upgrade Station");
-    world.upgradeStation->transform()->SetPosition({12.0f, 0.0f, -6.0f});
-    auto* station = world.upgradeStation->AddComponent<UpgradeStation>();
-
-    // The boat starts in area 0, facing the first patch along +Z.
-    world.boat = scene.CreateGameObject("Boat");
-    world.boat->tag = "Player";
-    auto* boat = world.boat->AddComponent<BoatScript>();
-    boat->saveManagerScript = saveManager;
-    boat->testOilCollected.assign(8, 0.0f);
-    world.collector = AddCollector(world.boat, "Collector", {0.0f, 0.0f, 1.6f}, {2.0f, 1.0f}, true);
-    // The side catchers come with area 1.
-    world.leftCatcher = AddCollector(world.boat, "LeftCatcher", {-1.6f, 0.0f, 1.2f}, {1.0f, 1.0f}, false);
-    world.rightCatcher = AddCollector(world.boat, "RightCatcher", {1.6f, 0.0f, 1.2f}, {1.0f, 1.0f}, false);
-    station->collector = world.collector;
-    station->leftCatcher = world.leftCatcher;
-    station->rightCatcher = world.rightCatcher;
-
-    manager->boat = boat;
     manager->sourceGrid = grid;
     return world;
 }

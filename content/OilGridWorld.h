@@ -1,8 +1,7 @@
 #pragma once
 // The default world's oil: the authored grid (content/grids/OilGrid.json + .png), the object carrying it, the
-// oil grid manager with its per-area water looks, and the boat with its three collectors, plus the scene-wide
-// pieces the cleaning reports to (save manager, full-clean checker, an upgrade station for the economy's
-// scene start).
+// oil grid manager with its per-area water looks, plus the scene-wide pieces the cleaning reports to (the
+// save manager with its store, the full-clean checker). The boat comes from content/BoatWorld.h.
 
 #include "gameplay/WorldGridData.h"
 
@@ -44,13 +43,8 @@ std::shared_ptr<WorldGridData> LoadDefaultOilGrid();
 struct OilGridWorld {
     eng::GameObject* oilGridManager = nullptr;
     eng::GameObject* oilGrid = nullptr;
-    eng::GameObject* boat = nullptr;
-    eng::GameObject* collector = nullptr;
-    eng::GameObject* leftCatcher = nullptr;
-    eng::GameObject* rightCatcher = nullptr;
     eng::GameObject* saveManager = nullptr;
     eng::GameObject* fullCleanChecker = nullptr;
-    eng::GameObject* upgradeStation = nullptr;
 };
 
 // Adds the oil grid world to a scene being built. The manager is made first: its creation empties the

@@ -1,33 +1,84 @@
 #include "content/SampleScene.h"
 
+#include "content/AreasWorld.h"
+#include "content/BoatWorld.h"
+#include "content/HarbourWorld.h"
 #include "content/OilGridWorld.h"
-
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/scene/Camera.h"
+#include "gameplay/BoatScript.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/FullCleanChecker.h"
+#include "gameplay/LevelManager.h"
+#include "gameplay/UpgradeStation.h"
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
+#include "shell/CustomSaveSystem.h"
+#include "shell/SaveManager.h"
 
 namespace content {
+namespace {
+
+// The save game's per-area waste arrays, filled from the areas' waste in scene order.
+void FillWasteArrays(SaveManager& save, const AreasWorld& areas) {
+    for (int area = 0; area < 8 && area < static_cast<int>(areas.wasteByArea.size()); ++area) {
+        std::vector<eng::Ref<eng::GameObject>>& list = save.WasteArray(area);
+        list.clear();
+        for (eng::GameObject* waste : areas.wasteByArea[static_cast<std::size_t>(area)])
+            list.emplace_back(waste);
+    }
+}
+
+}  // namespace
 
 void BuildSampleScene(eng::Scene& scene) {
-    // The game camera looks down at the start area from behind, the way the camera rig holds it.
-    eng::GameObject* camera = scene.CreateGameObject("Main Camera");
-    camera->tag = "MainCamera";
-    camera->transform()->SetPosition({0.4f, 10.0f, -16.5f});
-    camera->transform()->SetEulerAngles({30.0f, 0.0f, 0.0f});
-    auto* view = camera->AddComponent<eng::Camera>();
-    view->orthographic = true;
-    view->orthographicSize = 9.0f;
-    view->clearFlags = eng::CameraClearFlags::SolidColor;
-
-    // The oil grid with its manager, the economy and the boat with its collectors.
-    BuildOilGridWorld(scene);
-
-    // Input: the shared actions and the gamepad detection (which survives scene loads on its own).
-    scene.CreateGameObject("InputManager")->AddComponent<InputManager>();
+    // Input first: the shared actions exist before anything reads them, and the gamepad detection survives
+    // scene loads on its own.
+    auto* inputManager = scene.CreateGameObject("InputManager")->AddComponent<InputManager>();
     scene.CreateGameObject("QMInputManager")->AddComponent<Quillmarch::Input::QMInputManager>();
+
+    // The oil grid with its manager, the save manager with its store and the full-clean checker; then the
+    // boat (its collectors register after the grid manager exists).
+    const OilGridWorld oil = BuildOilGridWorld(scene);
+    const BoatWorld boat = BuildBoat(scene);
+    ConnectBoat(boat, oil);
+    boat.script->mainMixer = eng::AudioMixer::CreateDefault();
+
+    // The eight areas: level manager, gates, markers, waste, barrels, quest givers, hint triggers, camera
+    // rig.
+    const AreasWorld areas = BuildAreas(scene);
+    auto* levels = areas.levelManager->GetComponent<LevelManager>();
+    auto* save = oil.saveManager->GetComponent<SaveManager>();
+    auto* store = oil.saveManager->GetComponent<CustomSaveSystem>();
+    levels->boat = boat.boat;
+    levels->saveSystem = store;
+    levels->saveManager = save;
+    levels->inputManager = inputManager;
+    levels->catchers = boat.leftCatcher;
+    boat.script->levelManagerScript = levels;
+    boat.script->cameraController = areas.cameraRig;
+    oil.fullCleanChecker->GetComponent<FullCleanChecker>()->levelManager = levels;
+    auto* rig = areas.cameraRig->GetComponent<CameraController>();
+    rig->boat = boat.boat->transform();
+    rig->saveManager = save;
+
+    // The delivery point and the three upgrade stations near the start; they find the boat, the level
+    // manager, the save manager and the input manager in the scene.
+    const Harbour harbour = BuildHarbour(scene);
+
+    // What the save game saves and restores.
+    save->saveSystem = store;
+    save->boat = boat.boat;
+    save->boatScript = boat.script;
+    save->levelManagerScript = levels;
+    if (harbour.stations[0] != nullptr)
+        save->upgradeStationScript = harbour.stations[0]->GetComponent<UpgradeStation>();
+    FillWasteArrays(*save, areas);
+    for (eng::GameObject* barrel : areas.barrels) save->animals.emplace_back(barrel);
+    for (eng::GameObject* giver : areas.questGivers) save->questNPCs.emplace_back(giver);
+    for (eng::GameObject* trigger : areas.hintTriggers) save->hintTriggers.emplace_back(trigger);
 }
 
 }  // namespace content

@@ -1,17 +1,1008 @@
 #include "shell/SaveManager.h"
 
+#include "common/LoadedSaveEvent.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputControlPath.h"
+#include "engine/math/Mathf.h"
+#include "engine/platform/Clock.h"
+#include "engine/ui/Image.h"
+#include "gameplay/BoatScript.h"
+#include "gameplay/FullCleanChecker.h"
+#include "gameplay/LevelManager.h"
+#include "gameplay/OilGridManager.h"
+#include "gameplay/OilGridTexel.h"
+#include "gameplay/UpgradeStation.h"
+#include "gameplay/WorldGrid.h"
+#include "input/InputManager.h"
+#include "shell/CustomSaveSystem.h"
+#include "shell/SaveGameLinks.h"
+#include "shell/SaveKeys.h"
+#include "shell/SaveListText.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+template <class T>
+T* At(const std::vector<eng::Ref<T>>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return list[static_cast<size_t>(index)].get();
+}
+
+void SetActive(eng::GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+UIManager* UiOf(const eng::Ref<UIManager>& ref) {
+#if SKIMMER_SAVE_HAS_UI_MANAGER
+    return ref.get();
+#else
+    (void)ref;
+    return nullptr;
+#endif
+}
+
+// The three actions whose bindings the save game keeps, with the keys of binding 0 and binding 1.
+struct SavedBinding {
+    eng::InputAction& (InputActions::PlayerActions::*action)() const;
+    int binding;
+    const char* key;
+};
+constexpr SavedBinding kSavedBindings[] = {
+    {&InputActions::PlayerActions::Upgrade, 0, savekeys::kUpgradeKeyKBM},
+    {&InputActions::PlayerActions::Spray, 0, savekeys::kSprayKeyKBM},
+    {&InputActions::PlayerActions::Magnet, 0, savekeys::kMagnetKeyKBM},
+    {&InputActions::PlayerActions::Upgrade, 1, savekeys::kUseKeyController},
+    {&InputActions::PlayerActions::Spray, 1, savekeys::kSprayKeyController},
+    {&InputActions::PlayerActions::Magnet, 1, savekeys::kMagnetController},
+};
+
+std::string LocalDateTime() {
+    const std::time_t now = static_cast<std::time_t>(eng::UnixSeconds());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Lifecycle
+
 void SaveManager::Awake() {
     Instance = this;
 }
 
+std::function<eng::Routine()> SaveManager::FindRoutine(std::string_view name) {
+    if (name == "RipplesDisableEnable") return [this] { return RipplesDisableEnable(); };
+    return Behaviour::FindRoutine(name);
+}
+
+void SaveManager::Start() {
+    // 1. The store beside this component, and the boat's object.
+    saveSystem = GetComponent<CustomSaveSystem>();
+    if (BoatScript* b = boatScript.get()) boat = b->gameObject();
+    SaveStore* store = Store();
+    // A scene without a store plays as a new game that is never saved.
+    if (!store)
+        eng::Log::Warning("The save manager has no save store on its object; nothing is saved or loaded.",
+                          gameObject());
+
+    if (store) {
+        // 2. The game scene has been started (one write); 3. a new game or area skip is no longer pending.
+        try {
+            store->SetInt(savekeys::kHasLaunchedGame, 1);
+        } catch (const std::exception& e) {
+            eng::Log::Error(fmt::format("Could not write the save file: {}", e.what()), gameObject());
+        }
+        store->DeleteKey(savekeys::kSelectedLevel);
+
+        // 4. A saved game: the boat leaves the story's rig, the story is skipped, and the save is applied.
+        if (store->HasKey(savekeys::kXPosition)) {
+            if (eng::GameObject* b = BoatObject()) b->transform()->SetParent(nullptr, true);
+            SetActive(story.get(), false);
+            if (StoredCurrentLevel() >= 4) SetActive(middleCutScene.get(), false);
+            loadFromSAVEFILE();
+        }
+    }
+
+    // 5. The full-clean inventory, of the waste that is left after the load.
+    try {
+        FullCleanChecker* checker = FullCleanChecker::instance.get();
+        if (checker && !savelinks::FindAndCountRelevantWaste(checker))
+            eng::Log::Warning("The full-clean checker cannot take its inventory yet.", gameObject());
+    } catch (const std::exception& e) {
+        eng::Log::Error(fmt::format("The full-clean inventory failed: {}", e.what()), gameObject());
+    }
+
+    // 6. Without a running story the boat drives on its own.
+    if (!story || !story->activeInHierarchy()) {
+        eng::GameObject* b = BoatObject();
+        if (b && b->transform()->parent()) b->transform()->SetParent(nullptr, true);
+    }
+
+    // 7. Tell the listeners (the music) that the save is in place.
+    LoadedSaveEvent::Trigger(saveSystem.get());
+}
+
 void SaveManager::Fields(eng::FieldVisitor& v) {
+    v.Field("saveSystem", saveSystem);
+    v.Field("boat", boat);
+    v.Field("ripples", ripples);
+    v.Field("boatScript", boatScript);
+    v.Field("levelManagerScript", levelManagerScript);
+    v.Field("upgradeStationScript", upgradeStationScript);
+    v.Field("uIManager", uIManager);
+    v.Field("story", story);
+    v.Field("middleCutScene", middleCutScene);
     v.Field("allWasteLvl1", allWasteLvl1);
+    v.Field("collectedWasteArrayPositionsLvl1", collectedWasteArrayPositionsLvl1);
     v.Field("allWasteLvl2", allWasteLvl2);
+    v.Field("collectedWasteArrayPositionsLvl2", collectedWasteArrayPositionsLvl2);
     v.Field("allWasteLvl3", allWasteLvl3);
+    v.Field("collectedWasteArrayPositionsLvl3", collectedWasteArrayPositionsLvl3);
     v.Field("allWasteLvl4", allWasteLvl4);
+    v.Field("collectedWasteArrayPositionsLvl4", collectedWasteArrayPositionsLvl4);
     v.Field("allWasteLvl5", allWasteLvl5);
+    v.Field("collectedWasteArrayPositionsLvl5", collectedWasteArrayPositionsLvl5);
     v.Field("allWasteLvl6", allWasteLvl6);
+    v.Field("collectedWasteArrayPositionsLvl6", collectedWasteArrayPositionsLvl6);
     v.Field("allWasteLvl7", allWasteLvl7);
+    v.Field("collectedWasteArrayPositionsLvl7", collectedWasteArrayPositionsLvl7);
     v.Field("allWasteLvl8", allWasteLvl8);
+    v.Field("collectedWasteArrayPositionsLvl8", collectedWasteArrayPositionsLvl8);
     v.Field("collectedOilGridCells", collectedOilGridCells);
+    v.Field("animals", animals);
+    v.Field("animalsProgressUI", animalsProgressUI);
+    v.Field("animalsCollected", animalsCollected);
+    v.Field("playerPrefsKeyCollectedAnimals", playerPrefsKeyCollectedAnimals);
+    v.Field("questNPCs", questNPCs);
+    v.Field("questsCompleted", questsCompleted);
+    v.Field("playerPrefsKeyQuestState", playerPrefsKeyQuestState);
+    v.Field("specialWaste", specialWaste);
+    v.Field("specialWasteCollected", specialWasteCollected);
+    v.Field("playerPrefsKeySpecialWasteCollected", playerPrefsKeySpecialWasteCollected);
+    v.Field("hintTriggers", hintTriggers);
+    v.Field("hintTriggersCollected", hintTriggersCollected);
+    v.Field("playerPrefsKeyHintTriggersCollected", playerPrefsKeyHintTriggersCollected);
+    v.Field("playerPrefsKeyCollectedWasteLvl1", playerPrefsKeyCollectedWasteLvl1);
+    v.Field("playerPrefsKeyCollectedWasteLvl2", playerPrefsKeyCollectedWasteLvl2);
+    v.Field("playerPrefsKeyCollectedWasteLvl3", playerPrefsKeyCollectedWasteLvl3);
+    v.Field("playerPrefsKeyCollectedWasteLvl4", playerPrefsKeyCollectedWasteLvl4);
+    v.Field("playerPrefsKeyCollectedWasteLvl5", playerPrefsKeyCollectedWasteLvl5);
+    v.Field("playerPrefsKeyCollectedWasteLvl6", playerPrefsKeyCollectedWasteLvl6);
+    v.Field("playerPrefsKeyCollectedWasteLvl7", playerPrefsKeyCollectedWasteLvl7);
+    v.Field("playerPrefsKeyCollectedWasteLvl8", playerPrefsKeyCollectedWasteLvl8);
+    v.Field("playerPrefsKeyCollectedOilGridCells", playerPrefsKeyCollectedOilGridCells);
+    v.Field("playerPrefsKeyXPosition", playerPrefsKeyXPosition);
+    v.Field("playerPrefsKeyZPosition", playerPrefsKeyZPosition);
+    v.Field("playerPrefsKeyYRotation", playerPrefsKeyYRotation);
+    v.Field("playerPrefsKeySpeedLevel", playerPrefsKeySpeedLevel);
+    v.Field("playerPrefsKeyTankLevel", playerPrefsKeyTankLevel);
+    v.Field("playerPrefsKeyCollectorLevel", playerPrefsKeyCollectorLevel);
+    v.Field("hasLaunchedGame", hasLaunchedGame);
+    v.Field("playerPrefsKeyMusicVolume", playerPrefsKeyMusicVolume);
+    v.Field("playerPrefsKeySFXVolume", playerPrefsKeySFXVolume);
+    v.Field("playerPrefsKeyLanguage", playerPrefsKeyLanguage);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Access
+
+SaveStore* SaveManager::Store() {
+    if (CustomSaveSystem* s = saveSystem.get()) return s;
+    if (CustomSaveSystem* s = GetComponent<CustomSaveSystem>()) {
+        saveSystem = s;
+        return s;
+    }
+    return nullptr;
+}
+
+BoatScript* SaveManager::Boat() {
+    return boatScript.get();
+}
+
+eng::GameObject* SaveManager::BoatObject() {
+    if (eng::GameObject* b = boat.get()) return b;
+    if (BoatScript* b = boatScript.get()) return b->gameObject();
+    return nullptr;
+}
+
+std::vector<eng::Ref<eng::GameObject>>& SaveManager::WasteArray(int area) {
+    switch (area) {
+        case 0:
+            return allWasteLvl1;
+        case 1:
+            return allWasteLvl2;
+        case 2:
+            return allWasteLvl3;
+        case 3:
+            return allWasteLvl4;
+        case 4:
+            return allWasteLvl5;
+        case 5:
+            return allWasteLvl6;
+        case 6:
+            return allWasteLvl7;
+        case 7:
+            return allWasteLvl8;
+        default:
+            throw std::out_of_range(fmt::format("No waste array for area index {}", area));
+    }
+}
+
+std::vector<int>& SaveManager::CollectedWastePositions(int area) {
+    switch (area) {
+        case 0:
+            return collectedWasteArrayPositionsLvl1;
+        case 1:
+            return collectedWasteArrayPositionsLvl2;
+        case 2:
+            return collectedWasteArrayPositionsLvl3;
+        case 3:
+            return collectedWasteArrayPositionsLvl4;
+        case 4:
+            return collectedWasteArrayPositionsLvl5;
+        case 5:
+            return collectedWasteArrayPositionsLvl6;
+        case 6:
+            return collectedWasteArrayPositionsLvl7;
+        case 7:
+            return collectedWasteArrayPositionsLvl8;
+        default:
+            throw std::out_of_range(fmt::format("No collected-waste list for area index {}", area));
+    }
+}
+
+const std::string& SaveManager::CollectedWasteKey(int area) const {
+    switch (area) {
+        case 0:
+            return playerPrefsKeyCollectedWasteLvl1;
+        case 1:
+            return playerPrefsKeyCollectedWasteLvl2;
+        case 2:
+            return playerPrefsKeyCollectedWasteLvl3;
+        case 3:
+            return playerPrefsKeyCollectedWasteLvl4;
+        case 4:
+            return playerPrefsKeyCollectedWasteLvl5;
+        case 5:
+            return playerPrefsKeyCollectedWasteLvl6;
+        case 6:
+            return playerPrefsKeyCollectedWasteLvl7;
+        case 7:
+            return playerPrefsKeyCollectedWasteLvl8;
+        default:
+            throw std::out_of_range(fmt::format("No collected-waste key for area index {}", area));
+    }
+}
+
+std::vector<int>* SaveManager::IntListByCode(int code) {
+    if (code >= 0 && code < kAreaCount) return &CollectedWastePositions(code);
+    switch (code) {
+        case -1:
+            return &animalsCollected;
+        case -2:
+            return &specialWasteCollected;
+        case -3:
+            return &hintTriggersCollected;
+        case -4:
+            return &questsCompleted;
+        default:
+            return nullptr;
+    }
+}
+
+const std::string* SaveManager::IntListKeyByCode(int code) const {
+    if (code >= 0 && code < kAreaCount) return &CollectedWasteKey(code);
+    switch (code) {
+        case -1:
+            return &playerPrefsKeyCollectedAnimals;
+        case -2:
+            return &playerPrefsKeySpecialWasteCollected;
+        case -3:
+            return &playerPrefsKeyHintTriggersCollected;
+        case -4:
+            return &playerPrefsKeyQuestState;
+        default:
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving
+
+void SaveManager::saveToSAVEFILE() {
+    SaveStore* store = Store();
+    if (!store) {
+        eng::Log::Error("The save manager has no save store; the game is not saved.", gameObject());
+        return;
+    }
+    // 1. Progress keys out (one write). Until step 5 the file holds no "xPosition": a save cut short in
+    // between leaves no save game rather than half of one.
+    deleteAlmostAllPlayerPrefs();
+    // 2. The area.
+    saveCurrentLevel();
+    // 3. The waste of the eight areas.
+    for (int level = 0; level < kAreaCount; ++level) SaveIntListToPlayerPrefs(level);
+    // 4. The cleaned cells (the key was just removed, so the text is exactly the list).
+    SaveVector2IntList(playerPrefsKeyCollectedOilGridCells, collectedOilGridCells);
+    // 5. The boat's pose; 6. the upgrade levels.
+    saveBoatTransform();
+    saveUpgradeLevels();
+    // 7. Animals, quests, special waste, hint triggers.
+    saveAnimalsCollected();
+    saveQuestState(0);
+    saveSpecialWasteCollected();
+    saveHintTriggersCollected();
+    // 8. Volumes; 9. key bindings; 10. options.
+    saveVolume();
+    saveInputKeys();
+    saveBackwardsMovement();
+    saveShadowSetting();
+    saveDetailSetting();
+    savePropulsionSetting();
+    saveFullscreenSetting();
+}
+
+void SaveManager::deleteAlmostAllPlayerPrefs() {
+    SaveStore* store = Store();
+    if (!store) return;
+    const std::string keys[] = {playerPrefsKeyCollectedAnimals,
+                                playerPrefsKeySpecialWasteCollected,
+                                playerPrefsKeyHintTriggersCollected,
+                                playerPrefsKeyCollectedWasteLvl1,
+                                playerPrefsKeyCollectedWasteLvl2,
+                                playerPrefsKeyCollectedWasteLvl3,
+                                playerPrefsKeyCollectedWasteLvl4,
+                                playerPrefsKeyCollectedWasteLvl5,
+                                playerPrefsKeyCollectedWasteLvl6,
+                                playerPrefsKeyCollectedWasteLvl7,
+                                playerPrefsKeyCollectedWasteLvl8,
+                                playerPrefsKeyCollectedOilGridCells,
+                                playerPrefsKeyXPosition,
+                                playerPrefsKeyZPosition,
+                                playerPrefsKeyYRotation,
+                                playerPrefsKeySpeedLevel,
+                                playerPrefsKeyTankLevel,
+                                playerPrefsKeyCollectorLevel,
+                                playerPrefsKeyQuestState,
+                                hasLaunchedGame,
+                                savekeys::kSelectedLevel};
+    for (const std::string& key : keys) store->DeleteKey(key);
+    store->Save();
+}
+
+void SaveManager::SaveIntListToPlayerPrefs(int level) {
+    SaveStore* store = Store();
+    const std::vector<int>* list = IntListByCode(level);
+    const std::string* key = IntListKeyByCode(level);
+    if (!store || !list || !key) return;
+    store->SetString(*key, savelist::IntListString(*list));
+}
+
+void SaveManager::SaveVector2IntList(const std::string& key, const std::vector<eng::Vector2Int>& list) {
+    SaveStore* store = Store();
+    if (!store) return;
+    const std::string text = savelist::CellListString(list);
+    store->SetString(key, store->GetString(key, "") + text);
+}
+
+std::vector<int> SaveManager::LoadIntListFromPlayerPrefs(const std::string& key) {
+    SaveStore* store = Store();
+    if (!store) return {};
+    return savelist::ParseIntListString(store->GetString(key, ""));
+}
+
+std::vector<eng::Vector2Int> SaveManager::LoadVector2IntList(const std::string& key) {
+    SaveStore* store = Store();
+    if (!store) return {};
+    return savelist::ParseCellListString(store->GetString(key, ""));
+}
+
+void SaveManager::saveCurrentLevel() {
+    SaveStore* store = Store();
+    if (!store) return;
+    // Without an area manager the stored area is written back unchanged.
+    const LevelManager* levels = levelManagerScript.get();
+    store->SetInt(savekeys::kCurrentLevel, levels ? levels->currentLevel : StoredCurrentLevel());
+}
+
+void SaveManager::saveBoatTransform() {
+    SaveStore* store = Store();
+    eng::GameObject* b = BoatObject();
+    if (!store) return;
+    if (!b) {
+        eng::Log::Warning("The save manager has no boat; its position is not saved.", gameObject());
+        return;
+    }
+    const eng::Vector3 position = b->transform()->position();
+    store->SetFloat(playerPrefsKeyXPosition, position.x);
+    store->SetFloat(playerPrefsKeyZPosition, position.z);
+    store->SetFloat(playerPrefsKeyYRotation, b->transform()->eulerAngles().y);
+}
+
+void SaveManager::saveUpgradeLevels() {
+    SaveStore* store = Store();
+    if (!store) return;
+    store->SetInt(playerPrefsKeySpeedLevel, UpgradeStation::speedLevel);
+    store->SetInt(playerPrefsKeyTankLevel, UpgradeStation::tankLevel);
+    store->SetInt(playerPrefsKeyCollectorLevel, UpgradeStation::collectorLevel);
+}
+
+void SaveManager::saveVolume() {
+    SaveStore* store = Store();
+    if (!store) return;
+    // A volume never set (first start without the options) is full volume, not silence.
+    store->SetFloat(playerPrefsKeyMusicVolume, store->GetFloat(playerPrefsKeyMusicVolume, 1.0f));
+    store->SetFloat(playerPrefsKeySFXVolume, store->GetFloat(playerPrefsKeySFXVolume, 1.0f));
+}
+
+void SaveManager::saveInputKeys() {
+    SaveStore* store = Store();
+    if (!store) return;
+    for (const SavedBinding& saved : kSavedBindings) {
+        std::string path = store->GetString(saved.key, "");
+        if (InputActions* actions = InputManager::inputActions) {
+            auto player = actions->Player();
+            eng::InputAction& action = (player.*saved.action)();
+            const auto bindings = action.bindings();
+            if (static_cast<size_t>(saved.binding) < bindings.size())
+                path = bindings[static_cast<size_t>(saved.binding)].effectivePath();
+        }
+        store->SetString(saved.key, path);
+    }
+}
+
+void SaveManager::saveBackwardsMovement() {
+    SaveStore* store = Store();
+    if (!store) return;
+    const BoatScript* b = Boat();
+    store->SetInt(savekeys::kBackwardsMovement,
+                  b ? (b->reverseBackwards ? 1 : 0) : store->GetInt(savekeys::kBackwardsMovement, 0));
+}
+
+void SaveManager::saveShadowSetting() {
+    if (SaveStore* store = Store()) store->SetInt(savekeys::kShadows, savelinks::Shadows(UiOf(uIManager)));
+}
+
+void SaveManager::saveDetailSetting() {
+    if (SaveStore* store = Store()) store->SetInt(savekeys::kDetails, savelinks::Details(UiOf(uIManager)));
+}
+
+void SaveManager::savePropulsionSetting() {
+    SaveStore* store = Store();
+    if (!store) return;
+    const BoatScript* b = Boat();
+    store->SetInt(savekeys::kPropulsion,
+                  b ? (b->holdPropulsion() ? 1 : 0) : store->GetInt(savekeys::kPropulsion, 1));
+}
+
+void SaveManager::saveFullscreenSetting() {
+    if (SaveStore* store = Store())
+        store->SetInt(savekeys::kFullscreen, savelinks::Fullscreen(UiOf(uIManager)) ? 1 : 0);
+}
+
+void SaveManager::saveAnimalsCollected() {
+    SaveIntListToPlayerPrefs(-1);
+}
+
+void SaveManager::saveQuestState(int /*area*/) {
+    SaveIntListToPlayerPrefs(-4);
+}
+
+void SaveManager::saveSpecialWasteCollected() {
+    SaveIntListToPlayerPrefs(-2);
+}
+
+void SaveManager::saveHintTriggersCollected() {
+    SaveIntListToPlayerPrefs(-3);
+}
+
+void SaveManager::PerformAutoSave() {
+    if (savelinks::StoryBossOrCreditsRunning(UiOf(uIManager))) return;
+    saveToSAVEFILE();
+    eng::Log::Info("Game autosaved at: " + LocalDateTime(), gameObject());
+}
+
+void SaveManager::CleanUpWasteArrays() {
+    for (int area = 0; area < kAreaCount; ++area) {
+        std::vector<eng::Ref<eng::GameObject>>& list = WasteArray(area);
+        std::vector<eng::Ref<eng::GameObject>> kept;
+        kept.reserve(list.size());
+        for (const auto& entry : list) {
+            if (entry) kept.push_back(entry);
+        }
+        list = std::move(kept);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Loading
+
+void SaveManager::RunLoadStep(const char* name, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        eng::Log::Error(fmt::format("Loading the saved {} failed: {}", name, e.what()), gameObject());
+    }
+}
+
+void SaveManager::ClearProgress() {
+    for (int area = 0; area < kAreaCount; ++area) CollectedWastePositions(area).clear();
+    collectedOilGridCells.clear();
+    animalsCollected.clear();
+    questsCompleted.clear();
+    specialWasteCollected.clear();
+    hintTriggersCollected.clear();
+    if (BoatScript* b = Boat()) std::fill(b->testOilCollected.begin(), b->testOilCollected.end(), 0.0f);
+}
+
+int SaveManager::StoredCurrentLevel() {
+    SaveStore* store = Store();
+    if (!store) return 0;
+    const int level = store->GetInt(savekeys::kCurrentLevel, 0);
+    if (level < 0 || level >= kAreaCount) {
+        eng::Log::Error(fmt::format("Saved area {} is not an area (0-7); starting in the first area.", level),
+                        gameObject());
+        return 0;
+    }
+    return level;
+}
+
+int SaveManager::StoredUpgradeLevel(const std::string& key) {
+    SaveStore* store = Store();
+    if (!store) return 0;
+    const int level = store->GetInt(key, 0);
+    if (level < -1 || level > kMaxUpgradeLevel) {
+        eng::Log::Error(fmt::format("Saved \"{}\" {} is outside -1..{}; treated as not saved.", key, level,
+                                    kMaxUpgradeLevel),
+                        gameObject());
+        return 0;
+    }
+    return level;
+}
+
+void SaveManager::loadFromSAVEFILE() {
+    // Start from nothing, so a second load in the same scene does not count anything twice.
+    ClearProgress();
+    // 1. The boat is about to jump: no wake trail.
+    RunLoadStep("ripples", [this] {
+        if (gameObject()->activeInHierarchy()) StartRoutine(RipplesDisableEnable());
+    });
+    // 2. The area; 3. coins are rebuilt from here on.
+    RunLoadStep("area", [this] { LoadCurrentLevel(); });
+    UpgradeStation::coins = 0.0f;
+    // 4. Collected waste of every area.
+    RunLoadStep("waste", [this] {
+        int counted = 0;
+        for (int level = 0; level < kAreaCount; ++level) {
+            RunLoadStep(CollectedWasteKey(level).c_str(), [&] { counted += loadSaveWaste(level); });
+        }
+        // The recycling tank shows the restored waste once; the boat is not in the delivery zone.
+        if (BoatScript* b = Boat()) b->inDelivery = false;
+        if (LevelManager* levels = levelManagerScript.get();
+            levels && counted > 0 && levels->isActiveAndEnabled())
+            levels->fillUpRCTank();
+    });
+    // 5. Cleaned oil cells.
+    RunLoadStep("oil cells", [this] { ResetAndLoadSavedOilGridWaste(); });
+    // 6-11. Pose, upgrades, animals, quests, special waste, hint triggers.
+    RunLoadStep("boat position", [this] { loadBoatTransform(); });
+    RunLoadStep("upgrades", [this] { loadUpgradeLevels(); });
+    RunLoadStep("animals", [this] { loadAnimalsCollected(); });
+    RunLoadStep("quests", [this] { loadQuestState(); });
+    RunLoadStep("special waste", [this] { loadSpecialWasteCollected(); });
+    RunLoadStep("hint triggers", [this] { loadHintTriggersCollected(); });
+    // 12-14. Volumes, key bindings, options.
+    RunLoadStep("volumes", [this] { loadVolume(); });
+    RunLoadStep("key bindings", [this] { loadInputKeys(); });
+    RunLoadStep("backwards movement", [this] { loadBackwardsMovement(); });
+    RunLoadStep("shadow setting", [this] { loadShadowSetting(); });
+    RunLoadStep("detail setting", [this] { loadDetailSetting(); });
+    RunLoadStep("propulsion setting", [this] { loadPropulsionSetting(); });
+    RunLoadStep("fullscreen setting", [this] { loadFullscreenSetting(); });
+    // 15. Gates of areas whose oil reached the opening share, with the rule of play.
+    RunLoadStep("gates", [this] {
+        LevelManager* levels = levelManagerScript.get();
+        BoatScript* b = Boat();
+        if (!levels || !b) return;
+        for (int i = 0; i < kAreaCount; ++i) {
+            if (static_cast<size_t>(i) >= b->testOilCollected.size()) break;
+            if (GateOpensAt(i, b->testOilCollected[static_cast<size_t>(i)],
+                            static_cast<float>(levels->neededOil[static_cast<size_t>(i)])))
+                SetActive(At(levels->barriers, i), false);
+        }
+    });
+    // 16. Waste of the current area and the next two.
+    RunLoadStep("waste areas", [this] {
+        LevelManager* levels = levelManagerScript.get();
+        if (!levels) return;
+        const int last = std::min(levels->currentLevel + 2, kAreaCount - 1);
+        for (int i = 0; i <= last; ++i) SetActive(At(levels->wasteAreas, i), true);
+    });
+}
+
+void SaveManager::LoadCurrentLevel() {
+    const int level = StoredCurrentLevel();
+    LevelManager* levels = levelManagerScript.get();
+    if (!levels) return;
+    levels->currentLevel = level;
+    if (BoatScript* b = Boat())
+        b->currentNeeded = static_cast<float>(levels->neededOil[static_cast<size_t>(level)]);
+}
+
+int SaveManager::loadSaveWaste(int level) {
+    std::vector<eng::Ref<eng::GameObject>>& waste = WasteArray(level);
+    std::vector<int>& collected = CollectedWastePositions(level);
+    BoatScript* b = Boat();
+    int counted = 0;
+    for (int v : LoadIntListFromPlayerPrefs(CollectedWasteKey(level))) {
+        if (v < 0 || static_cast<size_t>(v) >= waste.size()) continue;
+        collected.push_back(v);
+        SetActive(waste[static_cast<size_t>(v)].get(), false);
+        if (b && static_cast<size_t>(level) < b->testOilCollected.size())
+            b->testOilCollected[static_cast<size_t>(level)] += 1.0f;
+        ++counted;
+    }
+    UpgradeStation::coins += 0.25f * static_cast<float>(counted);
+    return counted;
+}
+
+void SaveManager::ResetAndLoadSavedOilGridWaste() {
+    // 1. The saved cells; a bad piece is reported and skipped, the good cells around it are kept.
+    SaveStore* store = Store();
+    if (!store) return;
+    std::vector<std::string> problems;
+    const std::vector<eng::Vector2Int> cells = savelist::ParseCellListStringSkippingBad(
+        store->GetString(playerPrefsKeyCollectedOilGridCells, ""), &problems);
+    for (const std::string& problem : problems) eng::Log::Error(problem, gameObject());
+
+    // 2. A fresh working grid from the authored one.
+    OilGridManager* manager = OilGridManager::instance.get();
+    if (manager) manager->InstantiateOilGrid();
+    WorldGrid* working = manager ? manager->grid.get() : nullptr;
+    eng::Texture2D* texture = working && working->data ? working->data->texture.get() : nullptr;
+    const float oilValuePerCell = manager && manager->sourceGrid
+                                      ? manager->sourceGrid->oilValuePerCell
+                                      : (working ? working->oilValuePerCell : 1.0f);
+    BoatScript* b = Boat();
+    if (!texture) {
+        // Without a grid the cells still pay and stay listed, so the next save keeps them.
+        eng::Log::Error("oil grid has not been instantiated yet!", gameObject());
+        for (const eng::Vector2Int& cell : cells) {
+            UpgradeStation::coins += oilValuePerCell * 0.25f;
+            collectedOilGridCells.push_back(cell);
+        }
+        return;
+    }
+
+    // 3-4. Clear each saved cell's oil and credit it.
+    const int w = texture->width();
+    const int h = texture->height();
+    const eng::Vector2Int dims = working->data->cellDimensions;
+    std::span<eng::Color32> texels = texture->GetPixelData32();
+    for (const eng::Vector2Int& cell : cells) {
+        const bool inside =
+            cell.x >= 0 && cell.x < w && cell.y >= 0 && cell.y < h && cell.x < dims.x && cell.y < dims.y;
+        if (inside) {
+            const size_t index = OilGridTexel::TexelIndex(dims.x - 1 - cell.x, dims.y - 1 - cell.y, w);
+            eng::Color32& texel = texels[index];
+            const int area = OilGridTexel::DecodeArea(texel.g);
+            if (b && area >= 0 && static_cast<size_t>(area) < b->testOilCollected.size()) {
+                b->testOilCollected[static_cast<size_t>(area)] += oilValuePerCell;
+            } else {
+                eng::Log::Error(
+                    "Saved cell area index out of bounds of known areas. Will skip adding water progress, "
+                    "but will "
+                    "still add coins.",
+                    gameObject());
+            }
+            texel.r = 0;
+        } else {
+            eng::Log::Error(
+                "Saved cell out of bounds of current oil grid. Will skip loading this cell, but will still "
+                "add "
+                "coins.",
+                gameObject());
+        }
+        UpgradeStation::coins += oilValuePerCell * 0.25f;
+        collectedOilGridCells.push_back(cell);
+    }
+
+    // 5. Upload and let the drawn oil follow.
+    texture->Apply();
+    manager->UpdateRenderTexture(manager->slurpFadeTime);
+}
+
+void SaveManager::loadBoatTransform() {
+    SaveStore* store = Store();
+    eng::GameObject* b = BoatObject();
+    if (!store || !b) return;
+    // A value that is there but not a finite number (an edited file) leaves the pose alone; a missing one
+    // counts as 0.
+    auto read = [&](const std::string& key) {
+        return store->HasKey(key) ? store->GetFloat(key, kNaN) : 0.0f;
+    };
+    const float x = read(playerPrefsKeyXPosition);
+    const float z = read(playerPrefsKeyZPosition);
+    const float yaw = read(playerPrefsKeyYRotation);
+    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(yaw)) {
+        eng::Log::Error("The saved boat position is not a number; the boat stays where it is.", gameObject());
+        return;
+    }
+    eng::Transform* t = b->transform();
+    const eng::Vector3 position = t->position();
+    const eng::Vector3 euler = t->eulerAngles();
+    t->SetPosition({x, position.y, z});
+    t->SetEulerAngles({euler.x, yaw, euler.z});
+}
+
+void SaveManager::loadUpgradeLevels() {
+    UpgradeStation* station = upgradeStationScript.get();
+    const int speed = StoredUpgradeLevel(playerPrefsKeySpeedLevel);
+    const int tank = StoredUpgradeLevel(playerPrefsKeyTankLevel);
+    const int collector = StoredUpgradeLevel(playerPrefsKeyCollectorLevel);
+    if (!station) {
+        eng::Log::Error("The save manager has no upgrade station; bought upgrades are not restored.",
+                        gameObject());
+        return;
+    }
+    for (int i = 0; i <= speed; ++i) {
+        eng::Log::Info("loadUpgradeSpeed called from savemanager", gameObject());
+        station->loadUpgradeSpeed();
+    }
+    for (int i = 0; i <= tank; ++i) {
+        eng::Log::Info("loadUpgradeTank called from savemanager", gameObject());
+        station->loadUpgradeTank();
+    }
+    for (int i = 0; i <= collector; ++i) {
+        eng::Log::Info("loadUpgradeCollector called from savemanager", gameObject());
+        station->loadUpgradeCollector();
+    }
+}
+
+void SaveManager::loadAnimalsCollected() {
+    for (int v : LoadIntListFromPlayerPrefs(playerPrefsKeyCollectedAnimals)) {
+        if (v < 0 || static_cast<size_t>(v) >= animals.size() ||
+            static_cast<size_t>(v) >= animalsProgressUI.size())
+            continue;
+        animalsCollected.push_back(v);
+        SetActive(animals[static_cast<size_t>(v)].get(), false);
+        if (eng::Image* icon = animalsProgressUI[static_cast<size_t>(v)].get())
+            icon->color = eng::Color(1.0f, 1.0f, kFreedAnimalBlue, 1.0f);
+    }
+}
+
+void SaveManager::HideQuestChild(int npc, std::initializer_list<int> path) {
+    eng::GameObject* giver = At(questNPCs, npc);
+    if (!giver) {
+        eng::Log::Warning(fmt::format("Quest giver {} is missing; its markers stay.", npc), gameObject());
+        return;
+    }
+    eng::Transform* t = giver->transform();
+    for (int index : path) {
+        if (index >= t->childCount()) {
+            eng::Log::Warning(fmt::format("Quest giver {} lacks a marker object; it stays.", npc),
+                              gameObject());
+            return;
+        }
+        t = t->GetChild(index);
+    }
+    t->gameObject()->SetActive(false);
+}
+
+void SaveManager::loadQuestState() {
+    for (int v : LoadIntListFromPlayerPrefs(playerPrefsKeyQuestState)) {
+        if (QuestCoins(v) == 0.0f) continue;
+        questsCompleted.push_back(v);
+        UpgradeStation::coins += QuestCoins(v);
+        if (v == 3) {
+            HideQuestChild(0, {0});
+            HideQuestChild(0, {1, 0, 1});
+        } else if (v == 5) {
+            HideQuestChild(1, {0});
+            HideQuestChild(1, {1});
+        } else {
+            HideQuestChild(2, {0, 0});
+            HideQuestChild(2, {0, 1});
+        }
+    }
+}
+
+void SaveManager::loadSpecialWasteCollected() {
+    const LevelManager* levels = levelManagerScript.get();
+    const int area = levels ? levels->currentLevel : StoredCurrentLevel();
+    for (int v : LoadIntListFromPlayerPrefs(playerPrefsKeySpecialWasteCollected)) {
+        if (v < 0 || static_cast<size_t>(v) >= specialWaste.size()) continue;
+        specialWasteCollected.push_back(v);
+        SetActive(specialWaste[static_cast<size_t>(v)].get(), false);
+        UpgradeStation::coins += SpecialWasteCoins(area);
+    }
+}
+
+void SaveManager::loadHintTriggersCollected() {
+    for (int v : LoadIntListFromPlayerPrefs(playerPrefsKeyHintTriggersCollected)) {
+        if (v < 0 || static_cast<size_t>(v) >= hintTriggers.size()) continue;
+        hintTriggersCollected.push_back(v);
+        SetActive(hintTriggers[static_cast<size_t>(v)].get(), false);
+    }
+    LevelManager* levels = levelManagerScript.get();
+    if (!levels) return;
+    auto inactive = [this](int i) {
+        eng::GameObject* trigger = At(hintTriggers, i);
+        return trigger && !trigger->activeSelf();
+    };
+    if (inactive(1)) {
+        levels->cannonUnlocked = true;
+        SetActive(levels->spacebarKey.get(), false);
+        SetActive(levels->controllerButtonSpray.get(), false);
+    }
+    if (inactive(2)) {
+        levels->snowCannonUnlocked = true;
+        SetActive(levels->spacebarKey.get(), false);
+        SetActive(levels->controllerButtonSpray.get(), false);
+    }
+}
+
+void SaveManager::loadVolume() {
+    SaveStore* store = Store();
+    if (!store) return;
+    eng::AudioMixer* mixer = savelinks::MainMixer(UiOf(uIManager), Boat());
+    if (!mixer) {
+        eng::Log::Warning("The save manager has no audio mixer; the saved volumes are not applied.",
+                          gameObject());
+        return;
+    }
+    // A volume that was never saved is full volume.
+    mixer->SetFloat("MusicVolume", VolumeToDecibels(store->GetFloat(playerPrefsKeyMusicVolume, 1.0f)));
+    mixer->SetFloat("SFXVolume", VolumeToDecibels(store->GetFloat(playerPrefsKeySFXVolume, 1.0f)));
+}
+
+void SaveManager::loadInputKeys() {
+    SaveStore* store = Store();
+    InputActions* actions = InputManager::inputActions;
+    if (!store || !actions) return;
+    auto player = actions->Player();
+    for (const SavedBinding& saved : kSavedBindings) {
+        if (!store->HasKey(saved.key)) continue;
+        const std::string path = store->GetString(saved.key, "");
+        if (!IsBindablePath(path)) {
+            eng::Log::Warning(
+                fmt::format("Saved binding \"{}\" = '{}' names no keyboard or gamepad control; the "
+                            "default binding stays.",
+                            saved.key, path),
+                gameObject());
+            continue;
+        }
+        RunLoadStep(saved.key, [&] { (player.*saved.action)().ApplyBindingOverride(saved.binding, path); });
+    }
+}
+
+void SaveManager::loadBackwardsMovement() {
+    SaveStore* store = Store();
+    BoatScript* b = Boat();
+    if (!store || !b) return;
+    const int value = store->GetInt(savekeys::kBackwardsMovement, -1);
+    if (value == 0) b->reverseBackwards = false;
+    if (value == 1) b->reverseBackwards = true;
+}
+
+void SaveManager::loadShadowSetting() {
+    SaveStore* store = Store();
+    if (!store) return;
+    // The game always runs with the mobile defaults.
+    const int shadows = store->GetInt(savekeys::kShadows, 1);
+    eng::Log::Info(fmt::format("QM: Loaded shadow quality: {}", shadows), gameObject());
+    savelinks::SetShadowQuality(UiOf(uIManager), shadows);
+}
+
+void SaveManager::loadDetailSetting() {
+    if (SaveStore* store = Store())
+        savelinks::SetDetails(UiOf(uIManager), store->GetInt(savekeys::kDetails, 0));
+}
+
+void SaveManager::loadPropulsionSetting() {
+    SaveStore* store = Store();
+    BoatScript* b = Boat();
+    if (!store || !b) return;
+    const int value = store->GetInt(savekeys::kPropulsion, -1);
+    if (value == 0) b->SetHoldPropulsion(false);
+    if (value == 1) b->SetHoldPropulsion(true);
+}
+
+void SaveManager::loadFullscreenSetting() {
+    SaveStore* store = Store();
+    if (!store) return;
+    const int value = store->GetInt(savekeys::kFullscreen, -1);
+    if (value == 0) savelinks::SetFullscreen(UiOf(uIManager), false);
+    if (value == 1) savelinks::SetFullscreen(UiOf(uIManager), true);
+}
+
+eng::Routine SaveManager::RipplesDisableEnable() {
+    eng::GameObject* emitter = ripples.get();
+    eng::ParticleSystem* system = emitter ? emitter->GetComponent<eng::ParticleSystem>() : nullptr;
+    if (!system) co_return;
+    eng::Ref<eng::ParticleSystem> held = system;
+    system->emission.rateOverDistance = 0.0f;
+    co_await eng::Seconds(0.1f);
+    if (eng::ParticleSystem* s = held.get()) s->emission.rateOverDistance = 2.0f;
+}
+
+void SaveManager::ClearAndCollectAllOilGridCellsUpToArea(int area) {
+    OilGridManager* manager = OilGridManager::instance.get();
+    const WorldGrid* source = manager ? manager->sourceGrid.get() : nullptr;
+    if (!source || !source->data || !source->data->texture)
+        throw std::runtime_error("source grid is missing!");
+    collectedOilGridCells.clear();
+    if (area <= 0) return;
+    const eng::Texture2D& texture = *source->data->texture;
+    const int w = texture.width();
+    const int h = texture.height();
+    const eng::Vector2Int dims = source->data->cellDimensions;
+    std::span<const eng::Color32> texels = texture.GetPixelData32();
+    for (int i = 0; i < h; ++i) {
+        for (int j = 0; j < w; ++j) {
+            const eng::Color32& texel = texels[OilGridTexel::TexelIndex(j, i, w)];
+            const int a = OilGridTexel::DecodeArea(texel.g);
+            if (a >= 0 && a < area && OilGridTexel::HasOil(texel))
+                collectedOilGridCells.push_back({dims.x - 1 - j, dims.y - 1 - i});
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Rules
+
+bool SaveManager::GateOpensAt(int area, float collected, float needed) {
+    const float share = area == 0 ? 0.8f : 0.9f;
+    return collected >= needed * share;
+}
+
+float SaveManager::SpecialWasteCoins(int currentArea) {
+    switch (currentArea) {
+        case 4:
+            return 10.0f;
+        case 5:
+            return 20.0f;
+        case 6:
+            return 30.0f;
+        case 7:
+            return 40.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+float SaveManager::QuestCoins(int quest) {
+    switch (quest) {
+        case 3:
+            return 10.0f;
+        case 5:
+            return 40.0f;
+        case 7:
+            return 160.0f;
+        default:
+            return 0.0f;
+    }
+}
+
+float SaveManager::VolumeToDecibels(float volume) {
+    return 20.0f * std::log10(volume);
+}
+
+bool SaveManager::IsBindablePath(std::string_view path) {
+    const std::optional<eng::ControlRef> control = eng::InputControlPath::Resolve(path);
+    return control &&
+           (control->kind == eng::DeviceKind::Keyboard || control->kind == eng::DeviceKind::Gamepad);
 }

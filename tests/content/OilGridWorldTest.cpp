@@ -1,4 +1,5 @@
 #include "content/OilGridWorld.h"
+#include "content/SampleScene.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -77,8 +78,8 @@ TEST_F(OilGridWorldTest, TheCommittedAssetIsTheDefaultPainting) {
 }
 
 TEST_F(OilGridWorldTest, CollectorsMovedOverOilCleanCreditAndListTheCells) {
-    eng::SceneManager::RegisterScene("OilGridWorldTest",
-                                     [](eng::Scene& scene) { content::BuildOilGridWorld(scene); });
+    // The whole default scene: the grid with the boat, the stations and the areas around it.
+    eng::SceneManager::RegisterScene("OilGridWorldTest", &content::BuildSampleScene);
     ASSERT_TRUE(eng::SceneManager::LoadSceneImmediate("OilGridWorldTest"));
     eng::PlayerLoop::RunFrame();
     auto* manager = OilGridManager::instance.get();
@@ -93,8 +94,10 @@ TEST_F(OilGridWorldTest, CollectorsMovedOverOilCleanCreditAndListTheCells) {
 
     // Move the boat so its collector sits on the middle of the first patch.
     eng::GameObject* boatObject = boat->gameObject();
-    boatObject->transform()->SetPosition({0.0f, 0.0f, 8.0f - 1.6f});
     const OilGridSlurper* collector = manager->slurpers[0].get();
+    const eng::Vector3 reach = collector->transform()->position() - boatObject->transform()->position();
+    boatObject->transform()->SetPosition(eng::Vector3{0.0f, 0.0f, 8.0f} -
+                                         eng::Vector3{reach.x, 0.0f, reach.z});
     const std::array<eng::Vector3, 4> corners = collector->GetRectanglePoints();
     const std::vector<eng::Vector2Int> covered = manager->grid->GetCellsFromWorldConvexPolygon(corners);
     eng::PlayerLoop::RunFrame();

@@ -120,7 +120,7 @@ TEST_F(SkimmerRunTest, FiveFramesWithoutGpuDumpTheState) {
             EXPECT_TRUE(object.contains(key)) << key;
         }
         EXPECT_EQ(object["position"].size(), 3u);
-        if (object["path"] == "Main Camera") {
+        if (object["name"] == "Main Camera") {
             camera = true;
             EXPECT_EQ(object["tag"], "MainCamera");
         }

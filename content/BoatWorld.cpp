@@ -1,0 +1,144 @@
+#include "content/BoatWorld.h"
+
+#include "content/GeneratedSounds.h"
+#include "content/OilGridWorld.h"
+#include "content/Palette.h"
+#include "content/ProceduralMeshes.h"
+#include "content/WorldLayout.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/scene/Renderer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "gameplay/BoatScript.h"
+#include "gameplay/OilGridManager.h"
+#include "gameplay/OilGridSlurper.h"
+#include "gameplay/UpgradeStation.h"
+#include "shell/SaveManager.h"
+
+#include <memory>
+#include <string>
+
+namespace content {
+namespace {
+
+std::shared_ptr<eng::Material> BoatMaterial(const std::string& name) {
+    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
+    material->name = name;
+    return material;
+}
+
+eng::GameObject* Part(eng::GameObject* parent, const char* name, const eng::Vector3& localPosition,
+                      const std::shared_ptr<eng::Mesh>& mesh,
+                      const std::shared_ptr<eng::Material>& material) {
+    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
+    go->transform()->SetLocalPosition(localPosition);
+    if (mesh) {
+        go->AddComponent<eng::MeshFilter>()->sharedMesh = mesh;
+        go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(material);
+    }
+    return go;
+}
+
+eng::GameObject* Collector(eng::GameObject* boat, const char* name, const eng::Vector3& position,
+                           const eng::Vector2& size, const std::shared_ptr<eng::Mesh>& mesh, bool active) {
+    eng::GameObject* go = Part(boat, name, position, mesh, BoatMaterial("Collector"));
+    go->AddComponent<OilGridSlurper>()->size = size;
+    go->SetActive(active);
+    return go;
+}
+
+// One sound source on the boat's "Sounds" object.
+eng::AudioSource* Sound(eng::GameObject* sounds, std::shared_ptr<eng::AudioClip> clip, bool loop,
+                        float volume) {
+    auto* source = sounds->AddComponent<eng::AudioSource>();
+    source->clip = std::move(clip);
+    source->loop = loop;
+    // Loops run silently from the start and are faded by the boat; one-shots wait for their moment.
+    source->playOnAwake = loop;
+    source->SetVolume(volume);
+    return source;
+}
+
+}  // namespace
+
+BoatWorld BuildBoat(eng::Scene& scene) {
+    BoatWorld world;
+    world.boat = scene.CreateGameObject("Boat");
+    world.boat->tag = "Player";
+    world.boat->transform()->SetPosition(layout::kBoatStartPosition);
+
+    // The body floats on the water: no gravity, held at the waterline and upright.
+    auto* body = world.boat->AddComponent<eng::Rigidbody>();
+    body->mass = 1.0f;
+    body->drag = 1.0f;
+    body->angularDrag = 5.0f;
+    body->useGravity = false;
+    body->constraints = eng::RigidbodyConstraints::FreezePositionY |
+                        eng::RigidbodyConstraints::FreezeRotationX |
+                        eng::RigidbodyConstraints::FreezeRotationZ;
+    // The pickup trigger reaches a little past the hull so pickups are met before the hull bumps them.
+    auto* trigger = world.boat->AddComponent<eng::BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->center = {0.0f, 0.2f, 0.3f};
+    trigger->size = {BoatLayout::kHullWidth + 0.4f, 1.6f, BoatLayout::kHullLength + 0.8f};
+
+    auto* boat = world.boat->AddComponent<BoatScript>();
+    world.script = boat;
+    boat->testOilCollected.assign(8, 0.0f);
+    boat->blinkColor = Palette::kSignalRed;
+
+    world.hull =
+        Part(world.boat, "Hull", eng::Vector3::zero(), ProceduralMeshes::BoatHull(), BoatMaterial("Hull"));
+    auto* solid = world.hull->AddComponent<eng::BoxCollider>();
+    solid->center = {0.0f, 0.1f, 0.0f};
+    solid->size = {BoatLayout::kHullWidth, 1.1f, BoatLayout::kHullLength};
+
+    world.tank = Part(world.boat, "Tank", {0.0f, 0.0f, BoatLayout::kTankZ}, ProceduralMeshes::TankShell(),
+                      BoatMaterial("Tank"));
+    world.tankOil = Part(world.tank, "TankOil", {0.0f, 0.8f, 0.0f}, ProceduralMeshes::TankOil(),
+                         BoatMaterial("Tank Oil"));
+    world.tankOil->transform()->SetLocalScale({1.0f, 0.1f, 1.0f});
+    boat->tankOil = world.tankOil;
+
+    world.propellor = Part(world.boat, "Propellor", BoatLayout::PropellerPosition(),
+                           ProceduralMeshes::Propeller(), BoatMaterial("Propellor"));
+    boat->propellor = world.propellor;
+
+    world.collector = Collector(world.boat, "Collector", BoatLayout::CollectorPosition(), {2.0f, 1.0f},
+                                ProceduralMeshes::Collector(), true);
+    // The side catchers come with area 1.
+    const eng::Vector3 left = BoatLayout::LeftCatcherPosition();
+    world.leftCatcher =
+        Collector(world.boat, "LeftCatcher", left, {1.0f, 1.0f}, ProceduralMeshes::Catcher(), false);
+    world.leftCatcher->transform()->SetLocalEulerAngles({0.0f, 180.0f, 0.0f});  // reaches out to the left
+    world.rightCatcher = Collector(world.boat, "RightCatcher", {-left.x, left.y, left.z}, {1.0f, 1.0f},
+                                   ProceduralMeshes::Catcher(), false);
+
+    world.sounds = eng::GameObject::Create("Sounds", world.boat->transform());
+    boat->animalUnlock = Sound(world.sounds, GeneratedSounds::AnimalFreed(), false, 1.0f);
+    boat->startSlurp = Sound(world.sounds, GeneratedSounds::SlurpStart(), false, 0.5f);
+    boat->middleSlurp = Sound(world.sounds, GeneratedSounds::SlurpLoop(), true, 0.0f);
+    boat->endSlurp = Sound(world.sounds, GeneratedSounds::SlurpEnd(), false, 0.5f);
+    boat->coins = Sound(world.sounds, GeneratedSounds::CoinTicks(), true, 0.0f);
+    boat->water = Sound(world.sounds, GeneratedSounds::WaterLoop(), true, 0.001f);
+    boat->bottle = Sound(world.sounds, GeneratedSounds::PickupPlop(), false, 0.8f);
+    boat->fullTank = Sound(world.sounds, GeneratedSounds::TankFull(), false, 0.8f);
+    boat->upgradeEnough = Sound(world.sounds, GeneratedSounds::UpgradeBought(), false, 0.8f);
+    boat->upgradeNotEnough = Sound(world.sounds, GeneratedSounds::NotEnoughMoney(), false, 0.8f);
+    boat->electricMotor = Sound(world.sounds, GeneratedSounds::MotorLoop(), true, 0.01f);
+    return world;
+}
+
+void ConnectBoat(const BoatWorld& boat, const OilGridWorld& oil) {
+    if (oil.oilGridManager) {
+        if (auto* manager = oil.oilGridManager->GetComponent<OilGridManager>()) manager->boat = boat.script;
+    }
+    if (oil.saveManager) boat.script->saveManagerScript = oil.saveManager->GetComponent<SaveManager>();
+}
+
+}  // namespace content

@@ -1,0 +1,158 @@
+#pragma once
+// Where things stand in the default world. The sea is a channel along a coast that runs north (+Z): the land
+// lies east of x = 64, open sea west of x = -64. The eight areas follow each other northwards as bands of
+// 32 units along Z, matching the oil grid (content/OilGridWorld.h): area i spans z = -16 + 32 i .. 16 + 32 i.
+// Each area's gate closes the band's north edge. Everything here is plain data; scene builders include it so
+// that the boat, the delivery point, the stations and the areas agree on one map.
+
+#include "content/OilGridWorld.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector3.h"
+
+#include <array>
+
+namespace content::layout {
+
+inline constexpr int kAreaCount = 8;
+
+// The sea's extent on the X/Z plane (the oil grid's rectangle).
+inline constexpr float kSeaMinX = kGridX;
+inline constexpr float kSeaMaxX = kGridX + kGridWidth;
+inline constexpr float kSeaMinZ = kGridZ;
+inline constexpr float kSeaMaxZ = kGridZ + kGridDepth;
+// The coast line (east) and the open-sea edge (west); the boat is kept between them.
+inline constexpr float kCoastX = kSeaMaxX;
+inline constexpr float kOpenSeaX = kSeaMinX;
+inline constexpr float kAreaDepth = 32.0f;
+
+// Area i's rectangle on the X/Z plane (x, z, width, depth).
+constexpr eng::Rect AreaRect(int area) {
+    return {kSeaMinX, kSeaMinZ + kAreaDepth * static_cast<float>(area), kGridWidth, kAreaDepth};
+}
+// Area i's centre at water level.
+constexpr eng::Vector3 AreaCentre(int area) {
+    return {0.0f, 0.0f, kSeaMinZ + kAreaDepth * (static_cast<float>(area) + 0.5f)};
+}
+// Where the middle of each area's oil patch lies (the oil grid paints one patch per area there).
+inline constexpr std::array<eng::Vector3, kAreaCount> kOilPatchCentres = {{
+    {0.0f, 0.0f, 8.0f},
+    {-16.0f, 0.0f, 32.0f},
+    {16.0f, 0.0f, 63.0f},
+    {-9.0f, 0.0f, 97.0f},
+    {11.0f, 0.0f, 128.0f},
+    {-4.0f, 0.0f, 160.0f},
+    {6.0f, 0.0f, 192.0f},
+    {0.0f, 0.0f, 224.0f},
+}};
+
+// ---- Gates ----
+// Gate i closes area i's north edge. It stands with its base at kBarrierStandingY and sinks by
+// kBarrierSinkDepth (5 units) when it opens. Gate 7 is the last: the end boss opens it.
+inline constexpr float kBarrierStandingY = 0.0f;
+inline constexpr float kBarrierSinkDepth = 5.0f;
+inline constexpr eng::Vector3 kBarrierSize = {kGridWidth, 6.0f, 1.5f};
+constexpr eng::Vector3 BarrierPosition(int area) {
+    return {0.0f, kBarrierStandingY, kSeaMinZ + kAreaDepth * static_cast<float>(area + 1)};
+}
+constexpr eng::Vector3 BarrierSunkPosition(int area) {
+    return {0.0f, kBarrierStandingY - kBarrierSinkDepth,
+            kSeaMinZ + kAreaDepth * static_cast<float>(area + 1)};
+}
+
+// ---- Area markers ----
+// A marker is a thin trigger strip across the channel tagged "setLevel1" .. "setLevel8". Each area has one
+// just inside its south edge (areas 1-7) and one just inside its north edge (areas 0-6), so crossing a gate
+// line in either direction passes the marker of the area the boat sails into last. The boat's start points
+// lie clear of every strip.
+struct MarkerBox {
+    int area;             // 0-7; the tag is "setLevel" + (area + 1)
+    eng::Vector3 centre;  // world position
+    eng::Vector3 size;    // box collider size
+};
+inline constexpr float kMarkerDepth = 2.0f;
+inline constexpr float kMarkerInset = 3.0f;  // from the gate line to the strip's middle
+inline constexpr int kMarkerCount = 14;
+constexpr std::array<MarkerBox, kMarkerCount> MarkerBoxes() {
+    std::array<MarkerBox, kMarkerCount> boxes{};
+    int n = 0;
+    for (int area = 0; area < kAreaCount; ++area) {
+        const float south = kSeaMinZ + kAreaDepth * static_cast<float>(area);
+        const float north = south + kAreaDepth;
+        if (area > 0)
+            boxes[n++] = {area, {0.0f, 0.0f, south + kMarkerInset}, {kGridWidth, 4.0f, kMarkerDepth}};
+        if (area < kAreaCount - 1)
+            boxes[n++] = {area, {0.0f, 0.0f, north - kMarkerInset}, {kGridWidth, 4.0f, kMarkerDepth}};
+    }
+    return boxes;
+}
+
+// ---- The harbour near the start (area 0, south-east corner) ----
+inline constexpr eng::Vector3 kBoatStartPosition = {0.0f, 0.0f, -4.0f};
+// The delivery zone (a trigger tagged "Delivery") and where the coins fly from.
+inline constexpr eng::Vector3 kDeliveryPoint = {-10.0f, 0.0f, -10.0f};
+inline constexpr eng::Vector3 kDeliveryZoneSize = {6.0f, 4.0f, 6.0f};
+inline constexpr eng::Vector3 kCoinEmitterPosition = {-10.0f, 2.0f, -12.0f};
+// The three upgrade stations, in the order speed, tank, collector.
+inline constexpr std::array<eng::Vector3, 3> kStationPositions = {{
+    {4.0f, 0.0f, -12.0f},
+    {12.0f, 0.0f, -6.0f},
+    {12.0f, 0.0f, 2.0f},
+}};
+inline constexpr std::array<const char*, 3> kStationNames = {"Speed", "Tank", "Collector"};
+// The recycling centre beside the delivery point: one tank per area in a row along X; the current area's
+// tank fills while the boat delivers. A tank's oil mesh rests at local height 0.931 with height scale 0.1.
+inline constexpr eng::Vector3 kRecyclingCentre = {-22.0f, 0.0f, -13.0f};
+constexpr eng::Vector3 RecyclingTankPosition(int area) {
+    return {kRecyclingCentre.x + 2.5f * static_cast<float>(area), 0.0f, kRecyclingCentre.z};
+}
+
+// ---- Barrels with animals: sixteen, two per area (animal i lives in area i / 2) ----
+constexpr eng::Vector3 BarrelPosition(int index) {
+    const int area = index / 2;
+    const float side = (index % 2 == 0) ? -1.0f : 1.0f;
+    return {side * 40.0f, 0.0f, AreaCentre(area).z + 6.0f * side};
+}
+inline constexpr int kBarrelCount = 16;
+
+// ---- Quest givers: three, on the coast of areas 3, 5 and 7 (the areas whose quests pay) ----
+inline constexpr std::array<int, 3> kQuestAreas = {3, 5, 7};
+constexpr eng::Vector3 QuestGiverPosition(int quest) {
+    return {kCoastX - 4.0f, 0.0f, AreaCentre(kQuestAreas[static_cast<std::size_t>(quest)]).z};
+}
+// Where each quest's item floats: in the area before the quest giver's.
+constexpr eng::Vector3 QuestItemPosition(int quest) {
+    return {-48.0f, 0.0f, AreaCentre(kQuestAreas[static_cast<std::size_t>(quest)] - 1).z};
+}
+
+// ---- Hint triggers, in the save game's order: plastic (area 0), water cannon (area 2), snow cannon (area 6)
+// ----
+struct HintTrigger {
+    const char* tag;
+    eng::Vector3 centre;
+    eng::Vector3 size;
+};
+inline constexpr std::array<HintTrigger, 3> kHintTriggers = {{
+    {"PlasticHint", {-8.0f, 0.0f, 2.0f}, {6.0f, 4.0f, 6.0f}},
+    {"WatercannonHint", {0.0f, 0.0f, 56.0f}, {kGridWidth, 4.0f, 2.0f}},
+    {"SnowcannonHint", {0.0f, 0.0f, 184.0f}, {kGridWidth, 4.0f, 2.0f}},
+}};
+
+// ---- Floating waste per area (positions are generated around the area's centre, clear of its oil) ----
+inline constexpr int kPlasticPerArea = 6;
+inline constexpr int kOilObjectsPerArea = 4;
+inline constexpr int kLandOilPerArea = 3;
+// Land-oil patches lie on the beach, just inside the coast.
+inline constexpr float kLandOilX = kCoastX - 3.0f;
+
+// ---- Camera rig ----
+// The rig follows the boat from (+0.4, 10, -16.5), looking down 30 degrees.
+inline constexpr eng::Vector3 kCameraOffset = {0.4f, 10.0f, -16.5f};
+inline constexpr eng::Vector3 kCameraMountEuler = {30.0f, 0.0f, 0.0f};
+inline constexpr float kCameraOrthographicSize = 5.0f;
+inline constexpr float kCameraPixelsPerUnit = 24.0f;
+// Entering this trigger (the far north end of area 7, past the last gate) starts the end-screen flight.
+inline constexpr eng::Vector3 kEndScreenTriggerPosition = {0.0f, 0.0f, 244.0f};
+inline constexpr eng::Vector3 kEndScreenTriggerSize = {kGridWidth, 4.0f, 4.0f};
+
+}  // namespace content::layout

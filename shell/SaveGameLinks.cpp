@@ -1,0 +1,10 @@
+#include "shell/SaveGameLinks.h"
+
+namespace savelinks {
+
+MenuSettingsStandIn& StandInMenuSettings() {
+    static MenuSettingsStandIn settings;
+    return settings;
+}
+
+}  // namespace savelinks

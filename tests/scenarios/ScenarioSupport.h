@@ -1,0 +1,141 @@
+#pragma once
+// Shared helpers of the whole-program scenarios: a temporary folder per test, running the skimmer binary with
+// arguments (stdout and stderr to files), writing an input script and reading the state dump.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace scenario {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The test's environment minus the variables in `drop`, with SDL's dummy audio driver.
+inline std::vector<std::string> Environment(const std::vector<std::string>& drop) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('='));
+        bool dropped = key == "SDL_AUDIODRIVER";
+        for (const auto& d : drop) dropped = dropped || key == d;
+        if (!dropped) env.push_back(entry);
+    }
+    env.emplace_back("SDL_AUDIODRIVER=dummy");
+    return env;
+}
+
+class ScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(SKIMMER_TEST_TMP) / "scenarios" /
+               (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+
+    // Runs skimmer with the arguments and waits for it to end.
+    RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {}) {
+        std::vector<std::string> argv = {SKIMMER_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto env = Environment(dropEnv);
+        const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        auto args = CStrings(argv);
+        auto envp = CStrings(env);
+        const int spawned = posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult result;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << SKIMMER_BINARY << ": " << std::strerror(spawned);
+            return result;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        return result;
+    }
+
+    // Writes an input script (one JSON object per line) into the test folder and returns its path.
+    std::string WriteScript(const std::vector<std::string>& lines) const {
+        const fs::path path = dir_ / "input.jsonl";
+        std::ofstream out(path);
+        for (const auto& line : lines) out << line << '\n';
+        return path.string();
+    }
+
+    // The standard run: no GPU, 0.02 s frames, this test's data folder, the script, a state dump at exit.
+    nlohmann::json RunAndDump(int frames, const std::string& script, RunResult* run = nullptr) {
+        const fs::path dump = dir_ / "state.json";
+        RunResult result = Run({"--no-gpu", "--frames", std::to_string(frames), "--fixed-dt", "0.02",
+                                "--seed", "7", "--data-dir", Data(), "--input-script", script, "--dump-state",
+                                dump.string(), "--log", (dir_ / "run.log").string()});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        if (run) *run = result;
+        if (!fs::exists(dump)) return {};
+        return nlohmann::json::parse(ReadFile(dump));
+    }
+
+    // The dumped object at `path`, or null.
+    static const nlohmann::json* FindObject(const nlohmann::json& state, const std::string& path) {
+        if (!state.contains("objects")) return nullptr;
+        for (const auto& object : state["objects"]) {
+            if (object.value("path", "") == path) return &object;
+        }
+        return nullptr;
+    }
+    // The fields of the first component of `type` on a dumped object, or null.
+    static const nlohmann::json* FindFields(const nlohmann::json& object, const std::string& type) {
+        for (const auto& component : object["components"]) {
+            if (component.value("type", "") == type) return &component["fields"];
+        }
+        return nullptr;
+    }
+
+    std::string Data() const { return (dir_ / "data").string(); }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    static std::vector<char*> CStrings(std::vector<std::string>& strings) {
+        std::vector<char*> out;
+        for (auto& s : strings) out.push_back(s.data());
+        out.push_back(nullptr);
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace scenario

@@ -1,0 +1,663 @@
+#include "shell/SaveManager.h"
+
+#include "common/LoadedSaveEvent.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/EventBus.h"
+#include "engine/core/ExecutionOrder.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Shader.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Culture.h"
+#include "engine/platform/Paths.h"
+#include "engine/ui/Image.h"
+#include "gameplay/BoatScript.h"
+#include "gameplay/FullCleanChecker.h"
+#include "gameplay/LevelManager.h"
+#include "gameplay/OilGridManager.h"
+#include "gameplay/OilGridTexel.h"
+#include "gameplay/UpgradeStation.h"
+#include "gameplay/WorldGrid.h"
+#include "gameplay/WorldGridData.h"
+#include "input/InputManager.h"
+#include "shell/CustomSaveSystem.h"
+#include "shell/SaveGameLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using eng::GameObject;
+using eng::Vector2Int;
+
+constexpr int kGridSize = 10;
+constexpr int kWastePerArea = 20;
+
+// The saved file as key -> typed value.
+std::map<std::string, std::string> ReadSave(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const SerializationWrapper w = SerializationWrapper::FromJson(text.str());
+    std::map<std::string, std::string> table;
+    for (size_t i = 0; i < w.keys.size(); ++i) table[w.keys[i]] = w.values[i];
+    return table;
+}
+
+// A small game scene: the oil grid (two oily cells in area 0, one in area 1), the boat with its wake, the
+// area manager with gates and waste groups, one upgrade station, the full-clean checker and the save
+// manager with its store and scene arrays.
+class SaveManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::path(SKIMMER_TEST_TMP) / "SaveManagerTest" / info->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        eng::Paths::SetPersistentDataPath(folder);
+        eng::Culture::SetCurrent(eng::Culture::Default());
+        eng::ExecutionOrder::Set("OilGridManager", -600);
+        eng::ExecutionOrder::Set("BoatScript", -500);
+        eng::ExecutionOrder::Set("UpgradeStation", -400);
+        eng::ExecutionOrder::Set("LevelManager", -200);
+        eng::ExecutionOrder::Set("SaveManager", -100);
+        Restart();
+        eng::Log::SetQuiet(true);
+        logToken = eng::Log::AddListener([this](eng::LogLevel level, std::string_view line) {
+            log.emplace_back(line);
+            if (level == eng::LogLevel::Error) errors.emplace_back(line);
+        });
+        eventToken = eng::EventBus::Subscribe<LoadedSaveEvent>(eng::Delegate<const LoadedSaveEvent&>(
+            [this](const LoadedSaveEvent& e) { loadedEvents.push_back(e.Manager); }));
+    }
+    void TearDown() override {
+        eng::EventBus::Unsubscribe<LoadedSaveEvent>(eventToken);
+        eng::AtomicFile::SetBeforeRenameHook({});
+        ShutDownScene();
+        delete InputManager::inputActions;
+        InputManager::inputActions = nullptr;
+        eng::Log::RemoveListener(logToken);
+        eng::Log::SetQuiet(false);
+        eng::ExecutionOrder::Clear();
+    }
+
+    // What a new run of the program starts from: no objects, fresh economy statics and input actions.
+    void Restart() {
+        ShutDownScene();
+        eng::PlayerLoop::SetFixedFrameTime(0.02);
+        eng::Shader::ResetGlobals();
+        UpgradeStation::ResetEconomy();
+        savelinks::StandInMenuSettings() = {};
+        delete InputManager::inputActions;
+        InputManager::inputActions = new InputActions();
+        log.clear();
+        errors.clear();
+        loadedEvents.clear();
+    }
+    void ShutDownScene() {
+        eng::PlayerLoop::ResetForTests();
+        eng::RenderTexture::ClearTemporaryPool();
+    }
+
+    // Writes a save file of typed values (before the scene is built, as a previous run would have).
+    void WriteSave(const std::map<std::string, std::string>& values) {
+        SerializationWrapper w;
+        for (const auto& [k, v] : values) {
+            w.keys.push_back(k);
+            w.values.push_back(v);
+        }
+        std::ofstream(folder / "saveData99.json", std::ios::binary) << w.ToJson();
+    }
+    std::map<std::string, std::string> Saved() { return ReadSave(folder / "saveData99.json"); }
+
+    GameObject* Child(GameObject* parent, const char* name) {
+        return GameObject::Create(name, parent->transform());
+    }
+
+    void Build() {
+        // The oil grid: cells (1, 1) and (2, 1) oily in area 0, (5, 5) oily in area 1.
+        GameObject* managerObject = GameObject::Create("OilGridManager");
+        oilGrid = managerObject->AddComponent<OilGridManager>();
+        source = GameObject::Create("Oil Grid")->AddComponent<WorldGrid>();
+        source->data = WorldGridData::Create("Test", eng::Rect(0, 0, kGridSize, kGridSize), 1.0f);
+        for (eng::Color32& t : source->data->texture->GetPixelData32()) t = eng::Color32(0, 0, 0, 255);
+        PaintOil({1, 1}, 0);
+        PaintOil({2, 1}, 0);
+        PaintOil({5, 5}, 1);
+        source->oilValuePerCell = 2.0f;
+        oilGrid->sourceGrid = source;
+        checker = GameObject::Create("FullCleanChecker")->AddComponent<FullCleanChecker>();
+        checker->oilGridManager = oilGrid;
+
+        // The boat, under the story's rig, with its wake and the game's mixer.
+        story = GameObject::Create("Story");
+        middleCutScene = GameObject::Create("MiddleCutScene");
+        boatObject = GameObject::Create("Boat", story->transform());
+        boatObject->transform()->SetPosition({3.0f, 0.5f, 4.0f});
+        boat = boatObject->AddComponent<BoatScript>();
+        boat->testOilCollected.assign(8, 0.0f);
+        boat->mainMixer = eng::AudioMixer::CreateDefault();
+        ripples = Child(boatObject, "Ripples");
+        ripples->AddComponent<eng::ParticleSystem>()->emission.rateOverDistance = 2.0f;
+        oilGrid->boat = boat;
+
+        // The areas: a gate and a waste group per area; small needs so the tests can reach them.
+        levels = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+        levels->boat = boatObject;
+        for (int i = 0; i < 8; ++i) {
+            levels->barriers.push_back(GameObject::Create("Barrier" + std::to_string(i)));
+            GameObject* group = GameObject::Create("WasteArea" + std::to_string(i));
+            group->SetActive(false);
+            levels->wasteAreas.push_back(group);
+            levels->neededOil[static_cast<size_t>(i)] = kWastePerArea;
+        }
+        levels->spacebarKey = GameObject::Create("SpacebarKey");
+        levels->controllerButtonEmpty = GameObject::Create("ControllerButtonEmpty");
+
+        station = GameObject::Create("Station")->AddComponent<UpgradeStation>();
+        station->upgradeStationName = "Speed";
+
+        // The save manager beside its store, with the scene's arrays.
+        GameObject* saveObject = GameObject::Create("SaveManager");
+        store = saveObject->AddComponent<CustomSaveSystem>();
+        save = saveObject->AddComponent<SaveManager>();
+        save->boatScript = boat;
+        save->ripples = ripples;
+        save->levelManagerScript = levels;
+        save->upgradeStationScript = station;
+        save->story = story;
+        save->middleCutScene = middleCutScene;
+        boat->saveManagerScript = save;
+        boat->levelManagerScript = levels;
+        for (int area = 0; area < 8; ++area) {
+            for (int i = 0; i < kWastePerArea; ++i)
+                save->WasteArray(area).push_back(
+                    GameObject::Create("Waste" + std::to_string(area) + "_" + std::to_string(i)));
+        }
+        GameObject* canvas = GameObject::Create("Canvas");
+        for (int i = 0; i < 3; ++i) {
+            save->animals.push_back(GameObject::Create("Animal" + std::to_string(i)));
+            save->animalsProgressUI.push_back(Child(canvas, "Icon")->AddComponent<eng::Image>());
+            save->specialWaste.push_back(GameObject::Create("Special" + std::to_string(i)));
+            save->hintTriggers.push_back(GameObject::Create("Hint" + std::to_string(i)));
+        }
+        // Quest givers with the marker layouts the load hides.
+        GameObject* q0 = GameObject::Create("Quest0");
+        Child(q0, "Marker");
+        GameObject* q0b = Child(Child(q0, "Board"), "Inner");
+        Child(q0b, "A");
+        Child(q0b, "B");
+        GameObject* q1 = GameObject::Create("Quest1");
+        Child(q1, "Marker");
+        Child(q1, "Sign");
+        GameObject* q2 = GameObject::Create("Quest2");
+        GameObject* q2a = Child(q2, "Group");
+        Child(q2a, "A");
+        Child(q2a, "B");
+        save->questNPCs = {q0, q1, q2};
+    }
+    void PaintOil(Vector2Int cell, int area) {
+        const Vector2Int t = OilGridTexel::CellToTexel(cell, source->data->cellDimensions);
+        source->data->texture->SetPixel32(t.x, t.y,
+                                          eng::Color32(255, OilGridTexel::EncodeArea(area), 7, 255));
+    }
+    eng::Color32 WorkingTexel(Vector2Int cell) {
+        const WorldGridData& d = *oilGrid->grid->data;
+        const Vector2Int t = OilGridTexel::CellToTexel(cell, d.cellDimensions);
+        return d.texture->GetPixel32(t.x, t.y);
+    }
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) eng::PlayerLoop::RunFrame();
+    }
+    bool Logged(const std::string& part) const {
+        for (const auto& l : log) {
+            if (l.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    eng::InputAction& Upgrade() { return InputManager::inputActions->Player().Upgrade(); }
+
+    fs::path folder;
+    OilGridManager* oilGrid = nullptr;
+    WorldGrid* source = nullptr;
+    FullCleanChecker* checker = nullptr;
+    GameObject* story = nullptr;
+    GameObject* middleCutScene = nullptr;
+    GameObject* boatObject = nullptr;
+    BoatScript* boat = nullptr;
+    GameObject* ripples = nullptr;
+    LevelManager* levels = nullptr;
+    UpgradeStation* station = nullptr;
+    CustomSaveSystem* store = nullptr;
+    SaveManager* save = nullptr;
+    std::vector<std::string> log;
+    std::vector<std::string> errors;
+    std::vector<CustomSaveSystem*> loadedEvents;
+    int logToken = 0;
+    eng::EventToken eventToken{};
+};
+
+// ---- start-up without a save ----
+
+TEST_F(SaveManagerTest, AFirstStartWritesOnlyTheLaunchFlagAndRaisesTheEventOnce) {
+    Build();
+    Frame();
+    EXPECT_EQ(Saved(), (std::map<std::string, std::string>{{"hasLaunchedGame", "int:1"}}));
+    EXPECT_TRUE(story->activeSelf());
+    EXPECT_EQ(boatObject->transform()->parent(), story->transform());  // the story still holds the boat
+    ASSERT_EQ(loadedEvents.size(), 1u);
+    EXPECT_EQ(loadedEvents[0], store);
+    EXPECT_EQ(LoadedSaveEvent::e.Level, 0);
+    EXPECT_EQ(UpgradeStation::coins, 0.0f);
+    EXPECT_FLOAT_EQ(boat->currentNeeded, 165.0f);  // the boat's own first frame, untouched
+    Frame(3);
+    EXPECT_EQ(loadedEvents.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, AStaleSelectedLevelIsDroppedAtStart) {
+    WriteSave({{"SelectedLevel", "int:1"}, {"SkippedLevel", "int:1"}});
+    Build();
+    Frame();
+    EXPECT_FALSE(store->HasKey("SelectedLevel"));
+    // The removal is the table's only: the launch flag was written before it, so the file keeps the key
+    // until the next write.
+    EXPECT_EQ(Saved().count("SelectedLevel"), 1u);
+    store->SetInt("SkippedLevel", 0);
+    EXPECT_EQ(Saved().count("SelectedLevel"), 0u);
+    EXPECT_EQ(Saved().at("hasLaunchedGame"), "int:1");
+}
+
+// ---- saving ----
+
+TEST_F(SaveManagerTest, ASaveIs34WritesInTheFixedOrder) {
+    Build();
+    Frame();
+    store->SetInt("SelectedLevel", 1);
+    store->SetInt("SkippedLevel", 1);
+    std::vector<std::string> files;
+    eng::AtomicFile::SetBeforeRenameHook([&](const fs::path& target, const fs::path& temp) {
+        if (target.filename() == "saveData99.json") {
+            std::ifstream in(temp, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            files.push_back(text.str());
+        }
+        return true;
+    });
+    save->saveToSAVEFILE();
+    eng::AtomicFile::SetBeforeRenameHook({});
+    ASSERT_EQ(files.size(), 34u);
+
+    // Each write after the first adds the next key of the order (the store started without them).
+    const std::vector<std::string> order = {"currentLevel",
+                                            "CollectedWasteLvl1",
+                                            "CollectedWasteLvl2",
+                                            "CollectedWasteLvl3",
+                                            "CollectedWasteLvl4",
+                                            "CollectedWasteLvl5",
+                                            "CollectedWasteLvl6",
+                                            "CollectedWasteLvl7",
+                                            "CollectedWasteLvl8",
+                                            "CollectedOilGridCells",
+                                            "xPosition",
+                                            "zPosition",
+                                            "yRotation",
+                                            "speedLevel",
+                                            "tankLevel",
+                                            "collectorLevel",
+                                            "CollectedAnimals",
+                                            "questsCompleted",
+                                            "SpecialWasteCollected",
+                                            "hintTriggersCollected",
+                                            "MusicVolume",
+                                            "SFXVolume",
+                                            "upgradeKeyKBM",
+                                            "sprayKeyKBM",
+                                            "magnetKeyKBM",
+                                            "useKeyController",
+                                            "sprayKeyController",
+                                            "magnetController",
+                                            "backwardsMovement",
+                                            "shadows",
+                                            "details",
+                                            "propulsion",
+                                            "fullscreen"};
+    const SerializationWrapper first = SerializationWrapper::FromJson(files[0]);
+    EXPECT_EQ(first.keys, std::vector<std::string>{"SkippedLevel"});
+    for (size_t i = 0; i < order.size(); ++i) {
+        const SerializationWrapper w = SerializationWrapper::FromJson(files[i + 1]);
+        ASSERT_EQ(w.keys.size(), i + 2) << "write " << i + 1;
+        EXPECT_EQ(w.keys.back(), order[i]) << "write " << i + 1;
+    }
+
+    const auto table = Saved();
+    EXPECT_EQ(table.count("hasLaunchedGame"), 0u);
+    EXPECT_EQ(table.count("SelectedLevel"), 0u);
+    EXPECT_EQ(table.at("SkippedLevel"), "int:1");
+    for (const char* list :
+         {"CollectedWasteLvl1", "CollectedWasteLvl8", "CollectedOilGridCells", "CollectedAnimals",
+          "questsCompleted", "SpecialWasteCollected", "hintTriggersCollected"})
+        EXPECT_EQ(table.at(list), "string:") << list;
+    EXPECT_EQ(table.at("upgradeKeyKBM"), "string:" + Upgrade().bindings()[0].effectivePath());
+    EXPECT_EQ(table.at("speedLevel"), "int:-1");
+    EXPECT_EQ(table.at("MusicVolume"), "float:1");  // never set: full volume
+}
+
+TEST_F(SaveManagerTest, IndexListCodesPickTheirListAndOtherCodesWriteNothing) {
+    Build();
+    Frame();
+    save->collectedWasteArrayPositionsLvl3 = {3, 5, 7};
+    save->questsCompleted = {5};
+    save->SaveIntListToPlayerPrefs(2);
+    save->SaveIntListToPlayerPrefs(-4);
+    const auto before = Saved();
+    save->SaveIntListToPlayerPrefs(8);
+    save->SaveIntListToPlayerPrefs(-5);
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(before.at("CollectedWasteLvl3"), "string:3,5,7,");
+    EXPECT_EQ(before.at("questsCompleted"), "string:5,");
+    // The cell list appends to what the key holds.
+    save->SaveVector2IntList("CollectedOilGridCells", {{4, 9}});
+    save->SaveVector2IntList("CollectedOilGridCells", {{5, 9}});
+    EXPECT_EQ(Saved().at("CollectedOilGridCells"), "string:4;9,5;9,");
+}
+
+// ---- round trip ----
+
+TEST_F(SaveManagerTest, APlayedGameComesBackAfterARestart) {
+    Build();
+    Frame();
+    // Play: waste collected in areas 1 and 2, cleaned cells, an animal, quest 5, special waste, the water
+    // cannon's hint, a speed upgrade, a rebound key, options.
+    levels->currentLevel = 4;
+    save->collectedWasteArrayPositionsLvl1 = {0, 3, 5};
+    save->collectedWasteArrayPositionsLvl2 = {7};
+    save->collectedOilGridCells = {{1, 1}, {5, 5}};
+    save->animalsCollected = {2};
+    save->questsCompleted = {5};
+    save->specialWasteCollected = {1};
+    save->hintTriggersCollected = {1};
+    UpgradeStation::coins = 100.0f;
+    UpgradeStation::BuySpeedUpgrade();
+    boatObject->transform()->SetParent(nullptr, true);
+    boatObject->transform()->SetPosition({12.5f, 0.5f, -7.25f});
+    boatObject->transform()->SetEulerAngles({0.0f, 90.0f, 0.0f});
+    boat->reverseBackwards = true;
+    Upgrade().ApplyBindingOverride(0, "<Keyboard>/q");
+    savelinks::StandInMenuSettings() = {2, 1, true};
+    store->SetFloat("MusicVolume", 0.5f);
+    save->saveToSAVEFILE();
+
+    Restart();
+    Build();
+    Frame();
+    EXPECT_EQ(loadedEvents.size(), 1u);
+    EXPECT_FALSE(story->activeSelf());
+    EXPECT_FALSE(middleCutScene->activeSelf());  // area 4
+    EXPECT_EQ(boatObject->transform()->parent(), nullptr);
+    EXPECT_EQ(levels->currentLevel, 4);
+    EXPECT_FLOAT_EQ(boat->currentNeeded, static_cast<float>(kWastePerArea));
+    EXPECT_EQ(save->collectedWasteArrayPositionsLvl1, (std::vector<int>{0, 3, 5}));
+    EXPECT_EQ(save->collectedWasteArrayPositionsLvl2, std::vector<int>{7});
+    EXPECT_FALSE(save->allWasteLvl1[3]->activeSelf());
+    EXPECT_TRUE(save->allWasteLvl1[1]->activeSelf());
+    EXPECT_EQ(save->collectedOilGridCells, (std::vector<Vector2Int>{{1, 1}, {5, 5}}));
+    EXPECT_EQ(WorkingTexel({1, 1}).r, 0);
+    EXPECT_EQ(WorkingTexel({5, 5}).r, 0);
+    EXPECT_EQ(WorkingTexel({2, 1}).r, 255);  // not cleaned
+    EXPECT_EQ(WorkingTexel({1, 1}).b, 7);
+    // Progress: 3 pieces + one 2-oil cell in area 0, 1 piece + one cell in area 1.
+    EXPECT_FLOAT_EQ(boat->testOilCollected[0], 5.0f);
+    EXPECT_FLOAT_EQ(boat->testOilCollected[1], 3.0f);
+    // Coins: 0.25 per piece (4) and per cell oil (2 x 2), minus the replayed speed upgrade (20), plus quest 5
+    // (40) and one special waste piece in area 4 (10).
+    EXPECT_FLOAT_EQ(UpgradeStation::coins, 1.0f + 1.0f - 20.0f + 40.0f + 10.0f);
+    EXPECT_EQ(UpgradeStation::speedLevel, 0);
+    EXPECT_EQ(UpgradeStation::tankLevel, -1);
+    EXPECT_TRUE(Logged("loadUpgradeSpeed called from savemanager"));
+    EXPECT_FALSE(Logged("loadUpgradeTank called from savemanager"));
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().x, 12.5f);
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().y, 0.5f);
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().z, -7.25f);
+    EXPECT_NEAR(boatObject->transform()->eulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_EQ(save->animalsCollected, std::vector<int>{2});
+    EXPECT_FALSE(save->animals[2]->activeSelf());
+    EXPECT_FLOAT_EQ(save->animalsProgressUI[2]->color.b, 225.0f / 255.0f);
+    EXPECT_EQ(save->questsCompleted, std::vector<int>{5});
+    EXPECT_FALSE(save->questNPCs[1]->transform()->GetChild(0)->gameObject()->activeSelf());
+    EXPECT_FALSE(save->questNPCs[1]->transform()->GetChild(1)->gameObject()->activeSelf());
+    EXPECT_TRUE(save->questNPCs[0]->transform()->GetChild(0)->gameObject()->activeSelf());
+    EXPECT_FALSE(save->specialWaste[1]->activeSelf());
+    EXPECT_TRUE(levels->cannonUnlocked);
+    EXPECT_FALSE(levels->snowCannonUnlocked);
+    EXPECT_FALSE(levels->spacebarKey->activeSelf());
+    EXPECT_TRUE(boat->reverseBackwards);
+    EXPECT_EQ(Upgrade().bindings()[0].effectivePath(), "<Keyboard>/q");
+    EXPECT_EQ(savelinks::StandInMenuSettings().shadows, 2);
+    EXPECT_EQ(savelinks::StandInMenuSettings().details, 1);
+    EXPECT_TRUE(savelinks::StandInMenuSettings().fullscreen);
+    EXPECT_TRUE(Logged("QM: Loaded shadow quality: 2"));
+    float db = 0.0f;
+    ASSERT_TRUE(boat->mainMixer->GetFloat("MusicVolume", db));
+    EXPECT_NEAR(db, 20.0f * std::log10(0.5f), 1e-4f);
+    // Waste areas 0 to 6 (area 4 + 2) are awake.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(levels->wasteAreas[static_cast<size_t>(i)]->activeSelf(), i <= 6) << i;
+    EXPECT_FALSE(boat->inDelivery);
+    // The wake is muted for 0.1 s, then back.
+    EXPECT_EQ(ripples->GetComponent<eng::ParticleSystem>()->emission.rateOverDistance, 0.0f);
+    Frame(8);
+    EXPECT_EQ(ripples->GetComponent<eng::ParticleSystem>()->emission.rateOverDistance, 2.0f);
+
+    // The next save writes the same progress back.
+    save->saveToSAVEFILE();
+    const auto table = Saved();
+    EXPECT_EQ(table.at("CollectedWasteLvl1"), "string:0,3,5,");
+    EXPECT_EQ(table.at("CollectedOilGridCells"), "string:1;1,5;5,");
+    EXPECT_EQ(table.at("currentLevel"), "int:4");
+    EXPECT_EQ(table.at("speedLevel"), "int:0");
+}
+
+// ---- the load's rules and mended faults, each with a crafted file ----
+
+TEST_F(SaveManagerTest, ABadCellListLosesOnlyItsBadPieces) {
+    WriteSave({{"xPosition", "float:6"},
+               {"zPosition", "float:2"},
+               {"CollectedOilGridCells", "string:1;1,x;2,5;5,7;7;7,"},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"},
+               {"CollectedAnimals", "string:0,"}});
+    Build();
+    Frame();
+    EXPECT_TRUE(Logged("Failed parsing Vector2Int!"));
+    EXPECT_TRUE(Logged("Was 3 instead"));
+    EXPECT_EQ(save->collectedOilGridCells, (std::vector<Vector2Int>{{1, 1}, {5, 5}}));
+    EXPECT_EQ(WorkingTexel({1, 1}).r, 0);
+    // The later steps ran, and the start-up finished.
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().x, 6.0f);
+    EXPECT_EQ(save->animalsCollected, std::vector<int>{0});
+    EXPECT_EQ(loadedEvents.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, ASecondLoadInTheSameSceneCountsNothingTwice) {
+    WriteSave({{"xPosition", "float:0"},
+               {"CollectedWasteLvl1", "string:1,2,"},
+               {"CollectedOilGridCells", "string:1;1,"},
+               {"CollectedAnimals", "string:0,1,"},
+               {"hintTriggersCollected", "string:0,"},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"}});
+    Build();
+    Frame();
+    const float coins = UpgradeStation::coins;
+    save->loadFromSAVEFILE();
+    EXPECT_EQ(save->collectedWasteArrayPositionsLvl1, (std::vector<int>{1, 2}));
+    EXPECT_EQ(save->collectedOilGridCells.size(), 1u);
+    EXPECT_EQ(save->animalsCollected.size(), 2u);
+    EXPECT_EQ(save->hintTriggersCollected.size(), 1u);
+    EXPECT_FLOAT_EQ(boat->testOilCollected[0], 4.0f);
+    EXPECT_FLOAT_EQ(UpgradeStation::coins, coins);
+}
+
+TEST_F(SaveManagerTest, GatesOpenOnLoadAtTheSharesOfPlay) {
+    // 17 of 20 (85 %) in areas 0 and 1: area 0's gate opens (80 %), area 1's does not (90 %); 18 of 20 in
+    // area 2 opens its gate although the boat is in area 0.
+    std::string seventeen, eighteen;
+    for (int i = 0; i < 17; ++i) seventeen += std::to_string(i) + ",";
+    eighteen = seventeen + "17,";
+    WriteSave({{"xPosition", "float:0"},
+               {"CollectedWasteLvl1", "string:" + seventeen},
+               {"CollectedWasteLvl2", "string:" + seventeen},
+               {"CollectedWasteLvl3", "string:" + eighteen}});
+    Build();
+    Frame();
+    EXPECT_FALSE(levels->barriers[0]->activeSelf());
+    EXPECT_TRUE(levels->barriers[1]->activeSelf());
+    EXPECT_FALSE(levels->barriers[2]->activeSelf());
+    EXPECT_TRUE(levels->barriers[3]->activeSelf());
+    EXPECT_FALSE(boat->inDelivery);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(levels->wasteAreas[static_cast<size_t>(i)]->activeSelf(), i <= 2) << i;
+}
+
+TEST_F(SaveManagerTest, ValuesOutsideWhatTheGameHoldsAreTreatedAsAbsent) {
+    WriteSave({{"xPosition", "float:NaN"},
+               {"zPosition", "float:1"},
+               {"currentLevel", "int:2147483647"},
+               {"speedLevel", "int:2147483647"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-7"},
+               {"upgradeKeyKBM", "string:<Mouse>/leftButton"},
+               {"sprayKeyKBM", "string:not a path"},
+               {"magnetKeyKBM", "string:<Keyboard>/m"},
+               {"useKeyController", "string:<Gamepad>/buttonNorth"}});
+    Build();
+    UpgradeStation::coins = 0.0f;
+    Frame();
+    EXPECT_EQ(levels->currentLevel, 0);
+    EXPECT_TRUE(middleCutScene->activeSelf());
+    EXPECT_TRUE(Logged("Saved area 2147483647 is not an area"));
+    // Speed and collector count as not saved (one replay each), the tank as saved (none).
+    EXPECT_EQ(UpgradeStation::speedLevel, 0);
+    EXPECT_EQ(UpgradeStation::tankLevel, -1);
+    EXPECT_EQ(UpgradeStation::collectorLevel, 0);
+    EXPECT_TRUE(Logged("\"speedLevel\" 2147483647 is outside"));
+    // The pose is not a number: the boat stays.
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().x, 3.0f);
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().z, 4.0f);
+    // Only the keyboard and gamepad paths are applied.
+    EXPECT_FALSE(Upgrade().bindings()[0].hasOverrides());
+    EXPECT_FALSE(InputManager::inputActions->Player().Spray().bindings()[0].hasOverrides());
+    EXPECT_EQ(InputManager::inputActions->Player().Magnet().bindings()[0].effectivePath(), "<Keyboard>/m");
+    EXPECT_EQ(Upgrade().bindings()[1].effectivePath(), "<Gamepad>/buttonNorth");
+    // Missing volumes are full volume.
+    float music = -1.0f, sfx = -1.0f;
+    ASSERT_TRUE(boat->mainMixer->GetFloat("MusicVolume", music));
+    ASSERT_TRUE(boat->mainMixer->GetFloat("SFXVolume", sfx));
+    EXPECT_EQ(music, 0.0f);
+    EXPECT_EQ(sfx, 0.0f);
+    EXPECT_EQ(loadedEvents.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, CellsOutsideTheGridOrItsAreasStillPayAndStayListed) {
+    // (10, 0) is past the grid; (0, 0) has no area; (1, 1) twice is credited twice.
+    WriteSave({{"xPosition", "float:0"},
+               {"CollectedOilGridCells", "string:10;0,0;0,1;1,1;1,"},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"}});
+    Build();
+    Frame();
+    EXPECT_TRUE(Logged("Saved cell out of bounds of current oil grid."));
+    EXPECT_TRUE(Logged("Saved cell area index out of bounds of known areas."));
+    EXPECT_EQ(save->collectedOilGridCells, (std::vector<Vector2Int>{{10, 0}, {0, 0}, {1, 1}, {1, 1}}));
+    EXPECT_FLOAT_EQ(UpgradeStation::coins, 4 * 2.0f * 0.25f);
+    EXPECT_FLOAT_EQ(boat->testOilCollected[0], 4.0f);
+}
+
+TEST_F(SaveManagerTest, QuestsPayAndHideTheirMarkers) {
+    WriteSave({{"xPosition", "float:0"},
+               {"currentLevel", "int:6"},
+               {"questsCompleted", "string:3,4,7,"},
+               {"SpecialWasteCollected", "string:0,2,9,-1,"},
+               {"hintTriggersCollected", "string:2,"},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"}});
+    Build();
+    Frame();
+    EXPECT_EQ(save->questsCompleted, (std::vector<int>{3, 7}));
+    EXPECT_EQ(save->specialWasteCollected, (std::vector<int>{0, 2}));
+    EXPECT_FLOAT_EQ(UpgradeStation::coins, 10.0f + 160.0f + 2 * 30.0f);
+    eng::Transform* q0 = save->questNPCs[0]->transform();
+    EXPECT_FALSE(q0->GetChild(0)->gameObject()->activeSelf());
+    EXPECT_FALSE(q0->GetChild(1)->GetChild(0)->GetChild(1)->gameObject()->activeSelf());
+    EXPECT_TRUE(q0->GetChild(1)->GetChild(0)->GetChild(0)->gameObject()->activeSelf());
+    eng::Transform* q2 = save->questNPCs[2]->transform();
+    EXPECT_FALSE(q2->GetChild(0)->GetChild(0)->gameObject()->activeSelf());
+    EXPECT_FALSE(q2->GetChild(0)->GetChild(1)->gameObject()->activeSelf());
+    EXPECT_TRUE(levels->snowCannonUnlocked);
+    EXPECT_FALSE(levels->cannonUnlocked);
+    EXPECT_TRUE(middleCutScene->activeSelf() == false);
+}
+
+TEST_F(SaveManagerTest, AMissingQuestMarkerDoesNotStopTheLoad) {
+    WriteSave({{"xPosition", "float:8"}, {"questsCompleted", "string:5,"}});
+    Build();
+    save->questNPCs.resize(1);
+    Frame();
+    EXPECT_EQ(save->questsCompleted, std::vector<int>{5});
+    EXPECT_FLOAT_EQ(boatObject->transform()->position().x, 8.0f);
+    EXPECT_EQ(loadedEvents.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, ClearAndCollectTakesTheOilyCellsOfTheEarlierAreas) {
+    Build();
+    Frame();
+    save->collectedOilGridCells = {{9, 9}};
+    save->ClearAndCollectAllOilGridCellsUpToArea(1);
+    EXPECT_EQ(save->collectedOilGridCells, (std::vector<Vector2Int>{{2, 1}, {1, 1}}));
+    save->ClearAndCollectAllOilGridCellsUpToArea(2);
+    EXPECT_EQ(save->collectedOilGridCells.size(), 3u);
+    save->ClearAndCollectAllOilGridCellsUpToArea(0);
+    EXPECT_TRUE(save->collectedOilGridCells.empty());
+    oilGrid->sourceGrid = nullptr;
+    try {
+        save->ClearAndCollectAllOilGridCellsUpToArea(3);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "source grid is missing!");
+    }
+}
+
+TEST(SaveManagerRulesTest, LoadRules) {
+    EXPECT_TRUE(SaveManager::GateOpensAt(0, 80.0f, 100.0f));
+    EXPECT_FALSE(SaveManager::GateOpensAt(1, 89.0f, 100.0f));
+    EXPECT_TRUE(SaveManager::GateOpensAt(7, 90.0f, 100.0f));
+    EXPECT_EQ(SaveManager::SpecialWasteCoins(3), 0.0f);
+    EXPECT_EQ(SaveManager::SpecialWasteCoins(7), 40.0f);
+    EXPECT_EQ(SaveManager::VolumeToDecibels(1.0f), 0.0f);
+    EXPECT_TRUE(std::isinf(SaveManager::VolumeToDecibels(0.0f)));
+    for (const char* good : {"<Keyboard>/e", "<Gamepad>/buttonWest", "<keyboard>/SPACE"})
+        EXPECT_TRUE(SaveManager::IsBindablePath(good)) << good;
+    for (const char* bad : {"", "<Mouse>/leftButton", "<Keyboard>/noSuchKey", "e", "<Touchscreen>/press"})
+        EXPECT_FALSE(SaveManager::IsBindablePath(bad)) << bad;
+}
+
+}  // namespace
