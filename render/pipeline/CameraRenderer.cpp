@@ -15,10 +15,20 @@
 #include "render/pipeline/CameraRendererCopier.h"
 #include "render/pipeline/CameraRendererTextures.h"
 #include "render/pipeline/RenderSettings.h"
+#include "render/pipeline/post/PostFXPass.h"
+#include "engine/gfx/scene/Light.h"
 #include "render/pipeline/ShadowSettings.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/ShadowTextures.h"
 #include "render/pipeline/passes/CameraTargetDepthWritePass.h"
+#include "render/pipeline/passes/DecalPrePass.h"
+#include "render/pipeline/passes/DecalSegmentPrePass.h"
+#include "render/pipeline/passes/GeometryPass.h"
+#include "render/pipeline/passes/LinePrePass.h"
+#include "render/pipeline/passes/OpaquePrePass.h"
 #include "render/pipeline/passes/SetupPass.h"
+#include "render/pipeline/passes/SkyboxPass.h"
+#include "render/pipeline/passes/WaterPrePass.h"
 
 #include <exception>
 
@@ -86,7 +96,7 @@ struct PooledBuffer {
 
 CameraRenderer::CameraRenderer(std::shared_ptr<eng::Shader> cameraRendererShader,
                                std::shared_ptr<eng::Shader> postFXStackShader)
-    : _postFXStackShader(std::move(postFXStackShader)) {
+    : _postFXStackShader(postFXStackShader), _postFXStack(std::move(postFXStackShader)) {
     // The copy material: hidden, never saved.
     _material = std::make_shared<eng::Material>(std::move(cameraRendererShader));
     _material->name = "Hidden/Vantrel/Camera Renderer (copy material)";
@@ -145,16 +155,73 @@ void CameraRenderer::Render(eng::RenderGraph& renderGraph, eng::ScriptableRender
 
 void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& camera,
                                   const eng::CullingResults& cullingResults, const RenderSettings& settings) {
-    // The camera's passes in their fixed order. Still to join, at their places: the lighting pass (first),
-    // the pre-passes (opaque, water, decal segment and decal, line, as the settings allow), opaque geometry
-    // (split into occluding, occluded and non-occluding when occlusion is on), skybox, transparent geometry
-    // and the post effects. 9.2 Setup: the camera textures.
+    // 9.1 Shadows: until real-time shadows are drawn, both atlases are the graph's far-depth stand-in and the
+    // lit shaders read the directional lights published here.
+    PublishDirectionalLights(cullingResults, settings);
+    const ShadowTextures shadowTextures(renderGraph.defaultShadowTexture(),
+                                        renderGraph.defaultShadowTexture());
+    // 9.2 Setup: the camera textures.
     const CameraRendererTextures textures = SetupPass::Record(renderGraph, camera, settings);
     // 9.3 The copier.
     const CameraRendererCopier copier(_material, &camera);
     if (recordHookForTests) recordHookForTests(renderGraph, camera, cullingResults, settings, textures);
+    // 9.4-9.7 The pre-passes the settings allow.
+    const int mask = settings.renderingLayerMask;
+    if (settings.renderOpaquePrePass)
+        OpaquePrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+    if (settings.renderWater) WaterPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+    if (settings.renderDecals) {
+        DecalSegmentPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+        DecalPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+    }
+    if (settings.renderLinePrePass) LinePrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+    // 9.8 Opaque geometry, split around the occluded objects when occlusion is on.
+    using Type = GeometryPass::PassType;
+    if (settings.renderOccludedGeometry) {
+        for (Type type : {Type::OpaqueOccluding, Type::Occluded, Type::OpaqueNonOccluding})
+            GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
+                                 type);
+    } else {
+        GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
+                             Type::Opaque);
+    }
+    // 9.9 Sky, 9.10 transparent geometry.
+    SkyboxPass::Record(renderGraph, camera, settings, textures, PixelArt::skyboxMaterial);
+    GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
+                         Type::Transparent);
+    // 9.11 Post effects and the upscale into the camera target.
+    _postFXStack.camera = &camera;
+    _postFXStack.additionalCameraData = settings.cameraData();
+    _postFXStack.settings = &settings;
+    PostFXPass::Record(renderGraph, _postFXStack, textures);
     // 9.12 The scene depth into the camera target.
     if (settings.renderCameraTargetDepth) CameraTargetDepthWritePass::Record(renderGraph, copier, textures);
+}
+
+void CameraRenderer::PublishDirectionalLights(const eng::CullingResults& cullingResults,
+                                              const RenderSettings& settings) {
+    static const int countId = eng::Shader::PropertyToID("_DirectionalLightCount");
+    static const int colorsId = eng::Shader::PropertyToID("_DirectionalLightColors");
+    static const int directionsId = eng::Shader::PropertyToID("_DirectionalLightDirectionsAndMasks");
+    constexpr int kMaxDirectional = 4;
+    std::vector<eng::Vector4> colors(kMaxDirectional);
+    std::vector<eng::Vector4> directions(kMaxDirectional);
+    int count = 0;
+    for (const eng::VisibleLight& light : cullingResults.visibleLights()) {
+        if (light.lightType != eng::LightType::Directional || count == kMaxDirectional) continue;
+        if (settings.maskLights && light.light &&
+            (light.light->renderingLayerMask & static_cast<uint32_t>(settings.renderingLayerMask)) == 0)
+            continue;
+        const eng::Color c = light.finalColor;
+        colors[static_cast<std::size_t>(count)] = {c.r, c.g, c.b, c.a};
+        const eng::Vector4 forward = light.localToWorldMatrix.GetColumn(2);
+        directions[static_cast<std::size_t>(count)] = {-forward.x, -forward.y, -forward.z, 0.0f};
+        ++count;
+    }
+    // Set at once: the values depend only on this camera's culling, and every pass of the camera reads them.
+    eng::Shader::SetGlobalInt(countId, count);
+    eng::Shader::SetGlobalVectorArray(colorsId, colors);
+    eng::Shader::SetGlobalVectorArray(directionsId, directions);
 }
 
 }  // namespace vantrel

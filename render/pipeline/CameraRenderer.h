@@ -5,6 +5,7 @@
 
 #include "render/pipeline/DebugDraw.h"
 #include "render/pipeline/PixelArt.h"
+#include "render/pipeline/post/PostFXStack.h"
 
 #include <functional>
 #include <memory>
@@ -69,14 +70,21 @@ public:
     PixelArt& pixelArt() { return _pixelArt; }
     DebugDraw& debugDraw() { return _debugDraw; }
     const std::shared_ptr<eng::Shader>& postFXStackShader() const { return _postFXStackShader; }
+    PostFXStack& postFXStack() { return _postFXStack; }
 
 private:
     void RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& camera,
                       const eng::CullingResults& cullingResults, const RenderSettings& settings);
+    // The visible directional lights (at most four) as "_DirectionalLightCount", "_DirectionalLightColors"
+    // and "_DirectionalLightDirectionsAndMasks", which the lit shaders read (they use a fixed sun without
+    // any).
+    static void PublishDirectionalLights(const eng::CullingResults& cullingResults,
+                                         const RenderSettings& settings);
 
     std::shared_ptr<eng::Material> _material;
     PixelArt _pixelArt;
     std::shared_ptr<eng::Shader> _postFXStackShader;
+    PostFXStack _postFXStack;
     DebugDraw _debugDraw;
 };
 

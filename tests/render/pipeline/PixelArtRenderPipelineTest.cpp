@@ -9,6 +9,7 @@
 #include "engine/gfx/pipeline/FrameReport.h"
 #include "engine/gfx/pipeline/RenderPipelineManager.h"
 #include "render/pipeline/CameraRenderer.h"
+#include "render/pipeline/ColorPalette.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/PixelArtSnapSettings.h"
 #include "render/pipeline/RenderSettings.h"
@@ -179,11 +180,13 @@ TEST_F(PipelineFrameTest, FrameReportListsThePassesTexturesKeywordsAndGlobals) {
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& entry = report["cameras"][0];
     EXPECT_EQ(entry["name"], "Main Camera");
-    ASSERT_EQ(entry["passes"].size(), 2u);
+    ASSERT_EQ(entry["passes"].size(), 10u);
     EXPECT_EQ(entry["passes"][0]["name"], "Setup");
     EXPECT_EQ(entry["passes"][0]["skipped"], false);
-    EXPECT_EQ(entry["passes"][1]["name"], "Camera Target Depth Write");
-    ASSERT_EQ(entry["textures"].size(), 12u);
+    EXPECT_EQ(entry["passes"][9]["name"], "Camera Target Depth Write");
+    // The twelve camera textures, then the post effects' grading result.
+    ASSERT_EQ(entry["textures"].size(), 13u);
+    EXPECT_EQ(entry["textures"][12]["name"], "Color Grading Result");
     EXPECT_EQ(entry["textures"][0]["name"], "Color Buffer");
     EXPECT_EQ(entry["textures"][0]["width"], 322);
     EXPECT_EQ(entry["textures"][0]["height"], 182);
@@ -207,7 +210,7 @@ TEST_F(PipelineFrameTest, WithoutTheOpaquePrePassItsDepthTexturesAreNotCreated) 
     eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/pipeline-frame-report-2.json");
     RenderPipelineManager::RenderFrame();
     const auto& textures = eng::FrameReport::last()["cameras"][0]["textures"];
-    EXPECT_EQ(textures.size(), 10u);
+    EXPECT_EQ(textures.size(), 11u);  // ten camera textures and the grading result
     for (const auto& t : textures) EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
 }
 
@@ -265,6 +268,7 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     go->AddComponent<eng::Camera>()->clearFlags = eng::CameraClearFlags::SolidColor;
     auto asset = vantrel::InstallPipeline();
     ASSERT_NE(asset->coreReferences.cameraRenderer, nullptr);  // found in content/shaders
+    asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
     const std::string path = std::string(SKIMMER_TEST_TMP) + "/headless-frame-report.json";
     eng::FrameReport::Enable(path);
     const int glErrors = eng::GlDebug::ErrorCount();
@@ -275,9 +279,11 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     const nlohmann::ordered_json& report = eng::FrameReport::last();
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& passes = report["cameras"][0]["passes"];
-    ASSERT_EQ(passes.size(), 2u);
+    ASSERT_EQ(passes.size(), 10u);
     EXPECT_EQ(passes[0]["name"], "Setup");
-    EXPECT_EQ(passes[1]["name"], "Camera Target Depth Write");
+    EXPECT_EQ(passes[8]["name"], "Final Post FX");
+    EXPECT_EQ(passes[8]["skipped"], false);
+    EXPECT_EQ(passes[9]["name"], "Camera Target Depth Write");
     EXPECT_EQ(report["cameras"][0]["textures"][0]["width"], 322);
     vantrel::ShutdownPipeline();  // writes the report
     EXPECT_TRUE(std::filesystem::exists(path));

@@ -1,0 +1,259 @@
+// The camera's passes as the frame report sees them: their order for the default settings and with parts
+// switched off, the camera textures (names, sizes, formats, clears), and the globals the setup publishes.
+// No device is needed: the graph records and executes, draws are skipped.
+
+#include "render/pipeline/CameraRenderer.h"
+
+#include "engine/gfx/Material.h"
+#include "engine/gfx/graph/RenderGraph.h"
+#include "engine/gfx/pipeline/FrameReport.h"
+#include "engine/gfx/pipeline/RenderPipelineManager.h"
+#include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/SceneEnvironment.h"
+#include "render/pipeline/CameraRendererTextures.h"
+#include "render/pipeline/ColorPalette.h"
+#include "render/pipeline/PixelArt.h"
+#include "render/pipeline/PixelArtRenderPipelineAsset.h"
+#include "render/pipeline/PixelArtSnapSettings.h"
+#include "render/pipeline/RenderSettings.h"
+#include "render/pipeline/RenderTestSupport.h"
+#include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/passes/GeometryPass.h"
+#include "render/pipeline/passes/SkyboxPass.h"
+#include "render/pipeline/ShadowTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::RenderPipelineManager;
+using vantrel::CameraRenderer;
+
+class CameraPassesTest : public rendertest::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        vantrel::PixelArt::ResetStaticsForTests();
+        asset = std::make_shared<vantrel::PixelArtRenderPipelineAsset>();
+        asset->renderSettings.defaultSnapSettings = std::make_shared<vantrel::PixelArtSnapSettings>();
+        asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
+        RenderPipelineManager::SetRenderPipelineAsset(asset);
+        eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/camera-passes-report.json");
+    }
+    void TearDown() override {
+        CameraRenderer::recordHookForTests = nullptr;
+        eng::SceneEnvironment::skybox().reset();
+        eng::FrameReport::Disable();
+        RenderPipelineManager::Shutdown();
+        vantrel::PixelArt::ResetStaticsForTests();
+        RenderTest::TearDown();
+    }
+
+    std::vector<std::string> PassNames() {
+        std::vector<std::string> names;
+        for (const auto& p : eng::FrameReport::last()["cameras"][0]["passes"]) names.push_back(p["name"]);
+        return names;
+    }
+
+    std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
+};
+
+TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
+    MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
+    RenderPipelineManager::RenderFrame();
+    const std::vector<std::string> expected{"Setup",           "Opaque Pre-Pass",
+                                            "Water Pre-Pass",  "Decal Segment Pre-Pass",
+                                            "Decal Pre-Pass",  "Line Pre-Pass",
+                                            "Opaque Geometry", "Transparent Geometry",
+                                            "Final Post FX",   "Camera Target Depth Write"};
+    EXPECT_EQ(PassNames(), expected);
+    // Nothing in the scene: every pass with a renderer list is skipped, the others run.
+    const auto& passes = eng::FrameReport::last()["cameras"][0]["passes"];
+    for (const auto& p : passes) {
+        const bool listless =
+            p["name"] == "Setup" || p["name"] == "Final Post FX" || p["name"] == "Camera Target Depth Write";
+        EXPECT_EQ(p["skipped"], !listless) << p["name"];
+    }
+    // Empty pre-passes leave their keywords off for the camera.
+    EXPECT_FALSE(eng::Shader::IsKeywordEnabled("_OPAQUE_TEXTURE"));
+    EXPECT_EQ(eng::Shader::GetGlobalInt(eng::Shader::PropertyToID("_CameraWaterDepthTextureValid")), 0);
+}
+
+TEST_F(CameraPassesTest, OpaquePrePassOffDropsItsPassAndDepthTextures) {
+    asset->renderSettings.allowOpaquePrePass = false;
+    MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
+    RenderPipelineManager::RenderFrame();
+    // Decals need the pre-pass depth, so they go too.
+    const std::vector<std::string> expected{"Setup",
+                                            "Water Pre-Pass",
+                                            "Line Pre-Pass",
+                                            "Opaque Geometry",
+                                            "Transparent Geometry",
+                                            "Final Post FX",
+                                            "Camera Target Depth Write"};
+    EXPECT_EQ(PassNames(), expected);
+    for (const auto& t : eng::FrameReport::last()["cameras"][0]["textures"]) {
+        EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
+        EXPECT_NE(t["name"], "Pre Pass Depth Copy");
+    }
+}
+
+TEST_F(CameraPassesTest, OcclusionSplitsTheOpaqueGeometryAndSkyComesBeforeTransparent) {
+    asset->renderSettings.occludingLayers = 1u << 3;
+    asset->renderSettings.occludedLayers = 1u << 4;
+    asset->renderSettings.occludedObjectsMaterial = std::make_shared<eng::Material>(nullptr);
+    auto sky = std::make_shared<eng::Material>(nullptr);
+    eng::SceneEnvironment::skybox() = sky;
+    asset->renderSettings.skyboxMesh = std::make_shared<eng::Mesh>("Sky");
+    asset->renderSettings.proceduralSkyboxMaterial = std::make_shared<eng::Material>(nullptr);
+    MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::Skybox;
+    RenderPipelineManager::RenderFrame();
+    std::vector<std::string> names = PassNames();
+    const std::vector<std::string> tail{
+        "Opaque Geometry (Occluding)", "Occluded Geometry", "Opaque Geometry (Non-Occluding)", "Skybox",
+        "Transparent Geometry",        "Final Post FX",     "Camera Target Depth Write"};
+    ASSERT_GE(names.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()), tail);
+    EXPECT_EQ(vantrel::PixelArt::skyboxMaterial, sky);  // no sky override: the environment sky
+}
+
+struct SkyCase {
+    const char* name;
+    eng::CameraClearFlags clear;
+    eng::CameraType type;
+    bool mesh;
+    bool material;
+    bool recorded;
+};
+
+TEST_F(CameraPassesTest, SkyboxIsRecordedOnlyForSkyClearingGameCamerasWithMeshAndMaterial) {
+    const SkyCase cases[] = {
+        {"sky", eng::CameraClearFlags::Skybox, eng::CameraType::Game, true, true, true},
+        {"solid", eng::CameraClearFlags::SolidColor, eng::CameraType::Game, true, true, false},
+        {"depth", eng::CameraClearFlags::Depth, eng::CameraType::Game, true, true, false},
+        {"preview", eng::CameraClearFlags::Skybox, eng::CameraType::Preview, true, true, false},
+        {"no mesh", eng::CameraClearFlags::Skybox, eng::CameraType::Game, false, true, false},
+        {"no material", eng::CameraClearFlags::Skybox, eng::CameraType::Game, true, false, false},
+    };
+    eng::Camera* camera = MakeCamera(640, 360);
+    for (const SkyCase& c : cases) {
+        camera->clearFlags = c.clear;
+        camera->cameraType = c.type;
+        asset->renderSettings.skyboxMesh = c.mesh ? std::make_shared<eng::Mesh>("Sky") : nullptr;
+        eng::SceneEnvironment::skybox() = c.material ? std::make_shared<eng::Material>(nullptr) : nullptr;
+        RenderPipelineManager::RenderFrame();
+        const std::vector<std::string> names = PassNames();
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Skybox") != names.end(), c.recorded) << c.name;
+        // A preview camera is forced to a solid-colour clear.
+        if (c.type == eng::CameraType::Preview) {
+            EXPECT_EQ(camera->clearFlags, eng::CameraClearFlags::SolidColor);
+        }
+    }
+}
+
+TEST_F(CameraPassesTest, CameraTexturesHaveTheirNamesSizesFormatsAndClears) {
+    eng::Camera* camera = MakeCamera(1920, 1080);
+    camera->clearFlags = eng::CameraClearFlags::SolidColor;
+    camera->backgroundColor = eng::Color(0.5f, 0.5f, 0.5f, 0.5f);
+    eng::TextureDesc color;
+    eng::TextureDesc depth;
+    CameraRenderer::recordHookForTests = [&](eng::RenderGraph& graph, eng::Camera&,
+                                             const eng::CullingResults&, const vantrel::RenderSettings&,
+                                             const vantrel::CameraRendererTextures& textures) {
+        color = graph.GetTextureDesc(textures.colorBuffer);
+        depth = graph.GetTextureDesc(textures.depthBuffer);
+    };
+    RenderPipelineManager::RenderFrame();
+    // The gamma background 0.5 clears the buffer to its linear value; alpha stays.
+    EXPECT_TRUE(color.clearBuffer);
+    EXPECT_NEAR(color.clearColor.r, 0.214f, 0.001f);
+    EXPECT_NEAR(color.clearColor.b, 0.214f, 0.001f);
+    EXPECT_FLOAT_EQ(color.clearColor.a, 0.5f);
+    EXPECT_TRUE(depth.clearBuffer);
+    EXPECT_EQ(color.filterMode, eng::FilterMode::Point);
+    EXPECT_EQ(color.wrapMode, eng::TextureWrapMode::Clamp);
+
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"Color Buffer", "RGBA16F"},
+        {"Depth Buffer", "D32F"},
+        {"Color Copy", "RGBA16F"},
+        {"Depth Copy", "D32F"},
+        {"Water Color Buffer", "RGBA16F"},
+        {"Water Depth Buffer", "D32F"},
+        {"Pre Pass Depth Buffer", "D32F"},
+        {"Pre Pass Depth Copy", "D32F"},
+        {"Normal Segment Buffer", "RGBA16F"},
+        {"Rendering Layer Mask Buffer", "RGBA16F"},
+        {"Decal Buffer", "RGBA16F"},
+        {"Line Buffer", "RGBA16F"},
+        {"Color Grading Result", "RGBA8_SRGB"},
+    };
+    const auto& textures = eng::FrameReport::last()["cameras"][0]["textures"];
+    ASSERT_EQ(textures.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(textures[i]["name"], expected[i].first);
+        EXPECT_EQ(textures[i]["format"], expected[i].second) << expected[i].first;
+        EXPECT_EQ(textures[i]["width"], 322);
+        EXPECT_EQ(textures[i]["height"], 182);
+    }
+    const auto& size = eng::FrameReport::last()["cameras"][0]["globals"]["_CameraBufferSize"];
+    EXPECT_NEAR(size[0].get<float>(), 1.0f / 322.0f, 1e-7f);
+    EXPECT_NEAR(size[1].get<float>(), 1.0f / 182.0f, 1e-7f);
+    EXPECT_EQ(size[2].get<float>(), 322.0f);
+    EXPECT_EQ(size[3].get<float>(), 182.0f);
+}
+
+TEST_F(CameraPassesTest, ClearSettingsDecideWhatIsCleared) {
+    struct Case {
+        eng::CameraClearFlags clear;
+        bool color;
+        bool depth;
+    };
+    const Case cases[] = {{eng::CameraClearFlags::Skybox, true, true},
+                          {eng::CameraClearFlags::SolidColor, true, true},
+                          {eng::CameraClearFlags::Depth, false, true},
+                          {eng::CameraClearFlags::Nothing, false, false}};
+    eng::Camera* camera = MakeCamera(640, 360);
+    for (const Case& c : cases) {
+        camera->clearFlags = c.clear;
+        eng::TextureDesc color, depth;
+        CameraRenderer::recordHookForTests = [&](eng::RenderGraph& graph, eng::Camera&,
+                                                 const eng::CullingResults&, const vantrel::RenderSettings&,
+                                                 const vantrel::CameraRendererTextures& textures) {
+            color = graph.GetTextureDesc(textures.colorBuffer);
+            depth = graph.GetTextureDesc(textures.depthBuffer);
+        };
+        RenderPipelineManager::RenderFrame();
+        EXPECT_EQ(color.clearBuffer, c.color) << static_cast<int>(c.clear);
+        EXPECT_EQ(depth.clearBuffer, c.depth) << static_cast<int>(c.clear);
+        if (c.clear == eng::CameraClearFlags::Skybox) {
+            EXPECT_EQ(color.clearColor.a, 0.0f);
+        }
+    }
+}
+
+TEST_F(CameraPassesTest, AGeometryPassTypeOutOfRangeNamesTypeAndRecordsNothing) {
+    MakeCamera(640, 360)->clearFlags = eng::CameraClearFlags::SolidColor;
+    std::string message;
+    CameraRenderer::recordHookForTests =
+        [&](eng::RenderGraph& graph, eng::Camera& camera, const eng::CullingResults& culling,
+            const vantrel::RenderSettings& settings, const vantrel::CameraRendererTextures& textures) {
+            try {
+                vantrel::GeometryPass::Record(graph, camera, culling, settings, textures,
+                                              vantrel::ShadowTextures(),
+                                              static_cast<vantrel::GeometryPass::PassType>(7));
+            } catch (const std::out_of_range& e) {
+                message = e.what();
+            }
+        };
+    RenderPipelineManager::RenderFrame();
+    EXPECT_EQ(message, "type");
+    EXPECT_EQ(PassNames().size(), 10u);  // the bad call added no pass
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The pipeline in the whole program: a headless run of SampleScene lists the camera's passes in order with
+// its textures at the pixel-art resolution, and its screenshot is made of uniform art-pixel blocks.
+
+#include "engine/gfx/ImageFile.h"
+#include "ScenarioSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scenario::ScenarioTest;
+namespace fs = std::filesystem;
+
+class PipelineFrameTest : public ScenarioTest {};
+
+TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
+    const fs::path report = Dir() / "frame-report.json";
+    const fs::path shot = Dir() / "shot.png";
+    const scenario::RunResult run =
+        Run({"--headless", "--frames", "12", "--fixed-dt", "0.02", "--data-dir", Data(), "--frame-report",
+             report.string(), "--screenshot", "10:" + shot.string()});
+    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos) {
+        GTEST_SKIP() << "no EGL device here: " << run.err;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json frame = nlohmann::json::parse(scenario::ReadFile(report));
+    ASSERT_FALSE(frame["cameras"].empty());
+    const nlohmann::json& camera = frame["cameras"][0];
+    EXPECT_EQ(camera["name"], "Main Camera");
+    std::vector<std::string> passes;
+    for (const auto& p : camera["passes"]) passes.push_back(p["name"]);
+    const std::vector<std::string> expected{"Setup",           "Opaque Pre-Pass",
+                                            "Water Pre-Pass",  "Decal Segment Pre-Pass",
+                                            "Decal Pre-Pass",  "Line Pre-Pass",
+                                            "Opaque Geometry", "Transparent Geometry",
+                                            "Final Post FX",   "Camera Target Depth Write"};
+    EXPECT_EQ(passes, expected);
+    for (const auto& p : camera["passes"]) {
+        if (p["name"] == "Opaque Geometry" || p["name"] == "Final Post FX") {
+            EXPECT_EQ(p["skipped"], false) << p["name"];
+        }
+    }
+    ASSERT_FALSE(camera["textures"].empty());
+    for (const auto& t : camera["textures"]) {
+        EXPECT_EQ(t["width"], 322) << t["name"];
+        EXPECT_EQ(t["height"], 182) << t["name"];
+    }
+    EXPECT_EQ(camera["globals"]["_CameraBufferSize"][2], 322.0);
+
+    // 1280 × 720 shows the 320 × 180 visible art pixels as 4 × 4 blocks. The camera may sit off its grid by a
+    // fraction of an art pixel, so blocks are found from the picture's own edges: every run of equal pixels
+    // along a row that starts at a colour change is a multiple of 4 long, apart from the border runs.
+    eng::Image32 image;
+    std::string error;
+    ASSERT_TRUE(eng::ReadPng(shot, image, &error)) << error;
+    ASSERT_EQ(image.width, 1280);
+    ASSERT_EQ(image.height, 720);
+    std::map<int, int> phases;  // column of each colour change, mod 4
+    for (int y = 0; y < image.height; y += 7) {
+        for (int x = 1; x < image.width; ++x) {
+            const eng::Color32 a = image.texels[static_cast<std::size_t>(y * image.width + x - 1)];
+            const eng::Color32 b = image.texels[static_cast<std::size_t>(y * image.width + x)];
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++phases[x % 4];
+        }
+    }
+    ASSERT_FALSE(phases.empty()) << "the picture is flat";
+    EXPECT_EQ(phases.size(), 1u) << "colour changes fall on more than one column phase";
+}
+
+}  // namespace
