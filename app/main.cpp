@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ExecutionOrderTable.h"
+#include "content/PipelineLook.h"
 #include "content/Scenes.h"
 #include "engine/core/EventBus.h"
 #include "engine/core/Log.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/Settings.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
+#include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/VantrelPipeline.h"
 
 #include <fmt/format.h>
@@ -200,7 +202,7 @@ int main(int argc, char** argv) {
     }
     eng::Graphics::Install();
     eng::InstallAnimation();
-    vantrel::InstallPipeline();
+    content::ConfigurePipelineLook(*vantrel::InstallPipeline());
     if (!cl.frameReport.empty()) eng::FrameReport::Enable(cl.frameReport);
     eng::Physics::Install();
     // Headless and no-GPU runs are tests and tools: they keep the audio state but open no sound device.
