@@ -1,7 +1,6 @@
 #include "gameplay/BarrelScript.h"
 
 #include "engine/core/Log.h"
-#include "gameplay/BoatLinks.h"
 
 #include <fmt/format.h>
 
@@ -19,8 +18,11 @@ void BarrelScript::Unlock() {
     if (first) {
         SaveManager* save = saveManager.get();
         if (!save) save = SaveManager::Instance.get();
+        // Once recorded, opening the barrel again must not count the animal twice (the boat's all-animals
+        // achievement counts the entries).
         if (save) {
-            if (std::vector<int>* animals = boatlinks::AnimalsCollected(*save)) animals->push_back(ID);
+            save->animalsCollected.push_back(ID);
+            first = false;
         }
     }
 }

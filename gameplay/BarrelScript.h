@@ -25,14 +25,15 @@ public:
     // The icon colour of a freed animal.
     static constexpr eng::Color kFreedColor = eng::Color(1.0f, 1.0f, 0.88235295f, 1.0f);
 
-    // Plays "AnimalProgress" on the panel, colours this animal's icon, shows unlockUI and records the animal.
-    // Missing pieces are skipped; an ID outside the icon list colours nothing.
+    // Plays "AnimalProgress" on the panel, colours this animal's icon, shows unlockUI and, the first time a
+    // save game is there to take it, records the animal. Missing pieces are skipped; an ID outside the icon
+    // list colours nothing.
     void Unlock();
 
     bool isFirst() const { return first; }
     void Fields(eng::FieldVisitor& visitor) override;
 
 private:
-    // The freeing is recorded.
+    // The freeing is still to be recorded.
     bool first = true;
 };

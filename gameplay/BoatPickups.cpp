@@ -7,10 +7,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "gameplay/BarrelScript.h"
-#include "gameplay/BoatLinks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/FullCleanChecker.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/Shrink.h"
 #include "gameplay/landOilSlideScript.h"
 #include "gameplay/oilID.h"
@@ -36,13 +36,6 @@ int MarkerArea(const std::string& tag) {
     const char digit = tag.back();
     if (digit < '1' || digit > '8') return -1;
     return digit - '1';
-}
-
-std::vector<eng::Ref<eng::GameObject>>& WasteArray(SaveManager& save, int area) {
-    std::array<std::vector<eng::Ref<eng::GameObject>>*, kAreaCount> arrays = {
-        &save.allWasteLvl1, &save.allWasteLvl2, &save.allWasteLvl3, &save.allWasteLvl4,
-        &save.allWasteLvl5, &save.allWasteLvl6, &save.allWasteLvl7, &save.allWasteLvl8};
-    return *arrays[static_cast<std::size_t>(area)];
 }
 
 int IndexIn(const std::vector<eng::Ref<eng::GameObject>>& array, const eng::GameObject* go) {
@@ -135,7 +128,7 @@ void BoatScript::PickUpLandOil(eng::Collider& other) {
     const landOilSlideScript* patch = go->GetComponent<landOilSlideScript>();
     if (!CanSlurpOil() || !patch || !patch->canPickup) return;
     inOil = true;
-    boatlinks::SetHintPanel(hintsManager.object(), 2, false);
+    GameHooks::HideHint(hintsManager, 2);
     other.SetEnabled(false);
     Shrink::Away(*go, kShrinkTime);
     const int area = oilID::AreaOf(*go);
@@ -170,23 +163,24 @@ void BoatScript::HitPlastic() {
 
 void BoatScript::EnterArea(int area) {
     LevelManager* levels = levelManagerScript.get();
-    boatlinks::SetCurrentLevel(levels, area);
-    currentNeeded = boatlinks::NeededOil(levels, area, currentNeeded);
+    if (levels) {
+        levels->SetCurrentLevel(area);
+        if (area >= 0 && area < LevelManager::kAreaCount)
+            currentNeeded = static_cast<float>(levels->neededOil[static_cast<std::size_t>(area)]);
+    }
     // The first area's marker is crossed at the start of every game, so only the later ones count as a visit.
     if (area > 0) VisitedLevelEvent::Trigger(area);
-    boatlinks::ClearSkippedLevel();
+    ClearSkippedLevel();
 }
 
 void BoatScript::CollectHint(eng::Collider& other, int hidePanel, int showPanel, bool cannonPrompt) {
-    eng::Object* hints = hintsManager.object();
-    boatlinks::SetHintPanel(hints, hidePanel, false);
-    boatlinks::SetHintPanel(hints, showPanel, true);
+    GameHooks::HideHint(hintsManager, hidePanel);
+    GameHooks::ShowHint(hintsManager, showPanel);
     eng::GameObject* trigger = other.gameObject();
     trigger->SetActive(false);
     if (SaveManager* save = saveManagerScript.get()) {
-        const int index = boatlinks::HintTriggerIndex(*save, trigger);
-        std::vector<int>* collected = boatlinks::HintTriggersCollected(*save);
-        if (collected && index >= 0) collected->push_back(index);
+        const int index = IndexIn(save->hintTriggers, trigger);
+        if (index >= 0) save->hintTriggersCollected.push_back(index);
     }
     if (!cannonPrompt) return;
     const auto* qm = Quillmarch::Input::QMInputManager::Instance();
@@ -195,7 +189,11 @@ void BoatScript::CollectHint(eng::Collider& other, int hidePanel, int showPanel,
     if (mobile && touch) return;
     const bool gamepadConnected = qm && qm->IsPhysicalGamepadConnected();
     const bool gamepadPrompt = (mobile && gamepadConnected) || !InputManager::usedKeyboardLast;
-    boatlinks::ShowCannonPrompt(levelManagerScript.get(), gamepadPrompt);
+    if (LevelManager* levels = levelManagerScript.get()) {
+        eng::GameObject* prompt =
+            gamepadPrompt ? levels->controllerButtonSpray.get() : levels->cannonSpacebar.get();
+        if (prompt) prompt->SetActive(true);
+    }
 }
 
 // ---- the save game's record ----
@@ -210,7 +208,7 @@ BoatScript::WastePosition BoatScript::LocateWaste(SaveManager& save, const eng::
     if (ownArea >= 0 && ownArea < kAreaCount) order[n++] = ownArea;
     for (int a = 0; a < kAreaCount; ++a) order[n++] = a;
     for (std::size_t i = 0; i < n; ++i) {
-        const int index = IndexIn(WasteArray(save, order[i]), go);
+        const int index = IndexIn(save.WasteArray(order[i]), go);
         if (index >= 0) return {order[i], index};
     }
     return {currentArea, -1};
@@ -224,7 +222,5 @@ void BoatScript::AddToCollectedWasteArray(eng::GameObject* go) {
         eng::Log::Warning(fmt::format("Collected waste \"{}\" is in no area's waste list.", go->name),
                           gameObject());
     }
-    if (std::vector<int>* list = boatlinks::CollectedWastePositions(*save, found.area)) {
-        list->push_back(found.index);
-    }
+    save->CollectedWastePositions(found.area).push_back(found.index);
 }

@@ -9,13 +9,13 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Rigidbody.h"
-#include "gameplay/BoatLinks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
 #include "services/Achievements.h"
+#include "shell/CustomSaveSystem.h"
 
 #include <fmt/format.h>
 
@@ -137,7 +137,17 @@ void BoatScript::SkipCurrentLevel() {
 }
 
 int BoatScript::CurrentArea() const {
-    return boatlinks::CurrentLevel(levelManagerScript.get());
+    return LevelManager::CurrentAreaOf(levelManagerScript.get());
+}
+
+void BoatScript::ClearSkippedLevel() {
+    CustomSaveSystem* store = eng::Object::FindObjectOfType<CustomSaveSystem>();
+    if (!store) return;
+    try {
+        store->SetInt("SkippedLevel", 0);
+    } catch (const SaveFileError& error) {
+        eng::Log::Error(fmt::format("The save store could not record the area change: {}", error.what()));
+    }
 }
 
 // ---- first frame ----
@@ -310,8 +320,7 @@ void BoatScript::Update() {
 
     if (!animalAchievementUnlocked) {
         if (SaveManager* save = saveManagerScript.get()) {
-            const std::vector<int>* animals = boatlinks::AnimalsCollected(*save);
-            if (animals && animals->size() == kAllAnimals) {
+            if (save->animalsCollected.size() == kAllAnimals) {
                 Achievements::UnlockAchievement("CollectedAllAnimals");
                 animalAchievementUnlocked = true;
             }
@@ -342,7 +351,7 @@ void BoatScript::FullTankBlink() {
 void BoatScript::ManageCoinAudio() {
     const bool requested = CoinParticles::coinAudioRequested;
     if (requested && !wasPlayingLastFrame) {
-        if (CurrentArea() == 0) boatlinks::ClearSkippedLevel();
+        if (CurrentArea() == 0) ClearSkippedLevel();
         const float from = coins ? coins->volume() : 0.0f;
         fadeCoroutine = StartRoutine(FadeVolume(from, 0.2f, 1.0f));
         coinParticlesPlaying = true;

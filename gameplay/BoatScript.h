@@ -155,6 +155,9 @@ public:
 
     // The area the boat is in (0-7), from the level manager; 0 without one.
     int CurrentArea() const;
+    // The save store's "SkippedLevel" = 0 (achievements and the area jingle count again). Without a store
+    // nothing happens; a failed write is logged.
+    static void ClearSkippedLevel();
 
     void Start() override;
     void FixedUpdate() override;

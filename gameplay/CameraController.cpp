@@ -9,87 +9,14 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "gameplay/BoatScript.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "shell/SaveManager.h"
 
-#if __has_include("shell/ArrowRotation.h")
-#include "shell/ArrowRotation.h"
-#endif
-#if __has_include("shell/UIManager.h")
-#include "shell/UIManager.h"
-#endif
-
 #include <algorithm>
 
-// The way-point arrow, the menus and a few boat and save members are written alongside the rig. Each use goes
-// through a bridge that compiles to nothing until the member it needs exists.
 namespace {
-
-template <class B>
-void BoatSetCanDrive(B* boat, bool value) {
-    if (!boat) return;
-    if constexpr (requires(B * b) { b->SetCanDrive(value); }) {
-        boat->SetCanDrive(value);
-    } else if constexpr (requires(B * b) { b->canDrive = value; }) {
-        boat->canDrive = value;
-    }
-}
-
-template <class B>
-void BoatDecreaseSpeed(B* boat, float seconds) {
-    if constexpr (requires(B * b) { b->StartRoutine(b->DecreaseSpeedTimer(seconds)); }) {
-        if (boat && boat->gameObject()->activeInHierarchy())
-            boat->StartRoutine(boat->DecreaseSpeedTimer(seconds));
-    }
-}
-
-template <class S>
-void SaveToFile(S* save) {
-    if constexpr (requires(S * s) { s->saveToSAVEFILE(); }) {
-        if (save) save->saveToSAVEFILE();
-    }
-}
-
-template <class A>
-eng::GameObject* ArrowObject(A* arrow) {
-    if (!arrow) return nullptr;
-    if constexpr (requires(A * a) { a->arrow.get(); }) {
-        return arrow->arrow.get();
-    } else if constexpr (requires(A * a) { static_cast<eng::GameObject*>(a->arrow); }) {
-        return arrow->arrow;
-    }
-    return nullptr;
-}
-
-template <class A>
-void ArrowSetInTransition(A* arrow, bool value) {
-    if constexpr (requires(A * a) { a->inTransition = value; }) {
-        if (arrow) arrow->inTransition = value;
-    }
-}
-
-// The arrow manager's ArrowRotation, as the bridges above take it (null while that class is absent).
-auto* ArrowOf(eng::GameObject* holder) {
-#if __has_include("shell/ArrowRotation.h")
-    return holder ? holder->GetComponent<ArrowRotation>() : nullptr;
-#else
-    (void)holder;
-    return static_cast<eng::Component*>(nullptr);
-#endif
-}
-
-template <class U = void>
-void OpenEndScreen(eng::GameObject* holder) {
-#if __has_include("shell/UIManager.h")
-    using Ui = std::conditional_t<std::is_void_v<U>, UIManager, U>;
-    if constexpr (requires(Ui * ui) { ui->enableEndScreen(); }) {
-        if (Ui* ui = holder ? holder->GetComponent<Ui>() : nullptr) ui->enableEndScreen();
-    }
-#else
-    (void)holder;
-#endif
-}
 
 BoatScript* BoatOf(const eng::Ref<eng::Transform>& boat) {
     return boat ? boat->gameObject()->GetComponent<BoatScript>() : nullptr;
@@ -176,7 +103,7 @@ std::function<eng::Routine()> CameraController::FindRoutine(std::string_view nam
 }
 
 void CameraController::SetBoatCanDrive(bool value) {
-    BoatSetCanDrive(BoatOf(boat), value);
+    if (BoatScript* b = BoatOf(boat)) b->SetCanDrive(value);
 }
 
 void CameraController::SetScale(eng::GameObject* go, const eng::Vector3& scale) {
@@ -186,14 +113,14 @@ void CameraController::SetScale(eng::GameObject* go, const eng::Vector3& scale) 
 eng::Routine CameraController::ShowUnlockTimer(eng::Vector3 /*startPosition*/, eng::Vector3 endPosition) {
     // 1. Freeze the player and the HUD.
     isMoving = true;
-    auto* arrow = ArrowOf(arrowManager.get());
-    ArrowSetInTransition(arrow, true);
-    SetActive(ArrowObject(arrow), false);
+    GameHooks::SetArrowInTransition(arrowManager.get(), true);
+    SetActive(GameHooks::WaypointArrow(arrowManager.get()), false);
     SetActive(uiKeys.get(), false);
     SetScale(upgradeHints.get(), eng::Vector3::zero());
     SetScale(tutorialHints.get(), eng::Vector3::zero());
     SetBoatCanDrive(false);
-    BoatDecreaseSpeed(BoatOf(boat), 1.0f);
+    if (BoatScript* b = BoatOf(boat); b && b->gameObject()->activeInHierarchy())
+        b->StartRoutine(b->DecreaseSpeedTimer(1.0f));
 
     // 2. Approach: each frame the ease takes its share of the remaining distance.
     movementSpeed = kApproachSeconds;
@@ -236,15 +163,14 @@ eng::Routine CameraController::ShowUnlockTimer(eng::Vector3 /*startPosition*/, e
 
     // 6. Give control back; the gate is gone.
     isMoving = false;
-    arrow = ArrowOf(arrowManager.get());
-    ArrowSetInTransition(arrow, false);
+    GameHooks::SetArrowInTransition(arrowManager.get(), false);
     SetActive(uiKeys.get(), true);
     SetScale(upgradeHints.get(), eng::Vector3::one());
     SetScale(tutorialHints.get(), eng::Vector3::one());
     SetBoatCanDrive(true);
     levels = levelManager ? levelManager->GetComponent<LevelManager>() : nullptr;
     if (levels) {
-        const int c = std::clamp(levels->currentLevel, 0, LevelManager::kAreaCount - 1);
+        const int c = LevelManager::CurrentAreaOf(levels);
         if (c < static_cast<int>(levels->barriers.size()))
             SetActive(levels->barriers[static_cast<std::size_t>(c)].get(), false);
     }
@@ -256,7 +182,7 @@ eng::Routine CameraController::ShowUnlockTimer(eng::Vector3 /*startPosition*/, e
     // 8. Unlock the volume and save.
     co_await eng::Seconds(1.0f);
     LockVolumeEvent::Trigger(false);
-    SaveToFile(saveManager.get());
+    if (SaveManager* save = saveManager.get()) save->saveToSAVEFILE();
 }
 
 void CameraController::ShowUnlock(eng::Vector3 startPosition, eng::Vector3 endPosition) {
@@ -270,7 +196,7 @@ void CameraController::EndScreenTransition() {
 eng::Routine CameraController::EndScreenTransitionTimer() {
     // 1. Take the camera for good.
     isMoving = true;
-    if (eng::GameObject* arrowObject = ArrowObject(ArrowOf(arrowManager.get())))
+    if (eng::GameObject* arrowObject = GameHooks::WaypointArrow(arrowManager.get()))
         eng::Object::Destroy(arrowObject);
     SetScale(upgradeHints.get(), eng::Vector3::zero());
     SetScale(tutorialHints.get(), eng::Vector3::zero());
@@ -292,7 +218,7 @@ eng::Routine CameraController::EndScreenTransitionTimer() {
         if (vantrelAdditionalCameraData) vantrelAdditionalCameraData->orthoToPerspectiveBlend = b;
         elapsedTime += eng::Time::deltaTime();
         if (elapsedTime > 6.0f && firstTime) {
-            OpenEndScreen(uiManager.get());
+            GameHooks::OpenEndScreen(uiManager.get());
             firstTime = false;
         }
         co_await eng::NextFrame{};

@@ -7,6 +7,7 @@
 #include "gameplay/BoatScript.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/FullCleanChecker.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/Shrink.h"
 #include "gameplay/UpgradeStation.h"
@@ -81,11 +82,11 @@ void DeliveryScript::EnterDelivery() {
     }
     // 3. - 4.
     SetBoatInDelivery(true);
-    HideHint(kDeliveryHint);
+    GameHooks::HideHint(hintsManager, kDeliveryHint);
     // 5. Metal on the magnet.
-    if (MagnetHasMetal()) {
+    if (GameHooks::MagnetHasMetal(magnetManager)) {
         SellMetal();
-        HideHint(kMetalHint);
+        GameHooks::HideHint(hintsManager, kMetalHint);
     }
 }
 
@@ -106,7 +107,7 @@ void DeliveryScript::TakePlastic(eng::GameObject& plastic) {
     // 5.
     FillRecyclingTank();
     plasticDelivered_ += 1;
-    HideHint(kPlasticHint);
+    GameHooks::HideHint(hintsManager, kPlasticHint);
     // 6.
     SellPlastic();
 }
@@ -118,7 +119,7 @@ float DeliveryScript::MetalValue(int area) {
 
 void DeliveryScript::SellMetal() {
     PlayCoinSound();
-    ReleaseMetal();
+    GameHooks::ReleaseMagnetMetal(magnetManager, kMetalShrinkSeconds);
     const float value = MetalValue(CurrentArea());
     if (CoinParticles* display = coinParticles.get()) display->coinsToEmitOverTime += std::floor(value);
     UpgradeStation::coins += value;
@@ -138,25 +139,8 @@ void DeliveryScript::SetBoatInDelivery(bool inDelivery) {
     if (BoatScript* b = boatScript.get()) b->inDelivery = inDelivery;
 }
 
-void DeliveryScript::HideHint(int index) {
-    // The hint panels belong to the HUD's hint manager; a scene without one has no panels to hide.
-    static_cast<void>(index);
-}
-
-bool DeliveryScript::MagnetHasMetal() const {
-    // The magnet is the water-cannon tools' part; until a scene carries one, no metal hangs on it.
-    return false;
-}
-
-void DeliveryScript::ReleaseMetal() {
-    // The metal piece on the magnet shrinks away over kMetalShrinkSeconds and the magnet is free again; with
-    // no magnet in the scene there is nothing to release.
-}
-
 int DeliveryScript::CurrentArea() const {
-    if (const LevelManager* levels = levelManagerScript.get())
-        return std::max(0, std::min(levels->currentLevel, LevelManager::kAreaCount - 1));
-    return 0;
+    return LevelManager::CurrentAreaOf(levelManagerScript.get());
 }
 
 void DeliveryScript::RecordCollectedWaste(eng::GameObject& piece) {

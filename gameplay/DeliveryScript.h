@@ -77,9 +77,6 @@ private:
     // The area gate: the level manager tests it and opens the gate when it passes.
     void TestAreaGate();
     void SetBoatInDelivery(bool inDelivery);
-    void HideHint(int index);
-    bool MagnetHasMetal() const;
-    void ReleaseMetal();
     int CurrentArea() const;
     // Appends the piece's index in the current area's waste list to that area's collected list.
     void RecordCollectedWaste(eng::GameObject& piece);

@@ -8,6 +8,7 @@
 #include "gameplay/BarrierScript.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/CameraController.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/OilGridManager.h"
 #include "input/InputActions.h"
 #include "input/InputManager.h"
@@ -16,103 +17,12 @@
 #include "shell/CustomSaveSystem.h"
 #include "shell/SaveManager.h"
 
-#if __has_include("shell/HintsManager.h")
-#include "shell/HintsManager.h"
-#endif
-#if __has_include("gameplay/EndBoss.h")
-#include "gameplay/EndBoss.h"
-#endif
-#if __has_include("services/TelemetryManager.h")
-#include "services/TelemetryManager.h"
-#endif
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
-// The hints manager, end boss, telemetry and some boat members are written alongside this class. Each use
-// goes through a bridge that compiles to nothing until the member it needs exists, so the gates work today
-// and pick the rest up as it lands.
 namespace {
-
-template <class H>
-void HintCall(const eng::Ref<H>& ref, int panel, bool enable) {
-    if constexpr (requires(H * h) {
-                      h->EnableHint(panel);
-                      h->DisableHint(panel);
-                  }) {
-        if (H* h = ref.get()) enable ? h->EnableHint(panel) : h->DisableHint(panel);
-    }
-}
-
-template <class E>
-bool EndBossActivated(const eng::Ref<E>& ref) {
-    if constexpr (requires(E * e) { static_cast<bool>(e->activated); }) {
-        if (E* e = ref.get()) return static_cast<bool>(e->activated);
-    }
-    return false;
-}
-
-template <class E>
-void StartEndBoss(const eng::Ref<E>& ref) {
-    if constexpr (requires(E * e) { e->StartEndBossCoroutine(); }) {
-        if (E* e = ref.get()) e->StartEndBossCoroutine();
-    }
-}
-
-template <class S>
-void SaveToFile(S* save) {
-    if constexpr (requires(S * s) { s->saveToSAVEFILE(); }) {
-        if (save) save->saveToSAVEFILE();
-    }
-}
-
-template <class B>
-bool BoatInDelivery(const B* boat) {
-    if constexpr (requires(const B* b) { static_cast<bool>(b->inDelivery); }) {
-        return boat && static_cast<bool>(boat->inDelivery);
-    }
-    return false;
-}
-
-template <class B>
-float BoatCurrentNeeded(const B* boat, float fallback) {
-    if constexpr (requires(const B* b) { static_cast<float>(b->currentNeeded); }) {
-        if (boat) return static_cast<float>(boat->currentNeeded);
-    }
-    return fallback;
-}
-
-template <class B>
-eng::AudioSource* BoatAnimalUnlock(B* boat) {
-    if (!boat) return nullptr;
-    if constexpr (requires(B * b) { b->animalUnlock.get(); }) {
-        return boat->animalUnlock.get();
-    } else if constexpr (requires(B * b) { static_cast<eng::AudioSource*>(b->animalUnlock); }) {
-        return boat->animalUnlock;
-    }
-    return nullptr;
-}
-
-// Telemetry's event entry point, in either of its two likely shapes: static, or on the live instance.
-template <class T = void>
-void TelemetryAddEvent(const std::string& name, const std::string& key, const std::string& value) {
-#if __has_include("services/TelemetryManager.h")
-    using Params = std::vector<std::pair<std::string, std::string>>;
-    using Tm = std::conditional_t<std::is_void_v<T>, TelemetryManager, T>;
-    if constexpr (requires { Tm::AddEvent(name, Params{}); }) {
-        Tm::AddEvent(name, Params{{key, value}});
-    } else if constexpr (requires(Tm * tm) { Tm::Instance()->AddEvent(name, Params{}); }) {
-        if (auto* tm = Tm::Instance()) tm->AddEvent(name, Params{{key, value}});
-    }
-#else
-    (void)name;
-    (void)key;
-    (void)value;
-#endif
-}
 
 void SetActive(eng::GameObject* go, bool active) {
     if (go) go->SetActive(active);
@@ -140,7 +50,7 @@ void LevelManager::Update() {
         unlockedNextArea = script && script->startedMoving;
         if (!unlockedNextArea) unlockedNextArea = !gate->activeSelf();
     }
-    if (c == 7) unlockedNextArea = EndBossActivated(endBoss);
+    if (c == 7) unlockedNextArea = GameHooks::EndBossActivated(endBoss);
 
     // 2. The way-point arrow's flag: 90 % in every area.
     if (AreaProgress(c) >= 0.9f * static_cast<float>(neededOil[static_cast<std::size_t>(c)]) &&
@@ -285,6 +195,10 @@ void LevelManager::SetCurrentLevel(int level) {
     currentLevel = clamped;
 }
 
+int LevelManager::CurrentAreaOf(const LevelManager* levels) {
+    return levels ? std::clamp(levels->currentLevel, 0, kAreaCount - 1) : 0;
+}
+
 eng::GameObject* LevelManager::At(const std::vector<eng::Ref<eng::GameObject>>& list, int index) {
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
     return list[static_cast<std::size_t>(index)].get();
@@ -306,15 +220,15 @@ bool LevelManager::GamepadConnected() const {
 }
 
 void LevelManager::EnableHint(int panel) {
-    HintCall(hintsManager, panel, true);
+    GameHooks::ShowHint(hintsManager, panel);
 }
 
 void LevelManager::DisableHint(int panel) {
-    HintCall(hintsManager, panel, false);
+    GameHooks::HideHint(hintsManager, panel);
 }
 
 void LevelManager::SaveGame() {
-    SaveToFile(saveManager.get());
+    if (SaveManager* save = saveManager.get()) save->saveToSAVEFILE();
 }
 
 // ---- gates ----
@@ -339,7 +253,7 @@ void LevelManager::UnlockNextArea() {
     if (!IsCurrentLevelUnlocked()) return;
 
     // 3. The last area starts the boss; areas 4 and 5 bring out the dolphins.
-    if (c == 7) StartEndBoss(endBoss);
+    if (c == 7) GameHooks::StartEndBoss(endBoss);
     if (c == 5)
         for (const auto& d : dolphinsArea6) SetActive(d.get(), true);
     if (c == 4)
@@ -352,7 +266,7 @@ void LevelManager::UnlockNextArea() {
         UnlockBarrier();
         CameraController* rig = cameraController.get();
         if (gate->activeSelf() && rig && rig->gameObject()->activeInHierarchy()) FocusUnlockingBarrier();
-        TelemetryAddEvent("game.finish_area", "level", std::to_string(c + 1));
+        GameHooks::AddTelemetryEvent("game.finish_area", {{"level", std::to_string(c + 1)}});
     }
 
     // 5. Wake the next two areas' waste (again at every passing delivery).
@@ -453,7 +367,8 @@ void LevelManager::ChangeWaterToCleanInstantly(int i) {
 }
 
 void LevelManager::UpdateProgressOil() {
-    if (BoatInDelivery(boatScript())) StartRoutine(FillUpRCTankOil());
+    const BoatScript* b = boatScript();
+    if (b && b->inDelivery) StartRoutine(FillUpRCTankOil());
 }
 
 void LevelManager::fillUpRCTank() {
@@ -464,7 +379,8 @@ eng::Routine LevelManager::FillUpRCTankOil() {
     const int c = ValidLevel();
     const auto slot = static_cast<std::size_t>(c);
     auto fill = [this, c, slot] {
-        const float needed = BoatCurrentNeeded(boatScript(), static_cast<float>(neededOil[slot]));
+        const BoatScript* b = boatScript();
+        const float needed = b ? b->currentNeeded : static_cast<float>(neededOil[slot]);
         const float progress = AreaProgress(c);
         if (needed <= 0.0f) return progress > 0.0f ? 1.0f : 0.0f;
         return std::clamp(progress / needed, 0.0f, 1.0f);
@@ -501,7 +417,8 @@ eng::Routine LevelManager::FillUpRCTankOil() {
 
 void LevelManager::PlayTotalCleanEvent(int areaIndex) {
     // 1. The jingle plays high.
-    eng::AudioSource* jingle = BoatAnimalUnlock(boatScript());
+    BoatScript* b = boatScript();
+    eng::AudioSource* jingle = b ? b->animalUnlock.get() : nullptr;
     if (jingle) jingle->SetPitch(2.0f);
 
     // 2. The effect always shows.

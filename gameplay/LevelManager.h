@@ -123,6 +123,9 @@ public:
     void moveCurrentBarrierDown();
     // Sets the area, clamping an index outside 0-7 (from a save file, say) into range with an error.
     void SetCurrentLevel(int level);
+    // The area of `levels` brought into 0-7 (the manager reports a bad value itself; readers only must never
+    // index past the areas); 0 without a level manager.
+    static int CurrentAreaOf(const LevelManager* levels);
 
     // ---- tools ----
     void CheckUnlocks();

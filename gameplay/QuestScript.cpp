@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "gameplay/BoatLinks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/UpgradeStation.h"
@@ -27,7 +26,7 @@ void QuestScript::Start() {
 }
 
 void QuestScript::GiveCoins() {
-    const float reward = RewardForArea(boatlinks::CurrentLevel(levelManager.get()));
+    const float reward = RewardForArea(LevelManager::CurrentAreaOf(levelManager.get()));
     UpgradeStation::coins += reward;
     if (CoinParticles* display = coinParticles.get()) display->coinsToEmitOverTime += reward;
 }
@@ -48,9 +47,7 @@ void QuestScript::OnTriggerEnter(eng::Collider& other) {
     returned = true;
     if (eng::AudioSource* sound = returnedSound.get()) sound->Play();
     if (SaveManager* save = SaveManager::Instance.get()) {
-        if (std::vector<int>* quests = boatlinks::QuestsCompleted(*save)) {
-            quests->push_back(boatlinks::CurrentLevel(levelManager.get()));
-        }
+        save->questsCompleted.push_back(LevelManager::CurrentAreaOf(levelManager.get()));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ui/TextLabel.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/CoinParticles.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "input/InputActions.h"
 #include "input/InputManager.h"
@@ -189,7 +190,7 @@ void UpgradeStation::UpgradeSpeed() {
     if (!ePressed) return;
     PlayUpgradeSound(true);
     BuySpeedUpgrade();
-    ScaleMenuBoatMaxSpeed(1.1f);
+    GameHooks::ScaleMenuSavedBoatMaxSpeed(1.1f);
     if (eng::GameObject* propeller = eng::GameObject::Find("propellor parent")) {
         if (auto* animator = propeller->GetComponent<eng::Animator>()) animator->Play("PropellorTest");
     }
@@ -321,11 +322,6 @@ void UpgradeStation::PlayUpgradeSound(bool enough) {
     } else if (eng::AudioSource* source = boat->upgradeNotEnough.get(); source && !source->isPlaying()) {
         source->Play();
     }
-}
-
-void UpgradeStation::ScaleMenuBoatMaxSpeed(float factor) {
-    // The pause menu keeps its own copy of the top speed; it follows once the menu exists in the scene.
-    static_cast<void>(factor);
 }
 
 std::function<void()> UpgradeStation::FindMethod(std::string_view name) {

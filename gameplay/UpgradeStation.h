@@ -207,8 +207,6 @@ private:
     void ShowCoins(float value);
     // Plays the boat's upgrade sound: enough (a purchase) or not enough, the latter unless it is playing.
     void PlayUpgradeSound(bool enough);
-    // The menu's remembered top speed grows with a speed purchase.
-    static void ScaleMenuBoatMaxSpeed(float factor);
     static bool TouchControlsActive();
 
     eng::Ref<BoatScript> boatScript;

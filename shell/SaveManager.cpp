@@ -1,6 +1,7 @@
 #include "shell/SaveManager.h"
 
 #include "common/LoadedSaveEvent.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputControlPath.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/FullCleanChecker.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/OilGridManager.h"
 #include "gameplay/OilGridTexel.h"
@@ -16,12 +18,12 @@
 #include "gameplay/WorldGrid.h"
 #include "input/InputManager.h"
 #include "shell/CustomSaveSystem.h"
-#include "shell/SaveGameLinks.h"
 #include "shell/SaveKeys.h"
 #include "shell/SaveListText.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -39,15 +41,6 @@ T* At(const std::vector<eng::Ref<T>>& list, int index) {
 
 void SetActive(eng::GameObject* object, bool active) {
     if (object) object->SetActive(active);
-}
-
-UIManager* UiOf(const eng::Ref<UIManager>& ref) {
-#if SKIMMER_SAVE_HAS_UI_MANAGER
-    return ref.get();
-#else
-    (void)ref;
-    return nullptr;
-#endif
 }
 
 // The three actions whose bindings the save game keeps, with the keys of binding 0 and binding 1.
@@ -118,9 +111,8 @@ void SaveManager::Start() {
 
     // 5. The full-clean inventory, of the waste that is left after the load.
     try {
-        FullCleanChecker* checker = FullCleanChecker::instance.get();
-        if (checker && !savelinks::FindAndCountRelevantWaste(checker))
-            eng::Log::Warning("The full-clean checker cannot take its inventory yet.", gameObject());
+        if (FullCleanChecker* checker = FullCleanChecker::instance.get())
+            checker->FindAndCountRelevantWaste();
     } catch (const std::exception& e) {
         eng::Log::Error(fmt::format("The full-clean inventory failed: {}", e.what()), gameObject());
     }
@@ -218,73 +210,44 @@ eng::GameObject* SaveManager::BoatObject() {
     return nullptr;
 }
 
+namespace {
+
+// Each area's waste array, collected list and store key, in area order.
+using WasteList = std::vector<eng::Ref<eng::GameObject>>;
+constexpr std::array<WasteList SaveManager::*, SaveManager::kAreaCount> kWasteArrays = {
+    &SaveManager::allWasteLvl1, &SaveManager::allWasteLvl2, &SaveManager::allWasteLvl3,
+    &SaveManager::allWasteLvl4, &SaveManager::allWasteLvl5, &SaveManager::allWasteLvl6,
+    &SaveManager::allWasteLvl7, &SaveManager::allWasteLvl8};
+constexpr std::array<std::vector<int> SaveManager::*, SaveManager::kAreaCount> kCollectedLists = {
+    &SaveManager::collectedWasteArrayPositionsLvl1, &SaveManager::collectedWasteArrayPositionsLvl2,
+    &SaveManager::collectedWasteArrayPositionsLvl3, &SaveManager::collectedWasteArrayPositionsLvl4,
+    &SaveManager::collectedWasteArrayPositionsLvl5, &SaveManager::collectedWasteArrayPositionsLvl6,
+    &SaveManager::collectedWasteArrayPositionsLvl7, &SaveManager::collectedWasteArrayPositionsLvl8};
+constexpr std::array<std::string SaveManager::*, SaveManager::kAreaCount> kCollectedKeys = {
+    &SaveManager::playerPrefsKeyCollectedWasteLvl1, &SaveManager::playerPrefsKeyCollectedWasteLvl2,
+    &SaveManager::playerPrefsKeyCollectedWasteLvl3, &SaveManager::playerPrefsKeyCollectedWasteLvl4,
+    &SaveManager::playerPrefsKeyCollectedWasteLvl5, &SaveManager::playerPrefsKeyCollectedWasteLvl6,
+    &SaveManager::playerPrefsKeyCollectedWasteLvl7, &SaveManager::playerPrefsKeyCollectedWasteLvl8};
+
+// The slot of an area index; throws std::out_of_range naming `what` for another index.
+std::size_t AreaSlot(int area, const char* what) {
+    if (area < 0 || area >= SaveManager::kAreaCount)
+        throw std::out_of_range(fmt::format("No {} for area index {}", what, area));
+    return static_cast<std::size_t>(area);
+}
+
+}  // namespace
+
 std::vector<eng::Ref<eng::GameObject>>& SaveManager::WasteArray(int area) {
-    switch (area) {
-        case 0:
-            return allWasteLvl1;
-        case 1:
-            return allWasteLvl2;
-        case 2:
-            return allWasteLvl3;
-        case 3:
-            return allWasteLvl4;
-        case 4:
-            return allWasteLvl5;
-        case 5:
-            return allWasteLvl6;
-        case 6:
-            return allWasteLvl7;
-        case 7:
-            return allWasteLvl8;
-        default:
-            throw std::out_of_range(fmt::format("No waste array for area index {}", area));
-    }
+    return this->*kWasteArrays[AreaSlot(area, "waste array")];
 }
 
 std::vector<int>& SaveManager::CollectedWastePositions(int area) {
-    switch (area) {
-        case 0:
-            return collectedWasteArrayPositionsLvl1;
-        case 1:
-            return collectedWasteArrayPositionsLvl2;
-        case 2:
-            return collectedWasteArrayPositionsLvl3;
-        case 3:
-            return collectedWasteArrayPositionsLvl4;
-        case 4:
-            return collectedWasteArrayPositionsLvl5;
-        case 5:
-            return collectedWasteArrayPositionsLvl6;
-        case 6:
-            return collectedWasteArrayPositionsLvl7;
-        case 7:
-            return collectedWasteArrayPositionsLvl8;
-        default:
-            throw std::out_of_range(fmt::format("No collected-waste list for area index {}", area));
-    }
+    return this->*kCollectedLists[AreaSlot(area, "collected-waste list")];
 }
 
 const std::string& SaveManager::CollectedWasteKey(int area) const {
-    switch (area) {
-        case 0:
-            return playerPrefsKeyCollectedWasteLvl1;
-        case 1:
-            return playerPrefsKeyCollectedWasteLvl2;
-        case 2:
-            return playerPrefsKeyCollectedWasteLvl3;
-        case 3:
-            return playerPrefsKeyCollectedWasteLvl4;
-        case 4:
-            return playerPrefsKeyCollectedWasteLvl5;
-        case 5:
-            return playerPrefsKeyCollectedWasteLvl6;
-        case 6:
-            return playerPrefsKeyCollectedWasteLvl7;
-        case 7:
-            return playerPrefsKeyCollectedWasteLvl8;
-        default:
-            throw std::out_of_range(fmt::format("No collected-waste key for area index {}", area));
-    }
+    return this->*kCollectedKeys[AreaSlot(area, "collected-waste key")];
 }
 
 std::vector<int>* SaveManager::IntListByCode(int code) {
@@ -473,11 +436,11 @@ void SaveManager::saveBackwardsMovement() {
 }
 
 void SaveManager::saveShadowSetting() {
-    if (SaveStore* store = Store()) store->SetInt(savekeys::kShadows, savelinks::Shadows(UiOf(uIManager)));
+    if (SaveStore* store = Store()) store->SetInt(savekeys::kShadows, GameHooks::MenuShadows(uIManager));
 }
 
 void SaveManager::saveDetailSetting() {
-    if (SaveStore* store = Store()) store->SetInt(savekeys::kDetails, savelinks::Details(UiOf(uIManager)));
+    if (SaveStore* store = Store()) store->SetInt(savekeys::kDetails, GameHooks::MenuDetails(uIManager));
 }
 
 void SaveManager::savePropulsionSetting() {
@@ -490,7 +453,7 @@ void SaveManager::savePropulsionSetting() {
 
 void SaveManager::saveFullscreenSetting() {
     if (SaveStore* store = Store())
-        store->SetInt(savekeys::kFullscreen, savelinks::Fullscreen(UiOf(uIManager)) ? 1 : 0);
+        store->SetInt(savekeys::kFullscreen, GameHooks::MenuFullscreen(uIManager) ? 1 : 0);
 }
 
 void SaveManager::saveAnimalsCollected() {
@@ -510,7 +473,7 @@ void SaveManager::saveHintTriggersCollected() {
 }
 
 void SaveManager::PerformAutoSave() {
-    if (savelinks::StoryBossOrCreditsRunning(UiOf(uIManager))) return;
+    if (GameHooks::StoryBossOrCreditsRunning(uIManager)) return;
     saveToSAVEFILE();
     eng::Log::Info("Game autosaved at: " + LocalDateTime(), gameObject());
 }
@@ -858,7 +821,9 @@ void SaveManager::loadHintTriggersCollected() {
 void SaveManager::loadVolume() {
     SaveStore* store = Store();
     if (!store) return;
-    eng::AudioMixer* mixer = savelinks::MainMixer(UiOf(uIManager), Boat());
+    // The menus' mixer, else the boat's: both are the game's main mixer.
+    eng::AudioMixer* mixer = GameHooks::MenuMainMixer(uIManager);
+    if (!mixer && Boat()) mixer = Boat()->mainMixer.get();
     if (!mixer) {
         eng::Log::Warning("The save manager has no audio mixer; the saved volumes are not applied.",
                           gameObject());
@@ -904,12 +869,12 @@ void SaveManager::loadShadowSetting() {
     // The game always runs with the mobile defaults.
     const int shadows = store->GetInt(savekeys::kShadows, 1);
     eng::Log::Info(fmt::format("QM: Loaded shadow quality: {}", shadows), gameObject());
-    savelinks::SetShadowQuality(UiOf(uIManager), shadows);
+    GameHooks::SetMenuShadowQuality(uIManager, shadows);
 }
 
 void SaveManager::loadDetailSetting() {
     if (SaveStore* store = Store())
-        savelinks::SetDetails(UiOf(uIManager), store->GetInt(savekeys::kDetails, 0));
+        GameHooks::SetMenuDetails(uIManager, store->GetInt(savekeys::kDetails, 0));
 }
 
 void SaveManager::loadPropulsionSetting() {
@@ -925,8 +890,8 @@ void SaveManager::loadFullscreenSetting() {
     SaveStore* store = Store();
     if (!store) return;
     const int value = store->GetInt(savekeys::kFullscreen, -1);
-    if (value == 0) savelinks::SetFullscreen(UiOf(uIManager), false);
-    if (value == 1) savelinks::SetFullscreen(UiOf(uIManager), true);
+    if (value == 0) GameHooks::SetMenuFullscreen(uIManager, false);
+    if (value == 1) GameHooks::SetMenuFullscreen(uIManager, true);
 }
 
 eng::Routine SaveManager::RipplesDisableEnable() {

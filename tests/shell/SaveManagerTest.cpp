@@ -17,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/FullCleanChecker.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/OilGridManager.h"
 #include "gameplay/OilGridTexel.h"
@@ -25,7 +26,6 @@
 #include "gameplay/WorldGridData.h"
 #include "input/InputManager.h"
 #include "shell/CustomSaveSystem.h"
-#include "shell/SaveGameLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ protected:
         eng::PlayerLoop::SetFixedFrameTime(0.02);
         eng::Shader::ResetGlobals();
         UpgradeStation::ResetEconomy();
-        savelinks::StandInMenuSettings() = {};
+        GameHooks::StandInMenuSettings() = {};
         delete InputManager::inputActions;
         InputManager::inputActions = new InputActions();
         log.clear();
@@ -398,7 +398,7 @@ TEST_F(SaveManagerTest, APlayedGameComesBackAfterARestart) {
     boatObject->transform()->SetEulerAngles({0.0f, 90.0f, 0.0f});
     boat->reverseBackwards = true;
     Upgrade().ApplyBindingOverride(0, "<Keyboard>/q");
-    savelinks::StandInMenuSettings() = {2, 1, true};
+    GameHooks::StandInMenuSettings() = {2, 1, true};
     store->SetFloat("MusicVolume", 0.5f);
     save->saveToSAVEFILE();
 
@@ -447,9 +447,9 @@ TEST_F(SaveManagerTest, APlayedGameComesBackAfterARestart) {
     EXPECT_FALSE(levels->spacebarKey->activeSelf());
     EXPECT_TRUE(boat->reverseBackwards);
     EXPECT_EQ(Upgrade().bindings()[0].effectivePath(), "<Keyboard>/q");
-    EXPECT_EQ(savelinks::StandInMenuSettings().shadows, 2);
-    EXPECT_EQ(savelinks::StandInMenuSettings().details, 1);
-    EXPECT_TRUE(savelinks::StandInMenuSettings().fullscreen);
+    EXPECT_EQ(GameHooks::StandInMenuSettings().shadows, 2);
+    EXPECT_EQ(GameHooks::StandInMenuSettings().details, 1);
+    EXPECT_TRUE(GameHooks::StandInMenuSettings().fullscreen);
     EXPECT_TRUE(Logged("QM: Loaded shadow quality: 2"));
     float db = 0.0f;
     ASSERT_TRUE(boat->mainMixer->GetFloat("MusicVolume", db));

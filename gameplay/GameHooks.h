@@ -1,0 +1,76 @@
+#pragma once
+// The places where gameplay and the save game reach subsystems that this build does not carry: the HUD's
+// hint panels, the menus, the way-point arrow, the end boss, the magnet and telemetry. Every such call goes
+// through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
+// concern nobody fills is plainly visible as a no-op rather than silently skipped. Until then each function
+// does nothing and returns the neutral value named on it.
+
+#include "engine/core/Ref.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+class AudioMixer;
+class GameObject;
+}  // namespace eng
+class EndBoss;
+class HintsManager;
+class MagnetManager;
+class UIManager;
+
+namespace GameHooks {
+
+// ---- hint panels (HintsManager) ----
+void ShowHint(const eng::Ref<HintsManager>& hints, int panel);
+void HideHint(const eng::Ref<HintsManager>& hints, int panel);
+
+// ---- end boss (EndBoss) ----
+// The boss fight has started; false without a boss.
+bool EndBossActivated(const eng::Ref<EndBoss>& boss);
+void StartEndBoss(const eng::Ref<EndBoss>& boss);
+
+// ---- magnet (MagnetManager) ----
+// A piece of metal hangs on the magnet; false without a magnet.
+bool MagnetHasMetal(const eng::Ref<MagnetManager>& magnet);
+// The metal on the magnet shrinks away over `shrinkSeconds` and the magnet is free again.
+void ReleaseMagnetMetal(const eng::Ref<MagnetManager>& magnet, float shrinkSeconds);
+
+// ---- way-point arrow (ArrowRotation on `arrowManager`) ----
+// The arrow's own object; null without an arrow.
+eng::GameObject* WaypointArrow(eng::GameObject* arrowManager);
+// A camera shot runs: the arrow holds still.
+void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition);
+
+// ---- menus (UIManager) ----
+// Opens the end-screen menu of the menu object ("MenuUIGroup").
+void OpenEndScreen(eng::GameObject* menuObject);
+// The pause menu's remembered top speed follows an upgrade.
+void ScaleMenuSavedBoatMaxSpeed(float factor);
+
+// The menus' option values while no menu manager carries them. Defaults as a menu manager's at
+// construction; the save and the load share them, so the options survive a save and restore all the same.
+struct MenuSettingsStandIn {
+    int shadows = 3;
+    int details = 2;
+    bool fullscreen = false;
+};
+MenuSettingsStandIn& StandInMenuSettings();
+
+int MenuShadows(const eng::Ref<UIManager>& ui);
+void SetMenuShadowQuality(const eng::Ref<UIManager>& ui, int level);
+int MenuDetails(const eng::Ref<UIManager>& ui);
+void SetMenuDetails(const eng::Ref<UIManager>& ui, int value);
+bool MenuFullscreen(const eng::Ref<UIManager>& ui);
+void SetMenuFullscreen(const eng::Ref<UIManager>& ui, bool value);
+// The menus' main mixer; null without a menu manager (callers fall back to the boat's, the same mixer).
+eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& ui);
+// A story, the end boss or the credits run (an autosave waits then); false without a menu manager.
+bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui);
+
+// ---- telemetry (TelemetryManager) ----
+using TelemetryParams = std::vector<std::pair<std::string, std::string>>;
+void AddTelemetryEvent(const std::string& name, const TelemetryParams& params);
+
+}  // namespace GameHooks
