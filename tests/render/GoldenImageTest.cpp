@@ -1,0 +1,338 @@
+// Whole pictures of two small fixed scenes through the pixel-art pipeline on a headless device, compared with
+// committed PNGs under tests/render/golden/: lit shapes with vertex colours on a ground plane, and a water
+// plane over a painted oil grid. llvmpipe draws the same picture every run, but a small per-channel tolerance
+// and a tiny share of differing pixels keep a driver update from failing the suite over rounding.
+//
+// SKIMMER_UPDATE_GOLDENS=1 rewrites the PNGs from what the pipeline draws now (look at them before keeping
+// them). A failing comparison writes the picture it got and a difference image next to the test's temp files.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/GraphicsDevice.h"
+#include "engine/gfx/ImageFile.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/pipeline/RenderPipelineManager.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/Renderer.h"
+#include "engine/math/Mathf.h"
+#include "engine/platform/Display.h"
+#include "render/pipeline/ColorPalette.h"
+#include "render/pipeline/PixelArt.h"
+#include "render/pipeline/PixelArtRenderPipelineAsset.h"
+#include "render/pipeline/RenderTestSupport.h"
+#include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/VantrelPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The output size of both scenes: small enough for the PNGs to stay a few kilobytes, large enough for the
+// pipeline to upscale its art pixels by a whole factor.
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+// A channel may be off by this much before the pixel counts as different…
+constexpr int kChannelTolerance = 2;
+// …and at most this share of pixels may differ.
+constexpr double kMaxDifferingShare = 0.001;
+
+fs::path GoldenDir() {
+    return fs::path(__FILE__).parent_path() / "golden";
+}
+
+bool UpdatingGoldens() {
+    const char* value = std::getenv("SKIMMER_UPDATE_GOLDENS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+// --- meshes of the test scenes (flat-shaded: every face has its own vertices) ---
+
+struct MeshData {
+    std::vector<eng::Vector3> vertices;
+    std::vector<eng::Vector3> normals;
+    std::vector<eng::Color> colors;
+    std::vector<int> triangles;
+
+    void Quad(const eng::Vector3& a, const eng::Vector3& b, const eng::Vector3& c, const eng::Vector3& d,
+              const eng::Vector3& normal, const eng::Color& color) {
+        const int first = static_cast<int>(vertices.size());
+        for (const eng::Vector3& v : {a, b, c, d}) {
+            vertices.push_back(v);
+            normals.push_back(normal);
+            colors.push_back(color);
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) triangles.push_back(first + i);
+    }
+
+    std::shared_ptr<eng::Mesh> Build(const std::string& name) const {
+        auto mesh = std::make_shared<eng::Mesh>(name);
+        mesh->SetVertices(vertices);
+        mesh->SetNormals(normals);
+        mesh->SetColors(colors);
+        mesh->SetTriangles(triangles, 0);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+};
+
+// A unit cube centred on the origin, wound clockwise seen from outside (the front faces).
+std::shared_ptr<eng::Mesh> Cube(const eng::Color& color) {
+    MeshData m;
+    const float h = 0.5f;
+    m.Quad({-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1}, color);  // -z
+    m.Quad({h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}, {0, 0, 1}, color);       // +z
+    m.Quad({-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}, {-1, 0, 0}, color);  // -x
+    m.Quad({h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}, {1, 0, 0}, color);       // +x
+    m.Quad({-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}, {0, 1, 0}, color);       // +y
+    m.Quad({-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {0, -1, 0}, color);  // -y
+    return m.Build("Golden Cube");
+}
+
+// A flat plane in x-z facing up, size × size, centred on the origin.
+std::shared_ptr<eng::Mesh> Plane(float size, const eng::Color& color) {
+    MeshData m;
+    const float h = size * 0.5f;
+    m.Quad({-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}, {0, 1, 0}, color);
+    return m.Build("Golden Plane");
+}
+
+// A UV sphere of radius 0.5 with smooth normals, coloured by height from `bottom` to `top` (linear vertex
+// colours, as the lit shader expects).
+std::shared_ptr<eng::Mesh> GradientSphere(const eng::Color& bottom, const eng::Color& top) {
+    constexpr int kRings = 12;
+    constexpr int kSegments = 16;
+    MeshData m;
+    for (int ring = 0; ring <= kRings; ++ring) {
+        const float v = static_cast<float>(ring) / kRings;
+        const float theta = v * eng::Mathf::PI;
+        for (int segment = 0; segment <= kSegments; ++segment) {
+            const float phi = static_cast<float>(segment) / kSegments * 2.0f * eng::Mathf::PI;
+            const eng::Vector3 n{std::sin(theta) * std::cos(phi), -std::cos(theta),
+                                 std::sin(theta) * std::sin(phi)};
+            m.vertices.push_back(n * 0.5f);
+            m.normals.push_back(n);
+            m.colors.push_back(eng::Color::Lerp(bottom, top, v));
+        }
+    }
+    for (int ring = 0; ring < kRings; ++ring) {
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const int a = ring * (kSegments + 1) + segment;
+            const int b = a + kSegments + 1;
+            for (int i : {a, a + 1, b + 1, a, b + 1, b}) m.triangles.push_back(i);
+        }
+    }
+    return m.Build("Golden Sphere");
+}
+
+// --- comparison ---
+
+struct Comparison {
+    int differing = 0;
+    int worstChannel = 0;
+};
+
+Comparison Compare(const eng::Image32& expected, const eng::Image32& actual, eng::Image32* diff) {
+    Comparison result;
+    diff->width = actual.width;
+    diff->height = actual.height;
+    diff->texels.assign(actual.texels.size(), eng::Color32(0, 0, 0, 255));
+    for (std::size_t i = 0; i < actual.texels.size(); ++i) {
+        const eng::Color32& e = expected.texels[i];
+        const eng::Color32& a = actual.texels[i];
+        const int worst =
+            std::max({std::abs(e.r - a.r), std::abs(e.g - a.g), std::abs(e.b - a.b), std::abs(e.a - a.a)});
+        result.worstChannel = std::max(result.worstChannel, worst);
+        if (worst > kChannelTolerance) {
+            ++result.differing;
+            diff->texels[i] = eng::Color32(255, 0, 255, 255);
+        } else {
+            // A faint copy of the picture, so the differing pixels can be placed.
+            diff->texels[i] = eng::Color32(static_cast<uint8_t>(a.r / 4), static_cast<uint8_t>(a.g / 4),
+                                           static_cast<uint8_t>(a.b / 4), 255);
+        }
+    }
+    return result;
+}
+
+class GoldenImageTest : public rendertest::RenderTest {
+protected:
+    static void SetUpTestSuite() {
+        if (eng::Display::Current() != nullptr) return;
+        std::string error;
+        display_ = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &error).release();
+    }
+    static void TearDownTestSuite() {
+        vantrel::ShutdownPipeline();
+        eng::PlayerLoop::ResetForTests();
+        delete display_;
+        display_ = nullptr;
+    }
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (!eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        vantrel::PixelArt::ResetStaticsForTests();
+        asset = vantrel::InstallPipeline();
+        // An empty palette: the shaders fall back to their own colours, which no palette edit can change.
+        asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
+        fs::create_directories(SKIMMER_TEST_TMP);
+    }
+    void TearDown() override {
+        vantrel::ShutdownPipeline();
+        vantrel::PixelArt::ResetStaticsForTests();
+        RenderTest::TearDown();
+    }
+
+    // An orthographic camera at `position` looking along pitch/yaw (degrees) into a kWidth × kHeight target.
+    // The camera data sizes the view from its reference resolution and pixels per unit (20 × 11.25 units).
+    eng::Camera* OrthographicCamera(const eng::Vector3& position, float pitch, float yaw,
+                                    const eng::Color& background) {
+        eng::Camera* camera = MakeCamera(1, 1);
+        camera->targetTexture =
+            std::make_shared<eng::RenderTexture>(kWidth, kHeight, 0, eng::GraphicsFormat::R8G8B8A8_SRGB);
+        camera->orthographic = true;
+        camera->nearClipPlane = 0.1f;
+        camera->farClipPlane = 100.0f;
+        camera->clearFlags = eng::CameraClearFlags::SolidColor;
+        camera->backgroundColor = background;
+        // The camera data dollies the camera along its local z (its ortho offset), so, as in the game, the
+        // camera sits in a rig that holds the pose.
+        auto* rig = eng::GameObject::Create("Camera Rig");
+        rig->transform()->SetPosition(position);
+        rig->transform()->SetRotation(eng::Quaternion::Euler(pitch, yaw, 0.0f));
+        camera->transform()->SetParent(rig->transform(), false);
+        auto* data = camera->gameObject()->AddComponent<vantrel::VantrelAdditionalCameraData>();
+        data->UpdateViewportData();
+        return camera;
+    }
+
+    static eng::GameObject* AddRenderer(const std::string& name, std::shared_ptr<eng::Mesh> mesh,
+                                        std::shared_ptr<eng::Material> material) {
+        auto* go = eng::GameObject::Create(name);
+        go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
+        go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
+        return go;
+    }
+
+    static std::shared_ptr<eng::Material> MaterialOf(const char* shaderName, const eng::Color& tint) {
+        auto shader = eng::Shader::Find(shaderName);
+        EXPECT_NE(shader, nullptr) << shaderName;
+        auto material = std::make_shared<eng::Material>(shader);
+        material->SetColor("_Tint", tint);
+        return material;
+    }
+
+    // Renders two frames (the second one with every lazily made resource in place) and checks the picture
+    // against golden/<name>.png, or rewrites the PNG when updating.
+    void ExpectMatchesGolden(eng::Camera& camera, const std::string& name) {
+        eng::RenderPipelineManager::RenderFrame();
+        eng::RenderPipelineManager::RenderFrame();
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        eng::Image32 actual{kWidth, kHeight, {}};
+        ASSERT_TRUE(camera.targetTexture->ReadPixels(actual.texels));
+        ASSERT_EQ(actual.texels.size(), static_cast<std::size_t>(kWidth * kHeight));
+
+        const fs::path golden = GoldenDir() / (name + ".png");
+        std::string error;
+        if (UpdatingGoldens()) {
+            fs::create_directories(golden.parent_path());
+            ASSERT_TRUE(eng::WritePng(golden, actual, &error)) << error;
+            GTEST_SKIP() << "rewrote " << golden.string();
+        }
+        eng::Image32 expected;
+        ASSERT_TRUE(eng::ReadPng(golden, expected, &error))
+            << error << " (run with SKIMMER_UPDATE_GOLDENS=1 to write it)";
+        ASSERT_EQ(expected.width, kWidth);
+        ASSERT_EQ(expected.height, kHeight);
+
+        eng::Image32 diff;
+        const Comparison c = Compare(expected, actual, &diff);
+        const double share = static_cast<double>(c.differing) / static_cast<double>(actual.texels.size());
+        if (share > kMaxDifferingShare) {
+            const fs::path outDir = fs::path(SKIMMER_TEST_TMP);
+            eng::WritePng(outDir / (name + "-actual.png"), actual, &error);
+            eng::WritePng(outDir / (name + "-diff.png"), diff, &error);
+            ADD_FAILURE() << name << ": " << c.differing << " pixels differ by more than "
+                          << kChannelTolerance << " (worst " << c.worstChannel << "); see "
+                          << (outDir / (name + "-actual.png")).string() << " and "
+                          << (outDir / (name + "-diff.png")).string();
+        }
+    }
+
+    std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
+    static eng::Display* display_;
+};
+
+eng::Display* GoldenImageTest::display_ = nullptr;
+
+// A box, a sphere with vertex colours and a ground plane, lit by the shader's own sun (no light in the
+// scene).
+TEST_F(GoldenImageTest, LitShapesOnAGroundPlane) {
+    eng::Camera* camera =
+        OrthographicCamera({-7.0f, 8.0f, -7.0f}, 35.0f, 45.0f, eng::Color(0.55f, 0.7f, 0.85f, 1.0f));
+    AddRenderer("Ground", Plane(12.0f, eng::Color(1, 1, 1, 1)),
+                MaterialOf("Vantrel/Lit", eng::Color(0.35f, 0.55f, 0.3f, 1.0f)));
+    eng::GameObject* box = AddRenderer("Box", Cube(eng::Color(1, 1, 1, 1)),
+                                       MaterialOf("Vantrel/Lit", eng::Color(0.85f, 0.45f, 0.2f, 1.0f)));
+    box->transform()->SetPosition({-1.0f, 0.75f, 0.5f});
+    box->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 30.0f, 0.0f));
+    box->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
+    eng::GameObject* sphere = AddRenderer(
+        "Sphere", GradientSphere(eng::Color(0.1f, 0.2f, 0.9f, 1.0f), eng::Color(0.95f, 0.9f, 0.2f, 1.0f)),
+        MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
+    sphere->transform()->SetPosition({1.2f, 0.8f, -0.6f});
+    sphere->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
+    ExpectMatchesGolden(*camera, "lit-shapes");
+}
+
+// A water plane over a 16 × 16 oil grid: two areas (clean and half-dirty) and a painted oil blob, read
+// through the grid's globals as the oil-grid manager publishes them (cells stored turned by a half turn).
+TEST_F(GoldenImageTest, WaterWithAPaintedOilGrid) {
+    eng::Camera* camera =
+        OrthographicCamera({0.0f, 12.0f, -9.0f}, 50.0f, 0.0f, eng::Color(0.1f, 0.1f, 0.1f, 1.0f));
+    constexpr int kCells = 16;
+    constexpr float kGridSize = 16.0f;
+    auto grid = std::make_shared<eng::Texture2D>(kCells, kCells, eng::GraphicsFormat::R8G8B8A8_UNorm);
+    for (int cz = 0; cz < kCells; ++cz) {
+        for (int cx = 0; cx < kCells; ++cx) {
+            const int area = cx < kCells / 2 ? 0 : 1;
+            const float dx = static_cast<float>(cx) - 9.5f;
+            const float dz = static_cast<float>(cz) - 7.0f;
+            const bool oily = dx * dx + dz * dz * 2.0f < 16.0f || (cx == 2 && cz >= 10 && cz <= 12);
+            grid->SetPixel32(kCells - 1 - cx, kCells - 1 - cz,
+                             eng::Color32(oily ? 255 : 0, static_cast<uint8_t>(area + 1), 0, 255));
+        }
+    }
+    grid->Apply();
+    eng::Shader::SetGlobalTexture(eng::Shader::PropertyToID("_WorldGridRenderTexture"), grid);
+    eng::Shader::SetGlobalVector(eng::Shader::PropertyToID("_WorldGridRenderTextureTexelSize"),
+                                 {1.0f / kCells, 1.0f / kCells, kCells, kCells});
+    eng::Shader::SetGlobalVector(eng::Shader::PropertyToID("_WorldGridRect"),
+                                 {-kGridSize / 2, -kGridSize / 2, kGridSize, kGridSize});
+    eng::Shader::SetGlobalInt(eng::Shader::PropertyToID("_WorldGridRenderOil"), 1);
+    // Per area: dirtiness, opaqueness, temperature.
+    const std::vector<eng::Vector4> areas{{0.0f, 0.0f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.9f, 0.0f}};
+    eng::Shader::SetGlobalVectorArray(eng::Shader::PropertyToID("_WorldGridAreaWaterSettings"), areas);
+    eng::Shader::SetGlobalFloat(eng::Shader::PropertyToID("_CleanWaterEffectAreaIndex"), -1.0f);
+    eng::Shader::SetGlobalVector(eng::Shader::PropertyToID("_Time"), {0.05f, 1.0f, 2.0f, 3.0f});
+
+    auto water = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Water"));
+    ASSERT_NE(water->shader(), nullptr);
+    AddRenderer("Water", Plane(kGridSize, eng::Color(1, 1, 1, 1)), water);
+    ExpectMatchesGolden(*camera, "oil-water");
+}
+
+}  // namespace
