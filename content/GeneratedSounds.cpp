@@ -30,6 +30,10 @@ int Frames(float seconds) {
 float TimeOf(int frame) {
     return static_cast<float>(frame) / kRate;
 }
+// `seconds` of silence, for a one-shot to add its notes into.
+Buffer Silence(float seconds) {
+    return Buffer(static_cast<std::size_t>(Frames(seconds)), 0.0f);
+}
 
 // White noise from a fixed seed, so a clip sounds the same on every run.
 class Noise {
@@ -318,7 +322,7 @@ Buffer MakeWaterLoop() {
 }
 
 Buffer MakeSlurpStart() {
-    Buffer b(static_cast<std::size_t>(Frames(0.35f)), 0.0f);
+    Buffer b = Silence(0.35f);
     Noise noise(13);
     AddNoise(b, {0.0f, 0.35f, 0.5f, 300.0f, 2500.0f, 120.0f, 0.03f, 2.0f, 0.08f}, noise);
     Note n;
@@ -355,7 +359,7 @@ Buffer MakeSlurpLoop() {
 }
 
 Buffer MakeSlurpEnd() {
-    Buffer b(static_cast<std::size_t>(Frames(0.4f)), 0.0f);
+    Buffer b = Silence(0.4f);
     Noise noise(15);
     AddNoise(b, {0.0f, 0.4f, 0.5f, 2000.0f, 300.0f, 100.0f, 0.005f, 6.0f, 0.1f}, noise);
     Note n;
@@ -370,7 +374,7 @@ Buffer MakeSlurpEnd() {
 }
 
 Buffer MakeTankFull() {
-    Buffer b(static_cast<std::size_t>(Frames(0.9f)), 0.0f);
+    Buffer b = Silence(0.9f);
     for (int i = 0; i < 3; ++i) {
         Note n;
         n.start = 0.3f * static_cast<float>(i);
@@ -387,7 +391,7 @@ Buffer MakeTankFull() {
 
 Buffer MakeCoinTicks() {
     constexpr float kLength = 0.8f;
-    Buffer b(static_cast<std::size_t>(Frames(kLength)), 0.0f);
+    Buffer b = Silence(kLength);
     const float pitches[] = {2093.0f, 2637.0f, 2349.0f, 3136.0f, 2637.0f, 2093.0f};
     for (int i = 0; i < 6; ++i) {
         const float start = kLength * static_cast<float>(i) / 6.0f;
@@ -408,7 +412,7 @@ Buffer MakeCoinTicks() {
 }
 
 Buffer MakeUpgradeBought() {
-    Buffer b(static_cast<std::size_t>(Frames(0.75f)), 0.0f);
+    Buffer b = Silence(0.75f);
     const float notes[] = {72.0f, 76.0f, 79.0f, 84.0f};  // C E G C
     for (int i = 0; i < 4; ++i) {
         for (Wave w : {Wave::Triangle, Wave::Square}) {
@@ -427,7 +431,7 @@ Buffer MakeUpgradeBought() {
 }
 
 Buffer MakeNotEnoughMoney() {
-    Buffer b(static_cast<std::size_t>(Frames(0.3f)), 0.0f);
+    Buffer b = Silence(0.3f);
     for (float f : {110.0f, 116.5f}) {
         Note n;
         n.duration = 0.3f;
@@ -442,7 +446,7 @@ Buffer MakeNotEnoughMoney() {
 }
 
 Buffer MakePickupPlop() {
-    Buffer b(static_cast<std::size_t>(Frames(0.18f)), 0.0f);
+    Buffer b = Silence(0.18f);
     Note n;
     n.duration = 0.18f;
     n.f0 = 900.0f;
@@ -458,7 +462,7 @@ Buffer MakePickupPlop() {
 }
 
 Buffer MakeAnimalFreed() {
-    Buffer b(static_cast<std::size_t>(Frames(0.6f)), 0.0f);
+    Buffer b = Silence(0.6f);
     Note chirp;
     chirp.duration = 0.12f;
     chirp.f0 = 600.0f;
@@ -486,14 +490,14 @@ Buffer MakeAnimalFreed() {
 // --- delivery, areas, quests ---
 
 Buffer MakeDeliveryStart() {
-    Buffer b(static_cast<std::size_t>(Frames(1.0f)), 0.0f);
+    Buffer b = Silence(1.0f);
     AddBell(b, 0.0f, MidiToHz(88.0f), 0.5f, 4.0f, 0.7f);
     AddBell(b, 0.28f, MidiToHz(84.0f), 0.5f, 4.0f, 0.72f);
     return OneShot(b);
 }
 
 Buffer MakeBarrelOpen() {
-    Buffer b(static_cast<std::size_t>(Frames(0.7f)), 0.0f);
+    Buffer b = Silence(0.7f);
     Noise noise(31);
     Note thunk;
     thunk.duration = 0.3f;
@@ -527,7 +531,7 @@ Buffer MakeBarrelOpen() {
 
 Buffer MakeGateRumble() {
     constexpr float kLength = 3.0f;
-    Buffer b(static_cast<std::size_t>(Frames(kLength)), 0.0f);
+    Buffer b = Silence(kLength);
     Noise noise(41);
     LowPass rumble;
     Osc low;
@@ -542,7 +546,7 @@ Buffer MakeGateRumble() {
 }
 
 Buffer MakeAreaClean() {
-    Buffer b(static_cast<std::size_t>(Frames(1.6f)), 0.0f);
+    Buffer b = Silence(1.6f);
     const float melody[] = {79.0f, 84.0f, 88.0f, 91.0f};  // G C E G
     for (int i = 0; i < 4; ++i) {
         Note n;
@@ -572,7 +576,7 @@ Buffer MakeAreaClean() {
 }
 
 Buffer MakeQuestReward() {
-    Buffer b(static_cast<std::size_t>(Frames(1.0f)), 0.0f);
+    Buffer b = Silence(1.0f);
     const float notes[] = {84.0f, 86.0f, 88.0f, 91.0f, 93.0f, 96.0f, 98.0f, 100.0f};  // pentatonic run
     for (int i = 0; i < 8; ++i) {
         Note n;
@@ -591,7 +595,7 @@ Buffer MakeQuestReward() {
 }
 
 Buffer MakeSplash() {
-    Buffer b(static_cast<std::size_t>(Frames(0.6f)), 0.0f);
+    Buffer b = Silence(0.6f);
     Noise noise(61);
     AddNoise(b, {0.0f, 0.6f, 0.9f, 5000.0f, 600.0f, 150.0f, 0.005f, 6.0f, 0.1f}, noise);
     Note thump;
@@ -618,7 +622,7 @@ Buffer MakeSplash() {
 // --- tools ---
 
 Buffer MakeSprayStart() {
-    Buffer b(static_cast<std::size_t>(Frames(0.25f)), 0.0f);
+    Buffer b = Silence(0.25f);
     Noise noise(71);
     AddNoise(b, {0.0f, 0.25f, 0.8f, 1500.0f, 7000.0f, 800.0f, 0.02f, 0.0f, 0.05f}, noise);
     return OneShot(b);
@@ -636,14 +640,14 @@ Buffer MakeSprayLoop() {
 }
 
 Buffer MakeSprayEnd() {
-    Buffer b(static_cast<std::size_t>(Frames(0.3f)), 0.0f);
+    Buffer b = Silence(0.3f);
     Noise noise(73);
     AddNoise(b, {0.0f, 0.3f, 0.8f, 6000.0f, 800.0f, 500.0f, 0.002f, 8.0f, 0.08f}, noise);
     return OneShot(b);
 }
 
 Buffer MakeMagnetBonk() {
-    Buffer b(static_cast<std::size_t>(Frames(0.5f)), 0.0f);
+    Buffer b = Silence(0.5f);
     const float partials[] = {520.0f, 1370.0f, 2210.0f, 3450.0f};
     for (int k = 0; k < 4; ++k) {
         Note n;
@@ -661,7 +665,7 @@ Buffer MakeMagnetBonk() {
 }
 
 Buffer MakeMagnetChain() {
-    Buffer b(static_cast<std::size_t>(Frames(0.6f)), 0.0f);
+    Buffer b = Silence(0.6f);
     Noise noise(82);
     for (int i = 0; i < 9; ++i) {
         const float start = noise.Range(0.0f, 0.5f);
@@ -682,7 +686,7 @@ Buffer MakeMagnetChain() {
 // --- story, ambience, menus ---
 
 Buffer MakeExclamation() {
-    Buffer b(static_cast<std::size_t>(Frames(0.35f)), 0.0f);
+    Buffer b = Silence(0.35f);
     Note n;
     n.duration = 0.35f;
     n.f0 = 500.0f;
@@ -791,7 +795,7 @@ Buffer MakeWindLoop() {
 }
 
 Buffer MakeButtonPress() {
-    Buffer b(static_cast<std::size_t>(Frames(0.09f)), 0.0f);
+    Buffer b = Silence(0.09f);
     Note n;
     n.duration = 0.09f;
     n.f0 = 1200.0f;
@@ -806,7 +810,7 @@ Buffer MakeButtonPress() {
 }
 
 Buffer MakeButtonSwitch() {
-    Buffer b(static_cast<std::size_t>(Frames(0.05f)), 0.0f);
+    Buffer b = Silence(0.05f);
     Note n;
     n.duration = 0.05f;
     n.f0 = n.f1 = 2000.0f;
@@ -818,7 +822,7 @@ Buffer MakeButtonSwitch() {
 }
 
 Buffer MakeHintAlert() {
-    Buffer b(static_cast<std::size_t>(Frames(0.45f)), 0.0f);
+    Buffer b = Silence(0.45f);
     AddBell(b, 0.0f, MidiToHz(91.0f), 0.4f, 8.0f, 0.3f);
     AddBell(b, 0.12f, MidiToHz(96.0f), 0.4f, 8.0f, 0.33f);
     return OneShot(b);

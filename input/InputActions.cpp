@@ -1,6 +1,8 @@
 #include "input/InputActions.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 const char* const InputActions::kAssetJson = R"json({
     "name": "Input Actions",
@@ -542,6 +544,12 @@ constexpr Handler kHandlers[] = {
     &InputActions::IPlayerActions::OnDismissKey,
 };
 
+// The map's actions, in the order of kHandlers.
+std::array<eng::InputAction*, std::size(kHandlers)> ActionsOf(const InputActions::PlayerActions& player) {
+    return {&player.Thrust(), &player.Rotate(), &player.Upgrade(),   &player.Spray(),
+            &player.Magnet(), &player.Pause(),  &player.DismissKey()};
+}
+
 }  // namespace
 
 InputActions::InputActions(std::string_view assetJson) {
@@ -570,9 +578,8 @@ void InputActions::PlayerActions::AddCallbacks(IPlayerActions* instance) const {
     auto& list = m_Wrapper->m_PlayerActionsCallbackInterfaces;
     if (!instance || std::find(list.begin(), list.end(), instance) != list.end()) return;
     list.push_back(instance);
-    eng::InputAction* actions[] = {&Thrust(), &Rotate(), &Upgrade(),   &Spray(),
-                                   &Magnet(), &Pause(),  &DismissKey()};
-    for (size_t i = 0; i < std::size(actions); ++i) {
+    const auto actions = ActionsOf(*this);
+    for (size_t i = 0; i < actions.size(); ++i) {
         const Handler handler = kHandlers[i];
         auto call = [instance, handler](const CallbackContext& context) { (instance->*handler)(context); };
         actions[i]->started.Add(call, instance);
@@ -583,8 +590,7 @@ void InputActions::PlayerActions::AddCallbacks(IPlayerActions* instance) const {
 
 void InputActions::PlayerActions::UnregisterCallbacks(IPlayerActions* instance) const {
     if (!instance) return;
-    for (eng::InputAction* a :
-         {&Thrust(), &Rotate(), &Upgrade(), &Spray(), &Magnet(), &Pause(), &DismissKey()}) {
+    for (eng::InputAction* a : ActionsOf(*this)) {
         a->started.RemoveOwner(instance);
         a->performed.RemoveOwner(instance);
         a->canceled.RemoveOwner(instance);

@@ -69,23 +69,6 @@ DeviceObjects& Objects() {
     return *objects;
 }
 
-GLuint DefaultTexture(std::string_view kind) {
-    DeviceObjects& objects = Objects();
-    auto it = objects.defaults.find(kind);
-    if (it != objects.defaults.end()) return it->second;
-    std::array<GLubyte, 4> texel = {0, 0, 0, 255};  // "black"
-    if (kind == "white") texel = {255, 255, 255, 255};
-    if (kind == "gray") texel = {128, 128, 128, 255};
-    if (kind == "bump") texel = {128, 128, 255, 255};
-    if (kind == "clear") texel = {0, 0, 0, 0};
-    GLuint name = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &name);
-    glTextureStorage2D(name, 1, GL_RGBA8, 1, 1);
-    glTextureSubImage2D(name, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
-    objects.defaults.emplace(std::string(kind), name);
-    return name;
-}
-
 GLenum BlendFactorGl(int value) {
     switch (static_cast<BlendFactor>(value)) {
         case BlendFactor::Zero:
@@ -248,19 +231,6 @@ std::vector<ShaderUniform> CollectUniforms(GLuint program) {
     return uniforms;
 }
 
-// Where a draw finds a property's value: the per-draw overrides, the material, then the global store.
-struct ValueSources {
-    const PropertySheet& overrides;
-    const Material& material;
-    const PropertySheet& globals;
-
-    const PropertySheet::Value* Find(int id) const {
-        if (const auto* v = overrides.Find(id)) return v;
-        if (const auto* v = material.properties().Find(id)) return v;
-        return globals.Find(id);
-    }
-};
-
 Vector4 LinearIfColor(const PropertySheet::Value& value, Vector4 v) {
     if (std::holds_alternative<Color>(value)) {
         return {Mathf::GammaToLinearSpace(v.x), Mathf::GammaToLinearSpace(v.y),
@@ -269,7 +239,7 @@ Vector4 LinearIfColor(const PropertySheet::Value& value, Vector4 v) {
     return v;
 }
 
-Vector4 ResolveVector(const ValueSources& src, const Shader& shader, int id) {
+Vector4 ResolveVector(const DrawValueSources& src, const Shader& shader, int id) {
     if (const auto* value = src.Find(id)) {
         Vector4 v;
         if (PropertySheet::ToVector(*value, v)) return LinearIfColor(*value, v);
@@ -285,7 +255,7 @@ Vector4 ResolveVector(const ValueSources& src, const Shader& shader, int id) {
     return Vector4::zero();
 }
 
-int ResolveState(const StateValue& state, const ValueSources& src, const Shader& shader) {
+int ResolveState(const StateValue& state, const DrawValueSources& src, const Shader& shader) {
     if (!state.IsProperty()) return state.literal;
     const int id = Shader::PropertyToID(state.property);
     if (const auto* value = src.Find(id)) {
@@ -296,38 +266,8 @@ int ResolveState(const StateValue& state, const ValueSources& src, const Shader&
     return state.literal;
 }
 
-void ApplyRenderState(const RenderStateSource& s, const ValueSources& src, const Shader& shader) {
-    if (s.blend) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(BlendFactorGl(ResolveState(s.srcColor, src, shader)),
-                            BlendFactorGl(ResolveState(s.dstColor, src, shader)),
-                            BlendFactorGl(ResolveState(s.srcAlpha, src, shader)),
-                            BlendFactorGl(ResolveState(s.dstAlpha, src, shader)));
-        glBlendEquation(BlendOpGl(ResolveState(s.blendOp, src, shader)));
-    } else {
-        glDisable(GL_BLEND);
-    }
-    const int cull = ResolveState(s.cull, src, shader);
-    if (cull == static_cast<int>(CullMode::Off)) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
-    }
-    glDepthMask(ResolveState(s.zWrite, src, shader) != 0 ? GL_TRUE : GL_FALSE);
-    const int zTest = ResolveState(s.zTest, src, shader);
-    if (zTest == static_cast<int>(CompareFunction::Disabled)) {
-        glDisable(GL_DEPTH_TEST);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareGl(zTest));
-    }
-    glColorMask((s.colorMask & 1) != 0, (s.colorMask & 2) != 0, (s.colorMask & 4) != 0,
-                (s.colorMask & 8) != 0);
-}
-
 // Texture for a sampler uniform: the value found, else the declared default, else black.
-GLuint ResolveTexture(const ValueSources& src, const Shader& shader, int id, const Texture* target,
+GLuint ResolveTexture(const DrawValueSources& src, const Shader& shader, int id, const Texture* target,
                       Texture** bound) {
     *bound = nullptr;
     if (const auto* value = src.Find(id)) {
@@ -346,11 +286,12 @@ GLuint ResolveTexture(const ValueSources& src, const Shader& shader, int id, con
         }
     }
     const ShaderPropertySource* p = shader.FindProperty(id);
-    return DefaultTexture(p && p->type == ShaderPropertyType::Texture ? p->defaultTexture : "black");
+    return GraphicsBackend::DefaultTexture(p && p->type == ShaderPropertyType::Texture ? p->defaultTexture
+                                                                                       : "black");
 }
 
-void BindUniforms(const std::vector<ShaderUniform>& uniforms, const ValueSources& src, const Shader& shader,
-                  const Texture* target) {
+void BindUniforms(const std::vector<ShaderUniform>& uniforms, const DrawValueSources& src,
+                  const Shader& shader, const Texture* target) {
     GLint unit = 0;
     std::map<int, const Texture*> boundTextures;
     // Samplers first, so that texel-size uniforms know their texture.
@@ -478,6 +419,60 @@ void main() { outColor = texture(_MainTex, vUv); }
 )";
 
 }  // namespace
+
+const PropertySheet::Value* DrawValueSources::Find(int id) const {
+    if (const auto* v = draw.Find(id)) return v;
+    if (const auto* v = material.properties().Find(id)) return v;
+    return globals.Find(id);
+}
+
+unsigned GraphicsBackend::DefaultTexture(std::string_view kind) {
+    DeviceObjects& objects = Objects();
+    auto it = objects.defaults.find(kind);
+    if (it != objects.defaults.end()) return it->second;
+    std::array<GLubyte, 4> texel = {0, 0, 0, 255};  // "black"
+    if (kind == "white") texel = {255, 255, 255, 255};
+    if (kind == "gray") texel = {128, 128, 128, 255};
+    if (kind == "bump") texel = {128, 128, 255, 255};
+    if (kind == "clear") texel = {0, 0, 0, 0};
+    GLuint name = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &name);
+    glTextureStorage2D(name, 1, GL_RGBA8, 1, 1);
+    glTextureSubImage2D(name, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+    objects.defaults.emplace(std::string(kind), name);
+    return name;
+}
+
+void GraphicsBackend::ApplyRenderState(const RenderStateSource& s, const DrawValueSources& src,
+                                       const Shader& shader) {
+    if (s.blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(BlendFactorGl(ResolveState(s.srcColor, src, shader)),
+                            BlendFactorGl(ResolveState(s.dstColor, src, shader)),
+                            BlendFactorGl(ResolveState(s.srcAlpha, src, shader)),
+                            BlendFactorGl(ResolveState(s.dstAlpha, src, shader)));
+        glBlendEquation(BlendOpGl(ResolveState(s.blendOp, src, shader)));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const int cull = ResolveState(s.cull, src, shader);
+    if (cull == static_cast<int>(CullMode::Off)) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
+    }
+    glDepthMask(ResolveState(s.zWrite, src, shader) != 0 ? GL_TRUE : GL_FALSE);
+    const int zTest = ResolveState(s.zTest, src, shader);
+    if (zTest == static_cast<int>(CompareFunction::Disabled)) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareGl(zTest));
+    }
+    glColorMask((s.colorMask & 1) != 0, (s.colorMask & 2) != 0, (s.colorMask & 4) != 0,
+                (s.colorMask & 8) != 0);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -752,7 +747,7 @@ bool GraphicsBackend::DrawFullscreen(RenderTexture& dest, Material& material, in
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest.gpuFramebuffer_);
     glViewport(0, 0, dest.width(), dest.height());
     glEnable(GL_FRAMEBUFFER_SRGB);
-    const ValueSources sources{overrides, material, GlobalPropertySheet()};
+    const DrawValueSources sources{overrides, material, GlobalPropertySheet()};
     ApplyRenderState(shader->source_.passes[static_cast<std::size_t>(pass)].state, sources, *shader);
     glUseProgram(variant->program);
     BindUniforms(variant->uniforms, sources, *shader, &dest);

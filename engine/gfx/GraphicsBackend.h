@@ -2,16 +2,17 @@
 // Inside engine/gfx only: the GL side of textures, render targets, shader programs and draws. It declares
 // plain functions over the resource classes; the GL calls themselves stay in GraphicsBackend.cpp.
 
+#include "engine/gfx/PropertySheet.h"
 #include "engine/gfx/Shader.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
 
 class Material;
-class PropertySheet;
 class RenderTexture;
 class Texture;
 class Texture2D;
@@ -33,6 +34,15 @@ struct Shader::Variant {
     std::vector<ShaderUniform> uniforms;
 };
 
+// Where a draw finds a property's value: the draw's own values, the material, then the global store.
+struct DrawValueSources {
+    const PropertySheet& draw;
+    const Material& material;
+    const PropertySheet& globals;
+
+    const PropertySheet::Value* Find(int id) const;
+};
+
 class GraphicsBackend {
 public:
     // The device is there and current; refreshes the generation (forgetting GPU objects of a lost context).
@@ -50,6 +60,14 @@ public:
     static bool EnsureVariant(Shader& shader, int pass, const KeywordList& keywords,
                               Shader::Variant*& variant, std::string* error);
     static void DestroyVariant(Shader::Variant& variant);
+
+    // Sets the pass's blend, cull, depth and colour-mask state; a state named by a property takes the draw's
+    // value, else the shader's declared default, else its literal.
+    static void ApplyRenderState(const RenderStateSource& state, const DrawValueSources& src,
+                                 const Shader& shader);
+    // The 1x1 texture a sampler falls back to ("black", "white", "gray", "bump", "clear"; others are black).
+    // Valid for the current generation.
+    static unsigned DefaultTexture(std::string_view kind);
 
     // Draws a full-screen triangle into dest with the pass's variant and state. overrides supplies per-draw
     // values (the blit source) ahead of the material's.

@@ -4,6 +4,7 @@
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputActionMap.h"
 #include "engine/input/InputControlPath.h"
+#include "engine/input/InputStrings.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/RebindingOperation.h"
 
@@ -18,15 +19,6 @@
 namespace eng {
 
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 bool PassesMask(const InputActionMap* map, const InputBinding& binding) {
     const InputActionAsset* asset = map ? map->asset() : nullptr;

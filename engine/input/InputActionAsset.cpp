@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/InputActionReference.h"
+#include "engine/input/InputStrings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -14,15 +15,6 @@ namespace eng {
 namespace {
 
 using nlohmann::json;
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
     throw InputActionAssetError(fmt::format("Input actions asset: {}: {}", where, what));

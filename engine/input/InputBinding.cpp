@@ -1,5 +1,7 @@
 #include "engine/input/InputBinding.h"
 
+#include "engine/input/InputStrings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -7,15 +9,6 @@
 namespace eng {
 
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 bool SharesGroup(std::string_view groups, std::string_view maskGroups) {
     auto each = [](std::string_view list, auto&& fn) {

@@ -1,5 +1,7 @@
 #include "engine/input/InputControlPath.h"
 
+#include "engine/input/InputStrings.h"
+
 #include <array>
 #include <cctype>
 
@@ -67,15 +69,6 @@ constexpr NamedControl kTouchControls[] = {
     {static_cast<int>(TouchControl::PositionX), "position/x", "Position X"},
     {static_cast<int>(TouchControl::PositionY), "position/y", "Position Y"},
 };
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 std::span<const NamedControl> TableFor(DeviceKind kind) {
     switch (kind) {

@@ -1,6 +1,7 @@
 #include "engine/input/InputScript.h"
 
 #include "engine/input/InputControlPath.h"
+#include "engine/input/InputStrings.h"
 #include "engine/input/InputSystem.h"
 
 #include <fmt/format.h>
@@ -24,15 +25,6 @@ using nlohmann::json;
 struct LineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 void OnlyFields(const json& line, std::initializer_list<const char*> allowed) {
     for (const auto& [key, value] : line.items()) {

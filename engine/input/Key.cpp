@@ -1,5 +1,7 @@
 #include "engine/input/Key.h"
 
+#include "engine/input/InputStrings.h"
+
 #include <array>
 #include <cctype>
 
@@ -87,15 +89,6 @@ constexpr std::array<KeyName, static_cast<size_t>(Key::Count)> BuildTable() {
 }
 
 constexpr auto kTable = BuildTable();
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 bool InRange(Key key) {
     return key > Key::None && key < Key::Count;

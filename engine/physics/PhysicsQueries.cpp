@@ -34,36 +34,45 @@ struct RayHitRecord {
     int triangle = -1;
 };
 
-// Collects hits that pass the layer and trigger filters, resolving compound children to their colliders.
-struct RayCollector : btCollisionWorld::RayResultCallback {
+// The layer and trigger filters of one query, shared by its Bullet callback.
+struct QueryFilter {
     World* world = nullptr;
     int layerMask = 0;
     QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal;
-    bool collectAll = false;
-    std::vector<RayHitRecord> hits;  // nearest per collider when collecting all, else just the nearest
 
     bool Accept(const ColliderEntry* e) const {
         return e && e->live && InMask(*e, layerMask) && world->ReportsTrigger(*e, query);
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    // Broadphase test: colliders that pass the filters, and live compound bodies (their children are
+    // filtered one by one when they are hit).
+    bool Wants(const btBroadphaseProxy* proxy) const {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (obj->getUserIndex() == kKindCollider)
             return Accept(static_cast<ColliderEntry*>(obj->getUserPointer()));
         if (obj->getUserIndex() == kKindBody) return static_cast<BodyEntry*>(obj->getUserPointer())->live;
         return false;
     }
+};
+
+// Collects hits that pass the layer and trigger filters, resolving compound children to their colliders.
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    QueryFilter filter;
+    bool collectAll = false;
+    std::vector<RayHitRecord> hits;  // nearest per collider when collecting all, else just the nearest
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* obj = r.m_collisionObject;
         ColliderEntry* e = nullptr;
         int triangle = -1;
         if (obj->getUserIndex() == kKindBody) {
             const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            e = world->Identify(obj, nullptr, child);
+            e = filter.world->Identify(obj, nullptr, child);
         } else {
-            e = world->Identify(obj, nullptr, -1);
+            e = filter.world->Identify(obj, nullptr, -1);
             if (e && e->isMesh && r.m_localShapeInfo) triangle = r.m_localShapeInfo->m_triangleIndex;
         }
-        if (!Accept(e)) return m_closestHitFraction;
+        if (!filter.Accept(e)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.length2() > 0) n.normalize();
@@ -144,30 +153,19 @@ RaycastHit MakeHit(const RayHitRecord& rec, const Vector3& origin, const Vector3
 }
 
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    World* world = nullptr;
-    int layerMask = 0;
-    QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal;
+    QueryFilter filter;
     const btCollisionObject* probe = nullptr;
     std::vector<ColliderEntry*> found;
 
-    bool Accept(const ColliderEntry* e) const {
-        return e && e->live && InMask(*e, layerMask) && world->ReportsTrigger(*e, query);
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (obj->getUserIndex() == kKindCollider)
-            return Accept(static_cast<ColliderEntry*>(obj->getUserPointer()));
-        if (obj->getUserIndex() == kKindBody) return static_cast<BodyEntry*>(obj->getUserPointer())->live;
-        return false;
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Wants(proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
         if (cp.getDistance() > 0.0f) return 0;
         const bool probeIs0 = w0->getCollisionObject() == probe;
         const btCollisionObjectWrapper* other = probeIs0 ? w1 : w0;
-        ColliderEntry* e =
-            world->Identify(other->getCollisionObject(), other->getCollisionShape(), probeIs0 ? i1 : i0);
-        if (Accept(e) && std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
+        ColliderEntry* e = filter.world->Identify(other->getCollisionObject(), other->getCollisionShape(),
+                                                  probeIs0 ? i1 : i0);
+        if (filter.Accept(e) && std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
         return 0;
     }
 };
@@ -177,9 +175,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                     QueryTriggerInteraction query, RaycastHit* hit) {
     RayCollector cb;
-    cb.world = this;
-    cb.layerMask = layerMask;
-    cb.query = query;
+    cb.filter = {this, layerMask, query};
     Vector3 dir;
     float length = 0.0f;
     if (!CastRay(*this, origin, direction, maxDistance, cb, dir, length) || cb.hits.empty()) return false;
@@ -190,9 +186,7 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
 std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                           int layerMask, QueryTriggerInteraction query) {
     RayCollector cb;
-    cb.world = this;
-    cb.layerMask = layerMask;
-    cb.query = query;
+    cb.filter = {this, layerMask, query};
     cb.collectAll = true;
     Vector3 dir;
     float length = 0.0f;
@@ -218,9 +212,7 @@ std::vector<Collider*> World::OverlapSphere(const Vector3& center, float radius,
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     OverlapCollector cb;
-    cb.world = this;
-    cb.layerMask = layerMask;
-    cb.query = query;
+    cb.filter = {this, layerMask, query};
     cb.probe = &probe;
     bullet()->contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(),

@@ -89,24 +89,6 @@ GLuint GlName(Texture& texture) {
     return GraphicsBackend::EnsureTexture(texture);
 }
 
-GLuint DefaultTexture(std::string_view kind) {
-    static std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures;
-    std::string key = kind.empty() ? std::string("black") : std::string(kind);
-    auto it = textures.find(key);
-    if (it == textures.end()) {
-        auto t = std::make_shared<Texture2D>(1, 1, GraphicsFormat::R8G8B8A8_UNorm);
-        Color32 c(0, 0, 0, 255);
-        if (key == "white") c = Color32(255, 255, 255, 255);
-        if (key == "gray") c = Color32(128, 128, 128, 255);
-        if (key == "bump") c = Color32(128, 128, 255, 255);
-        if (key == "clear") c = Color32(0, 0, 0, 0);
-        t->Fill(c);
-        t->name = "Default " + key;
-        it = textures.emplace(key, t).first;
-    }
-    return GraphicsBackend::EnsureTexture(*it->second);
-}
-
 GLuint FramebufferFor(const std::vector<GLuint>& colors, GLuint depth) {
     State& s = S();
     std::vector<GLuint> key = colors;
@@ -142,78 +124,9 @@ bool IsScreen(const RenderTargetIdentifier& id) {
            (!S().camera || !S().camera->targetTexture);
 }
 
-int BlendGl(int factor) {
-    static const GLenum table[] = {GL_ZERO,
-                                   GL_ONE,
-                                   GL_DST_COLOR,
-                                   GL_SRC_COLOR,
-                                   GL_ONE_MINUS_DST_COLOR,
-                                   GL_SRC_ALPHA,
-                                   GL_ONE_MINUS_SRC_COLOR,
-                                   GL_DST_ALPHA,
-                                   GL_ONE_MINUS_DST_ALPHA,
-                                   GL_SRC_ALPHA_SATURATE,
-                                   GL_ONE_MINUS_SRC_ALPHA};
-    return static_cast<int>(table[std::clamp(factor, 0, 10)]);
-}
-
-GLenum CompareGl(int f) {
-    static const GLenum table[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return table[std::clamp(f, 0, 8)];
-}
-
-// Where a draw finds a value: the draw's own values, the material, the global store.
-struct Sources {
-    const PropertySheet& draw;
-    const Material& material;
-    const PropertySheet& globals;
-    const PropertySheet::Value* Find(int id) const {
-        if (const auto* v = draw.Find(id)) return v;
-        if (const auto* v = material.properties().Find(id)) return v;
-        return globals.Find(id);
-    }
-};
-
-int ResolveState(const StateValue& value, const Sources& src, const Shader& shader) {
-    if (!value.IsProperty()) return value.literal;
-    const int id = Shader::PropertyToID(value.property);
-    if (const auto* v = src.Find(id)) {
-        float f = 0.0f;
-        if (PropertySheet::ToFloat(*v, f)) return static_cast<int>(f);
-    }
-    if (const ShaderPropertySource* p = shader.FindProperty(id)) return static_cast<int>(p->defaultValue.x);
-    return value.literal;
-}
-
-void ApplyState(const RenderStateSource& st, const Sources& src, const Shader& shader) {
-    if (st.blend) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(
-            BlendGl(ResolveState(st.srcColor, src, shader)), BlendGl(ResolveState(st.dstColor, src, shader)),
-            BlendGl(ResolveState(st.srcAlpha, src, shader)), BlendGl(ResolveState(st.dstAlpha, src, shader)));
-        static const GLenum ops[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-        glBlendEquation(ops[std::clamp(ResolveState(st.blendOp, src, shader), 0, 4)]);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    const int cull = ResolveState(st.cull, src, shader);
-    if (cull == static_cast<int>(CullMode::Off)) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
-    }
-    glDepthMask(ResolveState(st.zWrite, src, shader) != 0 ? GL_TRUE : GL_FALSE);
-    const int zTest = ResolveState(st.zTest, src, shader);
-    if (zTest == static_cast<int>(CompareFunction::Disabled)) {
-        glDisable(GL_DEPTH_TEST);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareGl(zTest));
-    }
-    glColorMask((st.colorMask & 1) != 0, (st.colorMask & 2) != 0, (st.colorMask & 4) != 0,
-                (st.colorMask & 8) != 0);
+// The pass state plus the depth bias the current pass asked for.
+void ApplyState(const RenderStateSource& st, const DrawValueSources& src, const Shader& shader) {
+    GraphicsBackend::ApplyRenderState(st, src, shader);
     if (S().slopeBias != 0.0f || S().depthBias != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(S().slopeBias, S().depthBias);
@@ -232,7 +145,7 @@ Vector4 ToVector(const PropertySheet::Value& value) {
     return v;
 }
 
-void BindUniforms(const Variant& variant, const Sources& src, const Shader& shader) {
+void BindUniforms(const Variant& variant, const DrawValueSources& src, const Shader& shader) {
     GLint unit = 0;
     std::map<int, Texture*> bound;
     for (const ShaderUniform& u : variant.uniforms) {
@@ -247,7 +160,8 @@ void BindUniforms(const Variant& variant, const Sources& src, const Shader& shad
         }
         if (name == 0) {
             const ShaderPropertySource* p = shader.FindProperty(u.propertyId);
-            name = DefaultTexture(p && p->type == ShaderPropertyType::Texture ? p->defaultTexture : "black");
+            name = GraphicsBackend::DefaultTexture(
+                p && p->type == ShaderPropertyType::Texture ? p->defaultTexture : "black");
             texture = nullptr;
         }
         glBindTextureUnit(static_cast<GLuint>(unit), name);
@@ -337,7 +251,7 @@ bool BindPass(Material& material, int pass, const PropertySheet& draw) {
         return false;
     }
     glUseProgram(variant->program);
-    const Sources src{draw, material, GlobalPropertySheet()};
+    const DrawValueSources src{draw, material, GlobalPropertySheet()};
     ApplyState(shader->source().passes[static_cast<std::size_t>(pass)].state, src, *shader);
     BindUniforms(*variant, src, *shader);
     return true;

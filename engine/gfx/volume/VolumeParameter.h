@@ -79,6 +79,39 @@ protected:
     T value_;
 };
 
+// The bounded kinds over a float or int parameter (interpolating or not); the value is bounded from the
+// start.
+
+// Kept at or above `min`.
+template <class Base>
+class MinBounded : public Base {
+public:
+    using T = typename Base::ValueType;
+    MinBounded(T value, T min_, bool overridden = false) : Base(value, overridden), min(min_) {
+        this->value_ = Bound(value);
+    }
+    const T min;
+
+protected:
+    T Bound(const T& value) const override { return Mathf::Max(value, min); }
+};
+
+// Kept within [min, max].
+template <class Base>
+class RangeBounded : public Base {
+public:
+    using T = typename Base::ValueType;
+    RangeBounded(T value, T min_, T max_, bool overridden = false)
+        : Base(value, overridden), min(min_), max(max_) {
+        this->value_ = Bound(value);
+    }
+    const T min;
+    const T max;
+
+protected:
+    T Bound(const T& value) const override { return Mathf::Clamp(value, min, max); }
+};
+
 // --- floats ---
 
 class FloatParameter : public VolumeParameterT<float> {
@@ -99,56 +132,24 @@ public:
         : VolumeParameterT(value, overridden) {}
 };
 
-// A float kept at or above `min`.
-class MinFloatParameter : public FloatParameter {
+class MinFloatParameter : public MinBounded<FloatParameter> {
 public:
-    MinFloatParameter(float value, float min_, bool overridden = false)
-        : FloatParameter(value, overridden), min(min_) {
-        value_ = Bound(value);
-    }
-    const float min;
-
-protected:
-    float Bound(const float& value) const override { return Mathf::Max(value, min); }
+    using MinBounded::MinBounded;
 };
 
-class NoInterpMinFloatParameter : public NoInterpFloatParameter {
+class NoInterpMinFloatParameter : public MinBounded<NoInterpFloatParameter> {
 public:
-    NoInterpMinFloatParameter(float value, float min_, bool overridden = false)
-        : NoInterpFloatParameter(value, overridden), min(min_) {
-        value_ = Bound(value);
-    }
-    const float min;
-
-protected:
-    float Bound(const float& value) const override { return Mathf::Max(value, min); }
+    using MinBounded::MinBounded;
 };
 
-// A float kept within [min, max].
-class ClampedFloatParameter : public FloatParameter {
+class ClampedFloatParameter : public RangeBounded<FloatParameter> {
 public:
-    ClampedFloatParameter(float value, float min_, float max_, bool overridden = false)
-        : FloatParameter(value, overridden), min(min_), max(max_) {
-        value_ = Bound(value);
-    }
-    const float min;
-    const float max;
-
-protected:
-    float Bound(const float& value) const override { return Mathf::Clamp(value, min, max); }
+    using RangeBounded::RangeBounded;
 };
 
-class NoInterpClampedFloatParameter : public NoInterpFloatParameter {
+class NoInterpClampedFloatParameter : public RangeBounded<NoInterpFloatParameter> {
 public:
-    NoInterpClampedFloatParameter(float value, float min_, float max_, bool overridden = false)
-        : NoInterpFloatParameter(value, overridden), min(min_), max(max_) {
-        value_ = Bound(value);
-    }
-    const float min;
-    const float max;
-
-protected:
-    float Bound(const float& value) const override { return Mathf::Clamp(value, min, max); }
+    using RangeBounded::RangeBounded;
 };
 
 // --- ints (interpolated values are cut towards zero) ---
@@ -170,44 +171,21 @@ public:
         : VolumeParameterT(value, overridden) {}
 };
 
-class MinIntParameter : public IntParameter {
+class MinIntParameter : public MinBounded<IntParameter> {
 public:
-    MinIntParameter(int value, int min_, bool overridden = false)
-        : IntParameter(value, overridden), min(min_) {
-        value_ = Bound(value);
-    }
-    const int min;
-
-protected:
-    int Bound(const int& value) const override { return std::max(value, min); }
+    using MinBounded::MinBounded;
 };
 
-class ClampedIntParameter : public IntParameter {
+class ClampedIntParameter : public RangeBounded<IntParameter> {
 public:
-    ClampedIntParameter(int value, int min_, int max_, bool overridden = false)
-        : IntParameter(value, overridden), min(min_), max(max_) {
-        value_ = Bound(value);
-    }
-    const int min;
-    const int max;
-
-protected:
-    int Bound(const int& value) const override { return std::clamp(value, min, max); }
+    using RangeBounded::RangeBounded;
 };
 
 // A clamped int taken whole from the strongest contributing volume: indices (palette colour sets) must never
 // be mixed into an index that nobody chose.
-class NoInterpClampedIntParameter : public NoInterpIntParameter {
+class NoInterpClampedIntParameter : public RangeBounded<NoInterpIntParameter> {
 public:
-    NoInterpClampedIntParameter(int value, int min_, int max_, bool overridden = false)
-        : NoInterpIntParameter(value, overridden), min(min_), max(max_) {
-        value_ = Bound(value);
-    }
-    const int min;
-    const int max;
-
-protected:
-    int Bound(const int& value) const override { return std::clamp(value, min, max); }
+    using RangeBounded::RangeBounded;
 };
 
 // --- other kinds ---

@@ -1,10 +1,10 @@
 #include "engine/platform/AtomicFile.h"
 
+#include "PlatformTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -12,25 +12,13 @@ using eng::AtomicFile;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using platform_test::ReadBytes;
+using platform_test::WriteBytes;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(SKIMMER_TEST_TMP) / "AtomicFileTest" / info->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = platform_test::FreshTestFolder("AtomicFileTest");
         target_ = folder_ / "data.json";
     }
     void TearDown() override { AtomicFile::SetBeforeRenameHook({}); }

@@ -1,5 +1,7 @@
 #include "engine/platform/Prefs.h"
 
+#include "PlatformTestSupport.h"
+
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 
@@ -8,9 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,26 +19,14 @@ using eng::PlayerPrefs;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using platform_test::ReadBytes;
+using platform_test::WriteBytes;
 
 // Each test gets its own empty data folder and a store that has not loaded yet; log errors are collected.
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::path(SKIMMER_TEST_TMP) / "PrefsTest" / info->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = platform_test::FreshTestFolder("PrefsTest");
         eng::Paths::SetPersistentDataPath(folder_);
         PlayerPrefs::Reload();
         token_ = eng::Log::AddListener([this](eng::LogLevel level, std::string_view line) {
