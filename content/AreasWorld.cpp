@@ -73,15 +73,25 @@ eng::GameObject* Waste(eng::GameObject* group, const std::string& name, const ch
     return go;
 }
 
-// Spread around the area's centre, clear of its oil patch (which lies within about 15 units of its middle).
-eng::Vector3 WastePosition(int area, int index, int count, float radius) {
+// Spread around the area's centre, clear of its oil patch (which lies within about 15 units of its middle),
+// `phase` of a step turned, and kept inside the area's band, clear of its gate.
+eng::Vector3 WastePosition(int area, int index, int count, float radius, float phase) {
     const eng::Vector3 patch = kOilPatchCentres[static_cast<std::size_t>(area)];
-    const float angle = 6.2831853f * (static_cast<float>(index) + 0.37f * static_cast<float>(area)) /
+    const float angle = 6.2831853f * (static_cast<float>(index) + phase + 0.37f * static_cast<float>(area)) /
                         static_cast<float>(count);
-    float x = patch.x + radius * std::cos(angle);
-    const float z = patch.z + 0.45f * radius * std::sin(angle);
-    x = std::min(std::max(x, kOpenSeaX + 4.0f), kCoastX - 8.0f);
+    const float x = std::clamp(patch.x + radius * std::cos(angle), kOpenSeaX + 4.0f, kCoastX - 8.0f);
+    const eng::Rect band = AreaRect(area);
+    const float z =
+        std::clamp(patch.z + 0.45f * radius * std::sin(angle), band.y + 3.0f, band.y + band.height - 4.0f);
     return {x, 0.0f, z};
+}
+
+// An invisible wall along one of the sea's edges.
+void SeaWall(eng::Transform* parent, const std::string& name, const eng::Vector3& centre,
+             const eng::Vector3& size) {
+    eng::GameObject* go = eng::GameObject::Create(name, parent);
+    go->transform()->SetPosition(centre);
+    go->AddComponent<eng::BoxCollider>()->size = size;
 }
 
 }  // namespace
@@ -113,11 +123,11 @@ AreasWorld BuildAreas(eng::Scene& scene) {
         auto& waste = world.wasteByArea[static_cast<std::size_t>(area)];
         for (int i = 0; i < kPlasticPerArea; ++i)
             waste.push_back(Waste(group, "Plastic" + n + "_" + std::to_string(i), "Plastic", area,
-                                  WastePosition(area, i, kPlasticPerArea, 20.0f),
+                                  WastePosition(area, i, kPlasticPerArea, 20.0f, 0.0f),
                                   ProceduralMeshes::Bottle()));
         for (int i = 0; i < kOilObjectsPerArea; ++i)
             waste.push_back(Waste(group, "Oil" + n + "_" + std::to_string(i), "Oil", area,
-                                  WastePosition(area, i, kOilObjectsPerArea, 26.0f),
+                                  WastePosition(area, i, kOilObjectsPerArea, 26.0f, 0.5f),
                                   ProceduralMeshes::OilSlick(static_cast<std::uint32_t>(area * 16 + i))));
         for (int i = 0; i < kLandOilPerArea; ++i) {
             const float z = AreaCentre(area).z - 8.0f + 8.0f * static_cast<float>(i);
@@ -140,6 +150,15 @@ AreasWorld BuildAreas(eng::Scene& scene) {
         AddMesh(oil, ProceduralMeshes::RecycleOil());
         levels->recycleCenterOils.emplace_back(oil);
     }
+
+    // The sea's edges: the boat stays on the grid (the south wall is also the delivery berth's back).
+    eng::GameObject* edges = eng::GameObject::Create("Sea Edges", root);
+    const float midZ = (kSeaMinZ + kSeaMaxZ) * 0.5f;
+    SeaWall(edges->transform(), "South Wall", {0.0f, 0.0f, kSeaMinZ - 0.5f}, {kGridWidth + 2.0f, 6.0f, 1.0f});
+    SeaWall(edges->transform(), "North Wall", {0.0f, 0.0f, kSeaMaxZ + 0.5f}, {kGridWidth + 2.0f, 6.0f, 1.0f});
+    SeaWall(edges->transform(), "West Wall", {kOpenSeaX - 0.5f, 0.0f, midZ}, {1.0f, 6.0f, kGridDepth + 2.0f});
+    // The coast wall stands off the beach (content/CoastWorld.cpp), so the boat stops in the water.
+    SeaWall(edges->transform(), "Coast Wall", {kCoastX - 3.5f, 0.0f, midZ}, {1.0f, 6.0f, kGridDepth + 2.0f});
 
     // Area markers.
     for (const MarkerBox& marker : MarkerBoxes()) {

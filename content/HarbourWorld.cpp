@@ -149,10 +149,12 @@ eng::GameObject* BuildDeliveryPoint(eng::Scene& scene) {
     auto* zone = go->AddComponent<eng::BoxCollider>();
     zone->isTrigger = true;
     zone->size = layout::kDeliveryZoneSize;
-    eng::GameObject* dock = Child(go, "Dock", {0.0f, 0.0f, -layout::kDeliveryZoneSize.z * 0.5f});
-    AddMesh(dock, ProceduralMeshes::Dock(4.0f));
+    // A berth: a pier either side of the zone from the sea wall, and a yellow buoy at each pier's head.
+    const eng::Vector3 half = layout::kDeliveryZoneSize * 0.5f;
     for (float side : {-1.0f, 1.0f}) {
-        eng::GameObject* buoy = Child(go, "Buoy", {side * layout::kDeliveryZoneSize.x * 0.5f, 0.0f, 0.0f});
+        eng::GameObject* dock = Child(go, "Dock", {side * (half.x + 1.0f), 0.0f, -half.z});
+        AddMesh(dock, ProceduralMeshes::Dock(layout::kDeliveryZoneSize.z));
+        eng::GameObject* buoy = Child(go, "Buoy", {side * half.x, 0.0f, half.z});
         AddMesh(buoy, ProceduralMeshes::Buoy(Palette::kWarningYellow));
     }
     return go;
@@ -174,10 +176,11 @@ eng::GameObject* BuildStation(eng::Scene& scene, int index, eng::GameObject* off
     const std::string name = layout::kStationNames[static_cast<size_t>(index)];
     eng::GameObject* go = scene.CreateGameObject(name + " Station");
     go->transform()->SetPosition(layout::kStationPositions[static_cast<size_t>(index)]);
-    AddMesh(Child(go, "Building", {0.0f, 0.0f, 1.5f}), ProceduralMeshes::StationBuilding(kAccents[index]));
+    AddMesh(Child(go, "Building", layout::kStationHutOffsets[static_cast<size_t>(index)]),
+            ProceduralMeshes::StationBuilding(kAccents[index]));
     auto* trigger = go->AddComponent<eng::BoxCollider>();
     trigger->isTrigger = true;
-    trigger->size = {5.0f, 4.0f, 5.0f};
+    trigger->size = layout::kStationTriggerSize;
 
     auto* station = go->AddComponent<UpgradeStation>();
     station->upgradeStationName = name;
@@ -248,7 +251,7 @@ Harbour BuildHarbour(eng::Scene& scene) {
                                Palette::kCoinGold, 0.8f);
     eng::GameObject* coinLabel = scene.CreateGameObject("Coin Counter UI");
     auto* uiText = coinLabel->AddComponent<eng::TextLabel>();
-    uiText->text = "0";
+    uiText->text = std::string(1, '0');  // assigning a literal here trips g++ 12's -Wrestrict at -O3
     uiText->color = Palette::kCoinGold;
     drain->coinTextTwo = uiText;
 

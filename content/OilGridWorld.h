@@ -28,6 +28,12 @@ inline constexpr float kGridWidth = 128.0f;
 inline constexpr float kGridDepth = 256.0f;
 inline constexpr int kAreaBandCells = 64;
 
+// Area 0's oil is a slick drifting up the harbour lane (the channel's middle, x = 0) from just ahead of the
+// boat's start to the first gate: a core as wide as the boat's collector, frayed along its edges. A new
+// player cleans it by sailing straight up the lane and back; the rest of the areas hold organic patches.
+inline constexpr float kHarbourSlickHalfWidth = 1.0f;
+inline constexpr float kHarbourSlickMinZ = -1.0f;
+
 // Where the authored grid asset lives (the PNG is beside it).
 std::filesystem::path DefaultOilGridPath();
 

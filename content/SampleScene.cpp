@@ -2,6 +2,7 @@
 
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
+#include "content/CoastWorld.h"
 #include "content/HarbourWorld.h"
 #include "content/OilGridWorld.h"
 #include "engine/audio/AudioMixer.h"
@@ -79,6 +80,10 @@ void BuildSampleScene(eng::Scene& scene) {
     for (eng::GameObject* barrel : areas.barrels) save->animals.emplace_back(barrel);
     for (eng::GameObject* giver : areas.questGivers) save->questNPCs.emplace_back(giver);
     for (eng::GameObject* trigger : areas.hintTriggers) save->hintTriggers.emplace_back(trigger);
+
+    // The scenery around it all; then every prop still without a material gets the world's lit one.
+    BuildCoast(scene);
+    AssignMissingMaterials(scene);
 }
 
 }  // namespace content

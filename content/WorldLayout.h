@@ -36,7 +36,7 @@ constexpr eng::Vector3 AreaCentre(int area) {
 }
 // Where the middle of each area's oil patch lies (the oil grid paints one patch per area there).
 inline constexpr std::array<eng::Vector3, kAreaCount> kOilPatchCentres = {{
-    {0.0f, 0.0f, 8.0f},
+    {0.0f, 0.0f, 7.5f},  // the lane's slick (kHarbourSlickMinZ to the gate)
     {-16.0f, 0.0f, 32.0f},
     {16.0f, 0.0f, 63.0f},
     {-9.0f, 0.0f, 97.0f},
@@ -87,22 +87,34 @@ constexpr std::array<MarkerBox, kMarkerCount> MarkerBoxes() {
     return boxes;
 }
 
-// ---- The harbour near the start (area 0, south-east corner) ----
+// ---- The harbour at the start (area 0, the south end of the channel) ----
+// The harbour lane runs up the channel's middle (x = 0) from the delivery berth at the south sea wall,
+// past the boat's start and the speed station, along area 0's slick to the first gate. Sailing straight up
+// it fills the tank; reversing straight down it ends in the berth (the sea wall stops the boat there).
 inline constexpr eng::Vector3 kBoatStartPosition = {0.0f, 0.0f, -4.0f};
-// The delivery zone (a trigger tagged "Delivery") and where the coins fly from.
-inline constexpr eng::Vector3 kDeliveryPoint = {-10.0f, 0.0f, -10.0f};
+// The delivery zone (a trigger tagged "Delivery") against the south sea wall, and where the coins fly from.
+inline constexpr eng::Vector3 kDeliveryPoint = {0.0f, 0.0f, -13.0f};
 inline constexpr eng::Vector3 kDeliveryZoneSize = {6.0f, 4.0f, 6.0f};
-inline constexpr eng::Vector3 kCoinEmitterPosition = {-10.0f, 2.0f, -12.0f};
-// The three upgrade stations, in the order speed, tank, collector.
+inline constexpr eng::Vector3 kCoinEmitterPosition = {0.0f, 2.0f, -15.0f};
+// The three upgrade stations, in the order speed, tank, collector. Each trigger is kStationTriggerSize
+// about the station's position. The speed station stands on the lane's west side with its trigger reaching
+// onto the lane; the tank and collector stations stand on a pier east of the start.
 inline constexpr std::array<eng::Vector3, 3> kStationPositions = {{
-    {4.0f, 0.0f, -12.0f},
+    {-2.5f, 0.0f, 3.0f},
     {12.0f, 0.0f, -6.0f},
     {12.0f, 0.0f, 2.0f},
+}};
+inline constexpr eng::Vector3 kStationTriggerSize = {5.0f, 4.0f, 5.0f};
+// Where each station's hut stands, from the station's position (the speed hut stands back off the lane).
+inline constexpr std::array<eng::Vector3, 3> kStationHutOffsets = {{
+    {-2.0f, 0.0f, 1.0f},
+    {0.0f, 0.0f, 1.5f},
+    {0.0f, 0.0f, 1.5f},
 }};
 inline constexpr std::array<const char*, 3> kStationNames = {"Speed", "Tank", "Collector"};
 // The recycling centre beside the delivery point: one tank per area in a row along X; the current area's
 // tank fills while the boat delivers. A tank's oil mesh rests at local height 0.931 with height scale 0.1.
-inline constexpr eng::Vector3 kRecyclingCentre = {-22.0f, 0.0f, -13.0f};
+inline constexpr eng::Vector3 kRecyclingCentre = {-30.0f, 0.0f, -13.0f};
 constexpr eng::Vector3 RecyclingTankPosition(int area) {
     return {kRecyclingCentre.x + 2.5f * static_cast<float>(area), 0.0f, kRecyclingCentre.z};
 }
@@ -133,7 +145,7 @@ struct HintTrigger {
     eng::Vector3 size;
 };
 inline constexpr std::array<HintTrigger, 3> kHintTriggers = {{
-    {"PlasticHint", {-8.0f, 0.0f, 2.0f}, {6.0f, 4.0f, 6.0f}},
+    {"PlasticHint", {-10.0f, 0.0f, -2.0f}, {6.0f, 4.0f, 6.0f}},
     {"WatercannonHint", {0.0f, 0.0f, 56.0f}, {kGridWidth, 4.0f, 2.0f}},
     {"SnowcannonHint", {0.0f, 0.0f, 184.0f}, {kGridWidth, 4.0f, 2.0f}},
 }};

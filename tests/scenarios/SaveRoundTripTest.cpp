@@ -95,24 +95,33 @@ TEST_F(SaveRoundTripTest, ASavedGameIsAppliedAtStartAndComesBackAfterARestart) {
 }
 
 TEST_F(SaveRoundTripTest, ProgressSavedDuringPlayComesBackInTheNextRun) {
-    // Into the first area's oil and on; a game that opens the first gate saves at the end of the camera shot.
-    const std::string route = WriteScript({
-        R"({"frame":10,"key":"w","down":true})",
-        R"({"frame":230,"key":"a","down":true})",
-        R"({"frame":330,"key":"a","down":false})",
-        R"({"frame":2900,"key":"w","down":false})",
-    });
-    const nlohmann::json played = RunAndDump(3000, route);
-    if (!HasSaveStore(played)) GTEST_SKIP() << "the save store is not part of SampleScene yet";
-    if (ReadSave().count("xPosition") == 0) GTEST_SKIP() << "the route does not open the first gate yet";
+    // The shipped script cleans area 1, buys a speed upgrade and delivers until gate 1 opens; the camera shot
+    // saves 2 s after it hands control back (about frame 2090), and the run ends before the boat sails on.
+    const nlohmann::json played = RunAndDump(2200, ShippedScript("clean-area-1.jsonl"));
+    ASSERT_TRUE(HasSaveStore(played));
+    ASSERT_EQ(ReadSave().count("xPosition"), 1u) << "the route did not open the first gate";
     const nlohmann::json saved = Progress(played);
+    ASSERT_GE(saved["collectedOilGridCells"].size(), 120u);
+    ASSERT_EQ(saved["speedLevel"], 0);
 
     const nlohmann::json restored = RunAndDump(3, WriteScript({}));
     const nlohmann::json progress = Progress(restored);
     EXPECT_EQ(progress["collectedOilGridCells"], saved["collectedOilGridCells"]);
     EXPECT_EQ(progress["collectedWasteArrayPositionsLvl1"], saved["collectedWasteArrayPositionsLvl1"]);
-    EXPECT_EQ(progress["speedLevel"], saved["speedLevel"]);
     EXPECT_EQ(progress["testOilCollected"][0], saved["testOilCollected"][0]);
+    // Coins are rebuilt from the cleaned cells minus the replayed upgrade's price.
+    for (const char* economy : {"coins", "speedLevel", "tankLevel", "collectorLevel", "maxSpeed"})
+        EXPECT_EQ(progress[economy], saved[economy]) << economy;
+    // The pose was saved while the boat still drifted a little in the berth.
+    EXPECT_NEAR(progress["x"].get<double>(), saved["x"].get<double>(), 0.05);
+    EXPECT_NEAR(progress["z"].get<double>(), saved["z"].get<double>(), 0.05);
+    // Still area 1, and its gate stays open.
+    const nlohmann::json* levels = FindObject(restored, "LevelManager");
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ((*FindFields(*levels, "LevelManager"))["currentLevel"], 0);
+    const nlohmann::json* gate = FindObject(restored, "LevelManager/Barrier1");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE((*gate)["active"].get<bool>());
 }
 
 }  // namespace

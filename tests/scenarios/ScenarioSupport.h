@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,23 @@ protected:
             if (component.value("type", "") == type) return &component["fields"];
         }
         return nullptr;
+    }
+
+    // The save game in this test's data folder as key -> typed value text ("int:0", "float:2.5", ...); empty
+    // when there is none.
+    std::map<std::string, std::string> ReadSaveGame() const {
+        std::map<std::string, std::string> table;
+        const fs::path file = fs::path(Data()) / "saveData99.json";
+        if (!fs::exists(file)) return table;
+        const nlohmann::json save = nlohmann::json::parse(ReadFile(file));
+        for (size_t i = 0; i < save["keys"].size() && i < save["values"].size(); ++i)
+            table[save["keys"][i].get<std::string>()] = save["values"][i].get<std::string>();
+        return table;
+    }
+
+    // A script shipped in content/scripts/.
+    static std::string ShippedScript(const std::string& name) {
+        return (fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / name).string();
     }
 
     std::string Data() const { return (dir_ / "data").string(); }

@@ -1,0 +1,108 @@
+// Whole-program runs of the input scripts shipped in content/scripts/: a new game played by script from the
+// start, checked through the save file, the state dump and a screenshot.
+
+#include "engine/gfx/ImageFile.h"
+#include "ScenarioSupport.h"
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedScriptsTest : public scenario::ScenarioTest {
+protected:
+    static double Static(const nlohmann::json& state, const char* name) {
+        return state["statics"]["UpgradeStation"][name].get<double>();
+    }
+    // The number of cells in a saved cell list ("string:126;30,127;30,").
+    static int CellCount(const std::string& saved) {
+        int cells = 0;
+        for (char c : saved) cells += c == ',' ? 1 : 0;
+        return cells;
+    }
+};
+
+// clean-area-1.jsonl: up the harbour lane through area 1's slick to the gate, back to the delivery berth,
+// up again past the speed station (buying its upgrade), back to deliver once more, which opens gate 1; the
+// camera flies to the gate, the game saves, and the boat sails on into area 2.
+TEST_F(ShippedScriptsTest, CleanAreaOneDeliversBuysAnUpgradeAndOpensTheFirstGate) {
+    const nlohmann::json state = RunAndDump(2900, ShippedScript("clean-area-1.jsonl"));
+    ASSERT_TRUE(state.contains("statics"));
+
+    // The economy: one speed upgrade bought for 20 coins; every other level still untouched.
+    EXPECT_EQ(Static(state, "speedLevel"), 0.0);
+    EXPECT_EQ(Static(state, "tankLevel"), -1.0);
+    EXPECT_EQ(Static(state, "collectorLevel"), -1.0);
+    EXPECT_GT(Static(state, "speedUpgradeCost"), 20.0);
+    EXPECT_GT(Static(state, "coins"), 0.0);
+    EXPECT_EQ(Static(state, "oil"), 0.0);
+
+    // Area 1 cleaned past its gate's 80 % of 150, the gate opened and the boat sailed on into area 2.
+    const nlohmann::json* boat = FindObject(state, "Boat");
+    ASSERT_NE(boat, nullptr);
+    const nlohmann::json* boatFields = FindFields(*boat, "BoatScript");
+    ASSERT_NE(boatFields, nullptr);
+    EXPECT_GE((*boatFields)["testOilCollected"][0].get<double>(), 120.0);
+    EXPECT_TRUE((*boatFields)["p_canDrive"].get<bool>());
+    EXPECT_GT((*boat)["position"][2].get<double>(), 19.0);
+    const nlohmann::json* levels = FindObject(state, "LevelManager");
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ((*FindFields(*levels, "LevelManager"))["currentLevel"], 1);
+    const nlohmann::json* gate = FindObject(state, "LevelManager/Barrier1");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE((*FindFields(*gate, "BarrierScript"))["startedMoving"].get<bool>());
+    // The gate sank out of the way and was put away once the camera came back to the boat.
+    EXPECT_LT((*gate)["position"][1].get<double>(), -3.0);
+    EXPECT_FALSE((*gate)["active"].get<bool>());
+    const nlohmann::json* nextGate = FindObject(state, "LevelManager/Barrier2");
+    ASSERT_NE(nextGate, nullptr);
+    EXPECT_EQ((*nextGate)["position"][1].get<double>(), 0.0);
+
+    // The gate's save, 2 s after the camera shot handed control back: in area 1, parked in the delivery
+    // berth, with the upgrade and the cleaned cells.
+    const auto save = ReadSaveGame();
+    ASSERT_EQ(save.count("xPosition"), 1u) << "the gate did not save the game";
+    EXPECT_EQ(save.at("currentLevel"), "int:0");
+    EXPECT_EQ(save.at("speedLevel"), "int:0");
+    EXPECT_EQ(save.at("tankLevel"), "int:-1");
+    EXPECT_EQ(save.at("collectorLevel"), "int:-1");
+    const double savedZ = std::strtod(save.at("zPosition").substr(6).c_str(), nullptr);
+    EXPECT_LT(savedZ, -7.0);
+    EXPECT_GE(CellCount(save.at("CollectedOilGridCells")), 120);
+    EXPECT_EQ(save.count("hasLaunchedGame"), 0u);
+}
+
+// The same script headless: the picture a player sees at the speed station shows the world, not a blank.
+TEST_F(ShippedScriptsTest, CleanAreaOnePlaysHeadlessWithAPicture) {
+    const fs::path shot = Dir() / "station.png";
+    const fs::path dump = Dir() / "state.json";
+    const scenario::RunResult run =
+        Run({"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir",
+             Data(), "--input-script", ShippedScript("clean-area-1.jsonl"), "--dump-state", dump.string(),
+             "--screenshot", "1230:" + shot.string()});
+    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos)
+        GTEST_SKIP() << "no EGL device here: " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
+    EXPECT_EQ(Static(state, "speedLevel"), 0.0) << "the upgrade was not bought by frame 1230";
+
+    eng::Image32 image;
+    std::string error;
+    ASSERT_TRUE(eng::ReadPng(shot, image, &error)) << error;
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 360);
+    std::set<unsigned> colours;
+    int transparent = 0;
+    for (const eng::Color32& texel : image.texels) {
+        if (texel.a != 255) ++transparent;
+        colours.insert((unsigned{texel.r} << 16) | (unsigned{texel.g} << 8) | texel.b);
+    }
+    EXPECT_EQ(transparent, 0);
+    // Water, oil, the boat, the station and the shore make many colours, not a cleared screen.
+    EXPECT_GE(colours.size(), 12u);
+}
+
+}  // namespace
