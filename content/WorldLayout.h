@@ -162,7 +162,7 @@ inline constexpr float kLandOilX = kCoastX - 3.0f;
 inline constexpr eng::Vector3 kCameraOffset = {0.4f, 10.0f, -16.5f};
 inline constexpr eng::Vector3 kCameraMountEuler = {30.0f, 0.0f, 0.0f};
 inline constexpr float kCameraOrthographicSize = 5.0f;
-inline constexpr float kCameraPixelsPerUnit = 24.0f;
+inline constexpr float kCameraPixelsPerUnit = 10.0f;
 // Entering this trigger (the far north end of area 7, past the last gate) starts the end-screen flight.
 inline constexpr eng::Vector3 kEndScreenTriggerPosition = {0.0f, 0.0f, 244.0f};
 inline constexpr eng::Vector3 kEndScreenTriggerSize = {kGridWidth, 4.0f, 4.0f};
