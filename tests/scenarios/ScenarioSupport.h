@@ -145,7 +145,7 @@ protected:
     std::string Data() const { return (dir_ / "data").string(); }
     const fs::path& Dir() const { return dir_; }
 
-private:
+    // NUL-terminated argument or environment arrays for posix_spawn; valid while `strings` lives.
     static std::vector<char*> CStrings(std::vector<std::string>& strings) {
         std::vector<char*> out;
         for (auto& s : strings) out.push_back(s.data());
@@ -153,6 +153,7 @@ private:
         return out;
     }
 
+private:
     fs::path dir_;
 };
 

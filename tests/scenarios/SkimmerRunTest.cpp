@@ -2,6 +2,7 @@
 // line's errors, the no-display message and a clean end on SIGTERM.
 
 #include "engine/gfx/ImageFile.h"
+#include "scenarios/ScenarioSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,90 +20,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using scenario::Environment;
+using scenario::ReadFile;
+using scenario::RunResult;
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;  // -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The environment of the test, minus the variables in `drop`, plus SDL's dummy audio driver.
-std::vector<std::string> Environment(const std::vector<std::string>& drop) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        bool dropped = key == "SDL_AUDIODRIVER";
-        for (const auto& d : drop) dropped = dropped || key == d;
-        if (!dropped) env.push_back(entry);
-    }
-    env.emplace_back("SDL_AUDIODRIVER=dummy");
-    return env;
-}
-
-std::vector<char*> CStrings(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-class SkimmerRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(SKIMMER_TEST_TMP) / "scenarios" / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-
-    // Runs skimmer with the arguments, stdout and stderr going to files; waits for it to end.
-    RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {}) {
-        std::vector<std::string> argv = {SKIMMER_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        auto env = Environment(dropEnv);
-        const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        auto args = CStrings(argv);
-        auto envp = CStrings(env);
-        const int spawned = posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        RunResult result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << SKIMMER_BINARY << ": " << std::strerror(spawned);
-            return result;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
-        return result;
-    }
-
-    std::string Data() const { return (dir_ / "data").string(); }
-    fs::path dir_;
-};
+class SkimmerRunTest : public scenario::ScenarioTest {};
 
 TEST_F(SkimmerRunTest, FiveFramesWithoutGpuDumpTheState) {
-    const fs::path dump = dir_ / "state.json";
-    const fs::path log = dir_ / "run.log";
+    const fs::path dump = Dir() / "state.json";
+    const fs::path log = Dir() / "run.log";
     const RunResult run = Run({"--no-gpu", "--frames", "5", "--fixed-dt", "0.02", "--seed", "7", "--data-dir",
                                Data(), "--dump-state", dump.string(), "--log", log.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -130,7 +59,7 @@ TEST_F(SkimmerRunTest, FiveFramesWithoutGpuDumpTheState) {
 }
 
 TEST_F(SkimmerRunTest, HeadlessScreenshotOfAFrame) {
-    const fs::path shot = dir_ / "shot.png";
+    const fs::path shot = Dir() / "shot.png";
     const RunResult run = Run({"--headless", "--size", "320x180", "--frames", "3", "--fixed-dt", "0.02",
                                "--data-dir", Data(), "--screenshot", "1:" + shot.string()});
     if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos) {
@@ -177,7 +106,7 @@ TEST_F(SkimmerRunTest, WithoutADisplayItSuggestsHeadless) {
 }
 
 TEST_F(SkimmerRunTest, SigtermEndsTheLoopCleanly) {
-    const fs::path dump = dir_ / "state.json";
+    const fs::path dump = Dir() / "state.json";
     std::vector<std::string> argv = {SKIMMER_BINARY, "--no-gpu", "--fixed-dt",   "0.02",
                                      "--data-dir",   Data(),     "--dump-state", dump.string()};
     auto env = Environment({});
