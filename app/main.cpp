@@ -22,6 +22,7 @@
 #include "engine/platform/Culture.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
@@ -219,6 +220,8 @@ int main(int argc, char** argv) {
     }
 
     eng::PlayerLoop::SendApplicationQuit();
+    // Preferences stay in memory while the game runs; they reach the disk once, on the way out.
+    eng::PlayerPrefs::Save();
     int exitCode = kExitOk;
     if (!cl.dumpState.empty()) {
         std::string dumpError;
