@@ -212,7 +212,11 @@ end
 # pixel (p - screen / 2) * (1 / zoom) / ratio + source / 2 + shift, so the visible part sits centred, the
 # margin stays off screen and a sub-pixel shift moves the picture by that fraction of a block. Art pixels are
 # point sampled; a smoothness of s screen pixels blends across each art-pixel edge over s screen pixels.
+# The software rasterizer runs both sides of a branch, so the four-tap smoothing costs every screen pixel even
+# when unused: it lives in the _PIXEL_ART_UPSCALE_SMOOTH variant, which the pipeline selects whenever the
+# smoothness is above zero.
 pass FinalRescale
+    multi_compile _ _PIXEL_ART_UPSCALE_SMOOTH
     blend [_FinalSrcBlend] [_FinalDstBlend]
     cull off
     zwrite off
@@ -235,6 +239,9 @@ void main() {
     float artPerScreen = _PixelArtUpscaleData.z / max(_PixelArtUpscaleData.w, 1e-6);
     vec2 px = uv * screen;
     vec2 art = (px - screen * 0.5) * artPerScreen + source * 0.5 + _PixelArtUpscaleData.xy;
+#ifndef _PIXEL_ART_UPSCALE_SMOOTH
+    outColor = SourceTexel(art);
+#else
     float smoothness = _PixelArtUpscaleSmoothness;
     if (smoothness <= 0.0) {
         outColor = SourceTexel(art);
@@ -246,6 +253,7 @@ void main() {
     vec4 a = mix(SourceTexel(i + 0.5), SourceTexel(i + vec2(1.5, 0.5)), f.x);
     vec4 b = mix(SourceTexel(i + vec2(0.5, 1.5)), SourceTexel(i + 1.5), f.x);
     outColor = mix(a, b, f.y);
+#endif
 }
     endglsl
 end

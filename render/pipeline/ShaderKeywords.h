@@ -14,6 +14,9 @@ struct ShaderKeywords {
     static constexpr const char* OpaqueTexture = "_OPAQUE_TEXTURE";
     static constexpr const char* LineTexture = "_LINE_TEXTURE";
     static constexpr const char* DecalTexture = "_DECAL_TEXTURE";
+    // Global, switched by the post FX pass with each camera's upscale: on exactly while the upscale
+    // smoothness is above zero, so the final rescale compiles its four-tap blend only where it is used.
+    static constexpr const char* PixelArtUpscaleSmooth = "_PIXEL_ART_UPSCALE_SMOOTH";
 
     // Local to the shader "Vantrel/Lit"; switched per material by authors, never by code.
     struct Lit {

@@ -8,6 +8,7 @@
 #include "engine/math/Mathf.h"
 #include "render/pipeline/CameraRendererTextures.h"
 #include "render/pipeline/RenderSettings.h"
+#include "render/pipeline/ShaderKeywords.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/post/PostFXStack.h"
 #include "render/pipeline/volumes/Vignette.h"
@@ -76,8 +77,9 @@ void PostFXPass::Render(eng::RenderGraphContext& context) {
             offset = eng::Vector2::zero();
         cmd.SetGlobalFloat(upscale.PixelArtUpscaleEnable, 1.0f);
         const float scale = data->pixelRatio() * data->imageZoom;
-        cmd.SetGlobalFloat(upscale.PixelArtUpscaleSmoothness,
-                           std::fabs(scale - 1.0f) < 0.01f ? 0.0f : settings.upscaleSmoothness);
+        const float smoothness = std::fabs(scale - 1.0f) < 0.01f ? 0.0f : settings.upscaleSmoothness;
+        cmd.SetGlobalFloat(upscale.PixelArtUpscaleSmoothness, smoothness);
+        cmd.SetKeyword(ShaderKeywords::PixelArtUpscaleSmooth, smoothness > 0.0f);
         const float blend = data->pixelSnapBlendT;
         cmd.SetGlobalVector(upscale.PixelArtUpscaleData,
                             {offset.x * blend, offset.y * blend, 1.0f / data->imageZoom, data->pixelRatio()});
@@ -88,6 +90,7 @@ void PostFXPass::Render(eng::RenderGraphContext& context) {
                             {static_cast<float>(visible.x), static_cast<float>(visible.y), width, height});
     } else {
         cmd.SetGlobalFloat(upscale.PixelArtUpscaleEnable, 0.0f);
+        cmd.DisableShaderKeyword(ShaderKeywords::PixelArtUpscaleSmooth);
     }
     // 4. Grading and vignette at the render resolution.
     eng::RenderTargetIdentifier finalSource = _colorSource;

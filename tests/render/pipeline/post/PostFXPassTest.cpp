@@ -17,6 +17,7 @@
 #include "render/pipeline/PixelArt.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/RenderTestSupport.h"
+#include "render/pipeline/ShaderKeywords.h"
 #include "render/pipeline/Snapper.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/VantrelPipeline.h"
@@ -156,6 +157,36 @@ TEST_F(UpscaleTest, AQuarterArtPixelPanShiftsThePictureByAQuarterBlock) {
             mismatches += a.r != b.r || a.g != b.g || a.b != b.b;
         }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The four-tap blend is its own shader variant: a smoothness above zero switches it in (art-pixel edges get
+// in-between colours), and back at zero the plain point-sampled variant draws whole blocks again.
+TEST_F(UpscaleTest, SmoothnessSwitchesTheBlendingVariantOnAndOff) {
+    AddQuad();
+    const int n = static_cast<int>(data->pixelRatio());
+    ASSERT_EQ(n, 4);
+    auto blockSplits = [&](const std::vector<eng::Color32>& texels) {
+        int splits = 0;
+        for (int y = 0; y < 720; y += n)
+            for (int x = n; x < 1280; x += n) {
+                const eng::Color32 a = texels[static_cast<std::size_t>(y * 1280 + x)];
+                const eng::Color32 b = texels[static_cast<std::size_t>(y * 1280 + x + n - 1)];
+                splits += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        return splits;
+    };
+    asset->renderSettings.upscaleSmoothness = 2.0f;
+    const std::vector<eng::Color32> smooth = Frame();
+    ASSERT_EQ(smooth.size(), 1280u * 720u);
+    EXPECT_TRUE(eng::Shader::IsKeywordEnabled(vantrel::ShaderKeywords::PixelArtUpscaleSmooth));
+    EXPECT_GT(blockSplits(smooth), 100);
+
+    asset->renderSettings.upscaleSmoothness = 0.0f;
+    const std::vector<eng::Color32> sharp = Frame();
+    ASSERT_EQ(sharp.size(), 1280u * 720u);
+    EXPECT_FALSE(eng::Shader::IsKeywordEnabled(vantrel::ShaderKeywords::PixelArtUpscaleSmooth));
+    EXPECT_EQ(blockSplits(sharp), 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace
