@@ -16,12 +16,12 @@ void BarrelScript::Unlock() {
     }
     if (eng::GameObject* ui = unlockUI.get()) ui->SetActive(true);
     if (first) {
-        SaveManager* save = saveManager.get();
-        if (!save) save = SaveManager::Instance.get();
+        SaveProgress* save = saveManager.get();
+        if (!save) save = SaveProgress::Instance.get();
         // Once recorded, opening the barrel again must not count the animal twice (the boat's all-animals
         // achievement counts the entries).
         if (save) {
-            save->animalsCollected.push_back(ID);
+            save->RecordAnimal(ID);
             first = false;
         }
     }

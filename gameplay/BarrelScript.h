@@ -6,7 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflection.h"
 #include "engine/ui/Image.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ public:
     eng::Ref<eng::Animator> animalsProgressUIParentAnim;
     // One icon per animal.
     std::vector<eng::Ref<eng::Image>> animalsProgressUI;
-    eng::Ref<SaveManager> saveManager;
+    eng::Ref<SaveProgress> saveManager;
 
     // The icon colour of a freed animal.
     static constexpr eng::Color kFreedColor = eng::Color(1.0f, 1.0f, 0.88235295f, 1.0f);

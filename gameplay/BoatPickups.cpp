@@ -178,10 +178,7 @@ void BoatScript::CollectHint(eng::Collider& other, int hidePanel, int showPanel,
     GameHooks::ShowHint(hintsManager, showPanel);
     eng::GameObject* trigger = other.gameObject();
     trigger->SetActive(false);
-    if (SaveManager* save = saveManagerScript.get()) {
-        const int index = IndexIn(save->hintTriggers, trigger);
-        if (index >= 0) save->hintTriggersCollected.push_back(index);
-    }
+    if (SaveProgress* save = saveManagerScript.get()) save->RecordHintTrigger(trigger);
     if (!cannonPrompt) return;
     const auto* qm = Quillmarch::Input::QMInputManager::Instance();
     const bool mobile = !qm || qm->IsMobilePlatform();
@@ -198,7 +195,7 @@ void BoatScript::CollectHint(eng::Collider& other, int hidePanel, int showPanel,
 
 // ---- the save game's record ----
 
-BoatScript::WastePosition BoatScript::LocateWaste(SaveManager& save, const eng::GameObject* go,
+BoatScript::WastePosition BoatScript::LocateWaste(SaveProgress& save, const eng::GameObject* go,
                                                   int currentArea) {
     // Waste taken across an area line is still found, so a load hides it again.
     std::array<int, kAreaCount + 2> order{};
@@ -208,19 +205,19 @@ BoatScript::WastePosition BoatScript::LocateWaste(SaveManager& save, const eng::
     if (ownArea >= 0 && ownArea < kAreaCount) order[n++] = ownArea;
     for (int a = 0; a < kAreaCount; ++a) order[n++] = a;
     for (std::size_t i = 0; i < n; ++i) {
-        const int index = IndexIn(save.WasteArray(order[i]), go);
+        const int index = IndexIn(save.WasteOfArea(order[i]), go);
         if (index >= 0) return {order[i], index};
     }
     return {currentArea, -1};
 }
 
 void BoatScript::AddToCollectedWasteArray(eng::GameObject* go) {
-    SaveManager* save = saveManagerScript.get();
+    SaveProgress* save = saveManagerScript.get();
     if (!save || !go) return;
     const WastePosition found = LocateWaste(*save, go, CurrentArea());
     if (found.index < 0) {
         eng::Log::Warning(fmt::format("Collected waste \"{}\" is in no area's waste list.", go->name),
                           gameObject());
     }
-    save->CollectedWastePositions(found.area).push_back(found.index);
+    save->RecordWaste(found.area, found.index);
 }

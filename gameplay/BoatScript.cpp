@@ -15,7 +15,6 @@
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
 #include "services/Achievements.h"
-#include "shell/CustomSaveSystem.h"
 
 #include <fmt/format.h>
 
@@ -141,11 +140,11 @@ int BoatScript::CurrentArea() const {
 }
 
 void BoatScript::ClearSkippedLevel() {
-    CustomSaveSystem* store = eng::Object::FindObjectOfType<CustomSaveSystem>();
+    SavedValues* store = eng::Object::FindObjectOfType<SavedValues>();
     if (!store) return;
     try {
         store->SetInt("SkippedLevel", 0);
-    } catch (const SaveFileError& error) {
+    } catch (const std::runtime_error& error) {
         eng::Log::Error(fmt::format("The save store could not record the area change: {}", error.what()));
     }
 }
@@ -319,8 +318,8 @@ void BoatScript::Update() {
     ManageCoinAudio();
 
     if (!animalAchievementUnlocked) {
-        if (SaveManager* save = saveManagerScript.get()) {
-            if (save->animalsCollected.size() == kAllAnimals) {
+        if (SaveProgress* save = saveManagerScript.get()) {
+            if (save->AnimalsRecorded() == kAllAnimals) {
                 Achievements::UnlockAchievement("CollectedAllAnimals");
                 animalAchievementUnlocked = true;
             }

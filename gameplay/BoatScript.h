@@ -14,7 +14,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Color.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <functional>
 #include <memory>
@@ -58,7 +58,7 @@ public:
     eng::Ref<HintsManager> hintsManager;
     eng::Ref<eng::GameObject> particleManager;
     eng::Ref<LevelManager> levelManagerScript;
-    eng::Ref<SaveManager> saveManagerScript;
+    eng::Ref<SaveProgress> saveManagerScript;
     // The tank's oil mesh (its renderer's material blinks), a station, the camera rig, the propeller.
     eng::Ref<eng::GameObject> tankOil;
     eng::Ref<eng::GameObject> upgradeStation;
@@ -151,7 +151,7 @@ public:
         int area = 0;
         int index = -1;
     };
-    static WastePosition LocateWaste(SaveManager& saveManager, const eng::GameObject* go, int currentArea);
+    static WastePosition LocateWaste(SaveProgress& saveManager, const eng::GameObject* go, int currentArea);
 
     // The area the boat is in (0-7), from the level manager; 0 without one.
     int CurrentArea() const;

@@ -12,7 +12,7 @@
 #include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <algorithm>
 
@@ -182,7 +182,7 @@ eng::Routine CameraController::ShowUnlockTimer(eng::Vector3 /*startPosition*/, e
     // 8. Unlock the volume and save.
     co_await eng::Seconds(1.0f);
     LockVolumeEvent::Trigger(false);
-    if (SaveManager* save = saveManager.get()) save->saveToSAVEFILE();
+    if (SaveProgress* save = saveManager.get()) save->RequestSave();
 }
 
 void CameraController::ShowUnlock(eng::Vector3 startPosition, eng::Vector3 endPosition) {

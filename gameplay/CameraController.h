@@ -21,7 +21,7 @@ class Transform;
 namespace vantrel {
 class VantrelAdditionalCameraData;
 }
-class SaveManager;
+class SaveProgress;
 
 class CameraController : public eng::Behaviour {
     ENG_COMPONENT(CameraController)
@@ -37,7 +37,7 @@ public:
     CameraController(const CameraController& other) = default;
 
     // ---- fields, in declared order ----
-    eng::Ref<SaveManager> saveManager;
+    eng::Ref<SaveProgress> saveManager;
     // The boat that the mount follows.
     eng::Ref<eng::Transform> boat;
     // The rig's moving transform, carrying the game camera.

@@ -8,7 +8,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
 #include "gameplay/BoatScript.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,10 +58,10 @@ void CoinParticles::EmitPending(float deltaTime) {
 }
 
 bool CoinParticles::FlightTarget(eng::Vector3& target) const {
-    SaveManager* saveManager = SaveManager::Instance.get();
+    SaveProgress* saveManager = SaveProgress::Instance.get();
     if (!saveManager) return false;
     // The save manager takes its boat at its start-up; until then the boat found on the first frame.
-    const eng::GameObject* boat = saveManager->boat.get();
+    const eng::GameObject* boat = saveManager->TrackedBoat();
     if (!boat && boatScript) boat = boatScript->gameObject();
     if (!boat) return false;
     target = boat->transform()->position();

@@ -12,7 +12,6 @@
 #include "gameplay/Shrink.h"
 #include "gameplay/UpgradeStation.h"
 #include "gameplay/oilID.h"
-#include "shell/SaveManager.h"
 
 #include <algorithm>
 #include <cmath>

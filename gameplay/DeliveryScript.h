@@ -18,7 +18,7 @@ class CoinParticles;
 class HintsManager;
 class LevelManager;
 class MagnetManager;
-class SaveManager;
+class SaveProgress;
 class UpgradeStation;
 
 class DeliveryScript : public eng::Behaviour {
@@ -38,7 +38,7 @@ public:
     static constexpr int kMetalHint = 3;
 
     eng::Ref<LevelManager> levelManagerScript;
-    eng::Ref<SaveManager> saveManagerScript;
+    eng::Ref<SaveProgress> saveManagerScript;
     // The object holding the station that runs the drain.
     eng::Ref<eng::GameObject> upgradeManager;
     eng::Ref<CoinParticles> coinParticles;

@@ -14,8 +14,7 @@
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
 #include "services/Achievements.h"
-#include "shell/CustomSaveSystem.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <fmt/format.h>
 
@@ -228,7 +227,7 @@ void LevelManager::DisableHint(int panel) {
 }
 
 void LevelManager::SaveGame() {
-    if (SaveManager* save = saveManager.get()) save->saveToSAVEFILE();
+    if (SaveProgress* save = saveManager.get()) save->RequestSave();
 }
 
 // ---- gates ----

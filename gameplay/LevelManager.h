@@ -20,11 +20,11 @@
 
 class BoatScript;
 class CameraController;
-class CustomSaveSystem;
 class EndBoss;
 class HintsManager;
 class InputManager;
-class SaveManager;
+class SaveProgress;
+class SavedValues;
 class UIManager;
 
 class LevelManager : public eng::Behaviour {
@@ -36,9 +36,9 @@ public:
     LevelManager(const LevelManager& other) = default;
 
     // ---- fields, in declared order ----
-    eng::Ref<CustomSaveSystem> saveSystem;
+    eng::Ref<SavedValues> saveSystem;
     eng::Ref<HintsManager> hintsManager;
-    eng::Ref<SaveManager> saveManager;
+    eng::Ref<SaveProgress> saveManager;
     eng::Ref<UIManager> uiManager;
     bool skippedToArea4 = false;
     eng::Ref<eng::GameObject> boat;

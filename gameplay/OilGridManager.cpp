@@ -9,7 +9,7 @@
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/OilGridSlurper.h"
 #include "gameplay/OilGridTexel.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <fmt/format.h>
 
@@ -193,7 +193,7 @@ void OilGridManager::UpdateDataTexture() {
     const long long textureWidth = texture.width();
     const long long textureHeight = texture.height();
     const float oilValuePerCell = sourceGrid ? sourceGrid->oilValuePerCell : working->oilValuePerCell;
-    SaveManager* saveManager = boatScript->saveManagerScript.get();
+    SaveProgress* saveManager = boatScript->saveManagerScript.get();
     FullCleanChecker* checker = FullCleanChecker::instance.get();
     boatScript->inGridOil = false;
     bool changed = false;
@@ -228,7 +228,7 @@ void OilGridManager::UpdateDataTexture() {
             boatScript->SlurpOil(area, oilValuePerCell);
             // 3.7 Record the cell, in cell coordinates.
             if (saveManager) {
-                saveManager->collectedOilGridCells.push_back(cell);
+                saveManager->RecordOilCell(cell);
             } else if (!warnedNoSaveManager_) {
                 eng::Log::Error("The boat has no save manager; cleaned oil cells are not recorded.",
                                 gameObject());

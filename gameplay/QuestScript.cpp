@@ -5,7 +5,7 @@
 #include "gameplay/LevelManager.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/UpgradeStation.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 float QuestScript::RewardForArea(int area) {
     switch (area) {
@@ -46,8 +46,8 @@ void QuestScript::OnTriggerEnter(eng::Collider& other) {
     item->SetActive(false);
     returned = true;
     if (eng::AudioSource* sound = returnedSound.get()) sound->Play();
-    if (SaveManager* save = SaveManager::Instance.get()) {
-        save->questsCompleted.push_back(LevelManager::CurrentAreaOf(levelManager.get()));
+    if (SaveProgress* save = SaveProgress::Instance.get()) {
+        save->RecordQuest(LevelManager::CurrentAreaOf(levelManager.get()));
     }
 }
 

@@ -20,7 +20,7 @@
 #include "input/InputActions.h"
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
-#include "shell/CustomSaveSystem.h"
+#include "gameplay/SaveProgress.h"
 
 #include <fmt/format.h>
 
@@ -54,8 +54,8 @@ UpgradeStation::~UpgradeStation() = default;
 void UpgradeStation::Start() {
     controllerButton_ = controllerButtonEmpty;
     // The level manager's save store; without a level manager, the scene's store (the same one in a game).
-    const CustomSaveSystem* store = levelManagerScript ? levelManagerScript->saveSystem.get() : nullptr;
-    if (!store) store = eng::Object::FindObjectOfType<CustomSaveSystem>();
+    const SavedValues* store = levelManagerScript ? levelManagerScript->saveSystem.get() : nullptr;
+    if (!store) store = eng::Object::FindObjectOfType<SavedValues>();
     RebaseAtStationStart(store);
     if (eng::GameObject* boat = player.get()) boatScript = boat->GetComponent<BoatScript>();
     cachedMaterials.clear();
@@ -377,7 +377,7 @@ void UpgradeStation::RebaseAtBoatStart() {
     maxSpeed = kBoatStartMaxSpeed;
 }
 
-void UpgradeStation::RebaseAtStationStart(const SaveStore* store) {
+void UpgradeStation::RebaseAtStationStart(const SavedValues* store) {
     const bool savedGame = store != nullptr && store->HasKey("xPosition");
     if (!savedGame || store->GetInt("tankLevel", 0) == -1) maxOil = kStationStartMaxOil;
     oil = 0.0f;

@@ -25,7 +25,7 @@ class BoatScript;
 class CoinParticles;
 class InputManager;
 class LevelManager;
-class SaveStore;
+class SavedValues;
 
 namespace eng {
 class Animator;
@@ -162,7 +162,7 @@ public:
     static void RebaseAtBoatStart();
     // A station's first frame: maxOil = 20 when there is no saved game (no store, or no "xPosition" in it) or
     // the saved "tankLevel" (default 0) is -1; oil = 0 in every case.
-    static void RebaseAtStationStart(const SaveStore* store);
+    static void RebaseAtStationStart(const SavedValues* store);
 
     // --- buying ---
     // Whole coins are compared: floor(coins) >= floor(price), so 39.9 coins do not buy a 40-coin upgrade.

@@ -5,7 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "gameplay/OilGridTexel.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 #include <fmt/format.h>
 
@@ -268,11 +268,10 @@ void WorldGrid::CountObjectOil() {
     objectWaterOilPerArea.clear();
     bottlesPerArea.clear();
     landOilPerArea.clear();
-    SaveManager* manager = saveManager.get();
+    SaveProgress* manager = saveManager.get();
     if (!manager) return;
-    const std::array<std::vector<eng::Ref<eng::GameObject>>, 8> arrays = {
-        manager->allWasteLvl1, manager->allWasteLvl2, manager->allWasteLvl3, manager->allWasteLvl4,
-        manager->allWasteLvl5, manager->allWasteLvl6, manager->allWasteLvl7, manager->allWasteLvl8};
+    std::array<std::vector<eng::Ref<eng::GameObject>>, 8> arrays;
+    for (int area = 0; area < 8; ++area) arrays[static_cast<std::size_t>(area)] = manager->WasteOfArea(area);
     CountObjectOil(arrays);
 }
 

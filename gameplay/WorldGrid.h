@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class SaveManager;
+class SaveProgress;
 
 // An argument outside what the operation accepts; carries the argument's name beside the message.
 class ArgumentOutOfRangeError : public std::out_of_range {
@@ -44,7 +44,7 @@ public:
     // Oil value of one cell (credited per cleaned cell).
     float oilValuePerCell = 1.0f;
     // Source of the per-area waste arrays for CountObjectOil.
-    eng::Ref<SaveManager> saveManager;
+    eng::Ref<SaveProgress> saveManager;
     // Inputs of the next build.
     float newCellSize = 1.0f;
     eng::Rect newRect{-100.0f, -100.0f, 200.0f, 200.0f};

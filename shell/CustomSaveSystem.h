@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflection.h"
+#include "gameplay/SaveProgress.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -72,7 +73,7 @@ struct SerializationWrapper {
 // Appends `text` to `out` as a JSON string literal (see SerializationWrapper::ToJson).
 void AppendJsonString(std::string& out, std::string_view text);
 
-class SaveStore {
+class SaveStore : public SavedValues {
 public:
     // The file name, with its leading slash, that follows the persistent data folder.
     static const std::string saveDataName;
@@ -88,15 +89,15 @@ public:
     // Each set stores the typed text and then rewrites the whole file (Save). A failed write raises
     // SaveFileError; the table keeps the new value.
     void SetString(const std::string& key, const std::string& value);
-    void SetInt(const std::string& key, int value);
+    void SetInt(const std::string& key, int value) override;
     void SetFloat(const std::string& key, float value);
 
     // Getters read the table only. A missing key, a value of another type or number text that does not parse
     // in the current culture gives the default; so does a float that is not finite.
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
-    int GetInt(const std::string& key, int defaultValue = 0) const;
+    int GetInt(const std::string& key, int defaultValue = 0) const override;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
-    bool HasKey(const std::string& key) const { return data.Contains(key); }
+    bool HasKey(const std::string& key) const override { return data.Contains(key); }
 
     // Removes the key from the table only; the file changes with the next write.
     void DeleteKey(const std::string& key);

@@ -189,6 +189,52 @@ void SaveManager::Fields(eng::FieldVisitor& v) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// What gameplay records
+
+void SaveManager::RecordAnimal(int id) {
+    animalsCollected.push_back(id);
+}
+
+std::size_t SaveManager::AnimalsRecorded() const {
+    return animalsCollected.size();
+}
+
+void SaveManager::RecordOilCell(eng::Vector2Int cell) {
+    collectedOilGridCells.push_back(cell);
+}
+
+void SaveManager::RecordQuest(int area) {
+    questsCompleted.push_back(area);
+}
+
+bool SaveManager::RecordHintTrigger(const eng::GameObject* trigger) {
+    if (!trigger) return false;
+    for (std::size_t i = 0; i < hintTriggers.size(); ++i) {
+        if (hintTriggers[i].get() == trigger) {
+            hintTriggersCollected.push_back(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<eng::Ref<eng::GameObject>>& SaveManager::WasteOfArea(int area) {
+    return WasteArray(area);
+}
+
+void SaveManager::RecordWaste(int area, int index) {
+    CollectedWastePositions(area).push_back(index);
+}
+
+eng::GameObject* SaveManager::TrackedBoat() const {
+    return boat.get();
+}
+
+void SaveManager::RequestSave() {
+    saveToSAVEFILE();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Access
 
 SaveStore* SaveManager::Store() {

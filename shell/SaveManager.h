@@ -15,6 +15,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
 #include "engine/math/VectorInt.h"
+#include "gameplay/SaveProgress.h"
 
 #include <functional>
 #include <string>
@@ -32,7 +33,7 @@ namespace eng {
 class Image;
 }
 
-class SaveManager : public eng::Behaviour {
+class SaveManager : public eng::Behaviour, public SaveProgress {
     ENG_COMPONENT(SaveManager)
 public:
     static constexpr int kAreaCount = 8;
@@ -116,14 +117,23 @@ public:
     std::string playerPrefsKeySFXVolume = "SFXVolume";
     std::string playerPrefsKeyLanguage = "language";
 
-    // The live save manager, set when the component wakes.
-    static inline eng::Ref<SaveManager> Instance;
-
     void Awake() override;
     // The start-up: the new-game-or-load decision and the load, then the full-clean inventory, then
     // LoadedSaveEvent.
     void Start() override;
     void Fields(eng::FieldVisitor& visitor) override;
+
+    // ---- what gameplay records (SaveProgress; Instance is set when the component wakes) ----
+    void RecordAnimal(int id) override;
+    std::size_t AnimalsRecorded() const override;
+    void RecordOilCell(eng::Vector2Int cell) override;
+    void RecordQuest(int area) override;
+    bool RecordHintTrigger(const eng::GameObject* trigger) override;
+    const std::vector<eng::Ref<eng::GameObject>>& WasteOfArea(int area) override;
+    void RecordWaste(int area, int index) override;
+    eng::GameObject* TrackedBoat() const override;
+    // Writes the whole save game (saveToSAVEFILE).
+    void RequestSave() override;
 
     // ---- saving ----
     // The whole save game, 34 store writes in a fixed order. A failed write raises SaveFileError.

@@ -1,6 +1,8 @@
 #pragma once
 // Ref<T>: a weak handle to an engine object. It reads as null once its target is destroyed, so references
-// between objects (fields, static instances of managers) never dangle. Cheap to copy.
+// between objects (fields, static instances of managers) never dangle. Cheap to copy. T is an Object type, or
+// an interface (a polymorphic class that is no Object) some Object type implements: a layer can then hold a
+// reference to a component defined above it without naming that component's class.
 
 #include "engine/core/Object.h"
 
@@ -44,18 +46,37 @@ protected:
     std::shared_ptr<detail::ObjectLink> link_;
 };
 
+namespace detail {
+// The Object behind a target, and the target behind an Object: a static cast for Object types, a checked
+// cross-cast for interfaces.
+template <class T>
+const Object* AsObject(const T* target) {
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<const Object*>(target);
+    else
+        return dynamic_cast<const Object*>(target);
+}
+template <class T>
+T* FromObject(Object* object) {
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<T*>(object);
+    else
+        return dynamic_cast<T*>(object);
+}
+}  // namespace detail
+
 template <class T>
 class Ref : public RefBase {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target) : RefBase(static_cast<const Object*>(target)) {}
+    Ref(T* target) : RefBase(detail::AsObject<T>(target)) {}
     template <class U>
     requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other)
-        : RefBase(static_cast<const Object*>(static_cast<T*>(other.get()))) {}
+        : RefBase(detail::AsObject<T>(static_cast<T*>(other.get()))) {}
 
     Ref& operator=(T* target) {
-        RebindUnchecked(target);
+        RebindUnchecked(detail::AsObject<T>(target));
         return *this;
     }
     Ref& operator=(std::nullptr_t) {
@@ -64,7 +85,7 @@ public:
     }
 
     // The live target, or null. Valid until the end of the frame at least (destruction is deferred).
-    T* get() const { return static_cast<T*>(object()); }
+    T* get() const { return detail::FromObject<T>(object()); }
     T* operator->() const { return &operator*(); }
     T& operator*() const {
         T* target = get();

@@ -89,7 +89,9 @@ TEST_F(OilGridWorldTest, CollectorsMovedOverOilCleanCreditAndListTheCells) {
     ASSERT_EQ(manager->slurpers.size(), 1u);         // the side catchers start hidden
     auto* boat = manager->boat.get();
     ASSERT_NE(boat, nullptr);
-    EXPECT_TRUE(boat->saveManagerScript->collectedOilGridCells.empty());
+    auto* save = dynamic_cast<SaveManager*>(boat->saveManagerScript.get());
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->collectedOilGridCells.empty());
     EXPECT_FALSE(boat->inGridOil);
 
     // Move the boat so its collector sits on the middle of the first patch.
@@ -102,7 +104,7 @@ TEST_F(OilGridWorldTest, CollectorsMovedOverOilCleanCreditAndListTheCells) {
     const std::vector<eng::Vector2Int> covered = manager->grid->GetCellsFromWorldConvexPolygon(corners);
     eng::PlayerLoop::RunFrame();
 
-    const std::vector<eng::Vector2Int>& cleaned = boat->saveManagerScript->collectedOilGridCells;
+    const std::vector<eng::Vector2Int>& cleaned = save->collectedOilGridCells;
     ASSERT_FALSE(cleaned.empty());
     EXPECT_TRUE(boat->inGridOil);
     // The cells are listed in rasterisation order (the oily ones of the collector's cells).

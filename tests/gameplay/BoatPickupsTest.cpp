@@ -9,6 +9,7 @@
 #include "gameplay/landOilSlideScript.h"
 #include "gameplay/oilID.h"
 #include "shell/CustomSaveSystem.h"
+#include "shell/SaveManager.h"
 
 #include "OilGridTestSupport.h"
 
@@ -28,7 +29,8 @@ protected:
         go->tag = "Player";
         boat = go->AddComponent<BoatScript>();
         boat->testOilCollected.assign(8, 0.0f);
-        boat->saveManagerScript = eng::GameObject::Create("SaveManager")->AddComponent<SaveManager>();
+        save = eng::GameObject::Create("SaveManager")->AddComponent<SaveManager>();
+        boat->saveManagerScript = save;
         eng::PlayerLoop::RunFrame();  // the boat's first frame
     }
     void TearDown() override {
@@ -50,6 +52,7 @@ protected:
     }
 
     BoatScript* boat = nullptr;
+    SaveManager* save = nullptr;
 };
 
 TEST_F(BoatPickupsTest, OilObjectWithRoomGoesIntoTheTankAndShrinksAway) {
@@ -175,7 +178,7 @@ TEST_F(BoatPickupsTest, AreaMarkersSetTheAreaAnnounceTheVisitAndClearSkippedLeve
 }
 
 TEST_F(BoatPickupsTest, WasteIsRecordedInTheArrayThatHoldsIt) {
-    SaveManager& save = *boat->saveManagerScript;
+    SaveManager& save = *this->save;
     eng::GameObject* inArea2 = eng::GameObject::Create("Plastic A");
     inArea2->AddComponent<oilID>()->id = 2;
     eng::GameObject* inArea5 = eng::GameObject::Create("Plastic B");
@@ -223,9 +226,9 @@ TEST_F(BoatPickupsTest, HintTriggersAreDeactivated) {
     }
     // A trigger listed in the save game is recorded by its index.
     eng::Collider* listed = Pickup("PlasticHint");
-    boat->saveManagerScript->hintTriggers = {nullptr, listed->gameObject()};
+    save->hintTriggers = {nullptr, listed->gameObject()};
     boat->OnTriggerEnter(*listed);
-    EXPECT_EQ(boat->saveManagerScript->hintTriggersCollected, std::vector<int>{1});
+    EXPECT_EQ(save->hintTriggersCollected, std::vector<int>{1});
 }
 
 }  // namespace

@@ -376,6 +376,42 @@ TEST_F(SaveManagerTest, IndexListCodesPickTheirListAndOtherCodesWriteNothing) {
     EXPECT_EQ(Saved().at("CollectedOilGridCells"), "string:4;9,5;9,");
 }
 
+// ---- what gameplay records through its interface ----
+
+TEST_F(SaveManagerTest, WhatGameplayRecordsLandsInTheSavedLists) {
+    Build();
+    Frame();
+    SaveProgress& progress = *save;
+    EXPECT_EQ(SaveProgress::Instance.get(), &progress);
+    EXPECT_EQ(progress.TrackedBoat(), boatObject);
+
+    progress.RecordAnimal(2);
+    progress.RecordQuest(5);
+    progress.RecordOilCell({4, 9});
+    progress.RecordWaste(3, 1);
+    progress.RecordWaste(3, -1);  // a piece in no list stays recorded as such
+    EXPECT_TRUE(progress.RecordHintTrigger(save->hintTriggers[1].get()));
+    EXPECT_FALSE(progress.RecordHintTrigger(GameObject::Create("Unlisted")));
+    EXPECT_FALSE(progress.RecordHintTrigger(nullptr));
+    EXPECT_EQ(&progress.WasteOfArea(6), &save->allWasteLvl7);
+    EXPECT_THROW(progress.WasteOfArea(8), std::out_of_range);
+    EXPECT_THROW(progress.RecordWaste(-1, 0), std::out_of_range);
+    EXPECT_EQ(progress.AnimalsRecorded(), 1u);
+
+    progress.RequestSave();
+    const auto saved = Saved();
+    EXPECT_EQ(saved.at("CollectedAnimals"), "string:2,");
+    EXPECT_EQ(saved.at("questsCompleted"), "string:5,");
+    EXPECT_EQ(saved.at("CollectedOilGridCells"), "string:4;9,");
+    EXPECT_EQ(saved.at("CollectedWasteLvl4"), "string:1,-1,");
+    EXPECT_EQ(saved.at("hintTriggersCollected"), "string:1,");
+
+    // The stored values gameplay reads go through the store's own interface.
+    const SavedValues& values = *store;
+    EXPECT_TRUE(values.HasKey("xPosition"));
+    EXPECT_EQ(values.GetInt("NoSuchKey", 42), 42);
+}
+
 // ---- round trip ----
 
 TEST_F(SaveManagerTest, APlayedGameComesBackAfterARestart) {

@@ -84,6 +84,43 @@ TEST_F(ObjectTest, DelayedDestroyWaitsForGameTime) {
     EXPECT_FALSE(ref);
 }
 
+// An interface that is no Object, implemented by a component (listed second, so its address differs from the
+// component's).
+class Greeter {
+public:
+    virtual ~Greeter() = default;
+    virtual int Greet() const = 0;
+};
+class GreetingComponent : public eng::Behaviour, public Greeter {
+    ENG_COMPONENT(GreetingComponent)
+    int Greet() const override { return 7; }
+};
+
+TEST_F(ObjectTest, ARefToAnInterfaceFindsItsComponentAndReadsNullOnceItIsDestroyed) {
+    eng::GameObject* go = eng::GameObject::Create("Greets");
+    auto* component = go->AddComponent<GreetingComponent>();
+    eng::Ref<Greeter> ref = component;
+    ASSERT_EQ(ref.get(), static_cast<Greeter*>(component));
+    EXPECT_EQ(ref->Greet(), 7);
+    EXPECT_EQ(ref.object(), static_cast<eng::Object*>(component));
+    eng::Ref<Greeter> assigned;
+    assigned = static_cast<Greeter*>(component);
+    EXPECT_TRUE(assigned == ref);
+    EXPECT_EQ(eng::Object::FindObjectOfType<Greeter>(), static_cast<Greeter*>(component));
+
+    // An interface pointer that no Object stands behind gives a null Ref, not a wrong one.
+    struct Loose : Greeter {
+        int Greet() const override { return 1; }
+    } loose;
+    EXPECT_FALSE(eng::Ref<Greeter>(&loose));
+
+    eng::Object::Destroy(go);
+    RunFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_THROW(ref->Greet(), eng::MissingReferenceError);
+}
+
 TEST_F(ObjectTest, InstantiateClonesFieldsAndRemapsInnerReferences) {
     eng::GameObject* outsider = eng::GameObject::Create("Outsider");
     eng::GameObject* original = eng::GameObject::CreateTemplate("Boat");
