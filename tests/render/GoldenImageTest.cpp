@@ -51,7 +51,9 @@ constexpr int kChannelTolerance = 2;
 constexpr double kMaxDifferingShare = 0.001;
 
 fs::path GoldenDir() {
-    return fs::path(__FILE__).parent_path() / "golden";
+    // From the source folder, not __FILE__: the build may name sources by a path relative to the build folder,
+    // which does not hold from the folder ctest runs the test in.
+    return fs::path(SKIMMER_SOURCE_DIR) / "tests" / "render" / "golden";
 }
 
 bool UpdatingGoldens() {
