@@ -1,7 +1,7 @@
 #pragma once
-// What gameplay tells the save game, and the few stored values it reads or writes itself. Gameplay holds these
-// two interfaces only; the save manager and the save store (shell/) implement them, so the dependency runs one
-// way, from shell to gameplay.
+// What gameplay tells the save game, and the few stored values it reads or writes itself. Gameplay holds
+// these two interfaces only; the save manager and the save store (shell/) implement them, so the dependency
+// runs one way, from shell to gameplay.
 
 #include "engine/core/Ref.h"
 #include "engine/math/VectorInt.h"

@@ -51,8 +51,8 @@ constexpr int kChannelTolerance = 2;
 constexpr double kMaxDifferingShare = 0.001;
 
 fs::path GoldenDir() {
-    // From the source folder, not __FILE__: the build may name sources by a path relative to the build folder,
-    // which does not hold from the folder ctest runs the test in.
+    // From the source folder, not __FILE__: the build may name sources by a path relative to the build
+    // folder, which does not hold from the folder ctest runs the test in.
     return fs::path(SKIMMER_SOURCE_DIR) / "tests" / "render" / "golden";
 }
 
