@@ -57,7 +57,7 @@ ShoreShape EastCoast(int area) {
     shape.outline.push_back({kCoastX + kLandDepth, band.y + band.height});
     shape.outline.push_back({kCoastX + kLandDepth, band.y});
     shape.beachWidth = 2.0f;
-    shape.landTopY = 1.1f + 0.25f * static_cast<float>(area % 3);
+    shape.landTopY = LandTopY(area);
     shape.seed = static_cast<std::uint32_t>(11 + area);
     return shape;
 }

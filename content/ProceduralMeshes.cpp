@@ -910,4 +910,80 @@ std::shared_ptr<eng::Mesh> ProceduralMeshes::EnemyBoat() {
     });
 }
 
+std::shared_ptr<eng::Mesh> ProceduralMeshes::WaterCannon() {
+    return Cached("WaterCannon", [] {
+        MeshBuilder b;
+        b.Column(0.32f, 0.18f, 8, Palette::kMetalDark, Palette::kMetal, At({0, 0.09f, 0}));
+        b.Box({0.36f, 0.3f, 0.42f}, Palette::kWarningYellow, At({0, 0.33f, 0}));
+        b.Frustum(0.1f, 0.08f, 0.7f, 6, Palette::kMetal, At({0, 0.42f, 0.4f}, {90, 0, 0}));
+        b.Frustum(0.11f, 0.11f, 0.08f, 6, Palette::kRubber, At({0, 0.42f, 0.74f}, {90, 0, 0}));
+        return b.Build("WaterCannon");
+    });
+}
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::WaterBall() {
+    return Cached("WaterBall", [] {
+        MeshBuilder b;
+        b.Icosphere(0.5f, 1, Palette::kWaterFoam);
+        b.Icosphere(0.3f, 0, Palette::kWhite, At({0.12f, 0.2f, -0.1f}));
+        return b.Build("WaterBall");
+    });
+}
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::MagnetPost() {
+    return Cached("MagnetPost", [] {
+        MeshBuilder b;
+        b.Column(0.12f, 1.6f, 6, Palette::kMetalDark, Palette::kMetal, At({0, 0.8f, 0}));
+        b.Box({1.3f, 0.12f, 0.12f}, Palette::kWarningYellow, At({0.6f, 1.6f, 0}));
+        b.Box({0.2f, 0.2f, 0.2f}, Palette::kMetalDark, At({1.2f, 1.55f, 0}));
+        return b.Build("MagnetPost");
+    });
+}
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::MagnetHead() {
+    return Cached("MagnetHead", [] {
+        MeshBuilder b;
+        for (int i = 0; i < 3; ++i)
+            b.Box({0.06f, 0.14f, 0.06f}, Palette::kMetalDark,
+                  At({0, -0.1f - 0.15f * static_cast<float>(i), 0}));
+        b.Box({0.5f, 0.16f, 0.3f}, Palette::kSignalRed, At({0, -0.55f, 0}));
+        for (float side : {-1.0f, 1.0f})
+            b.Box({0.12f, 0.2f, 0.3f}, Palette::kMetal, At({side * 0.19f, -0.72f, 0}));
+        return b.Build("MagnetHead");
+    });
+}
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::Helicopter() {
+    return Cached("Helicopter", [] {
+        MeshBuilder b;
+        // Cabin, glass nose and engine housing.
+        b.Icosphere(1.0f, 1, Palette::kSignalRed, At({0, 1.1f, 0.2f}, {0, 0, 0}, {0.75f, 0.7f, 1.2f}));
+        b.Icosphere(1.0f, 1, Palette::kGlass, At({0, 1.2f, 0.85f}, {0, 0, 0}, {0.6f, 0.5f, 0.6f}));
+        b.Box({0.6f, 0.35f, 0.9f}, Palette::kWhite, At({0, 1.85f, -0.1f}));
+        b.Frustum(0.08f, 0.08f, 0.35f, 6, Palette::kMetalDark, At({0, 2.15f, 0}));
+        // Tail boom, fin and tail rotor.
+        b.Frustum(0.25f, 0.1f, 2.2f, 6, Palette::kSignalRed, At({0, 1.35f, -1.9f}, {-90, 0, 0}));
+        b.Box({0.06f, 0.6f, 0.35f}, Palette::kWhite, At({0, 1.6f, -2.95f}));
+        b.Box({0.04f, 0.7f, 0.1f}, Palette::kRubber, At({0.1f, 1.55f, -2.95f}, {0, 0, 20}));
+        // Skids.
+        for (float side : {-1.0f, 1.0f}) {
+            b.Box({0.08f, 0.08f, 2.0f}, Palette::kMetalDark, At({side * 0.6f, 0.04f, 0.15f}));
+            for (float z : {-0.4f, 0.7f})
+                b.Box({0.06f, 0.5f, 0.06f}, Palette::kMetalDark,
+                      At({side * 0.5f, 0.3f, z}, {0, 0, side * 20.0f}));
+        }
+        return b.Build("Helicopter");
+    });
+}
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::HelicopterRotor() {
+    return Cached("HelicopterRotor", [] {
+        MeshBuilder b;
+        b.Column(0.12f, 0.1f, 6, Palette::kMetalDark, Palette::kMetal);
+        b.Box({4.2f, 0.04f, 0.22f}, Palette::kRubber);
+        b.Box({0.22f, 0.04f, 4.2f}, Palette::kRubber);
+        return b.Build("HelicopterRotor");
+    });
+}
+
 }  // namespace content

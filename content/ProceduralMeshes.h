@@ -146,6 +146,18 @@ public:
     static std::shared_ptr<eng::Mesh> Flame();
     // A low snow mound lying on y = 0.
     static std::shared_ptr<eng::Mesh> SnowPatch(std::uint32_t seed, float radius = 1.0f);
+    // The boat's water cannon: a turret on a round base, its barrel pointing along +Z; base on y = 0.
+    static std::shared_ptr<eng::Mesh> WaterCannon();
+    // A water ball, a small blue-white icosphere of radius 0.5 (the cannon scales it down).
+    static std::shared_ptr<eng::Mesh> WaterBall();
+    // The magnet's post on y = 0 with its crane arm reaching 1.2 along +X at the top.
+    static std::shared_ptr<eng::Mesh> MagnetPost();
+    // The magnet itself, hanging from its origin: a short chain and a red horseshoe block below it.
+    static std::shared_ptr<eng::Mesh> MagnetHead();
+    // The reward helicopter's body with its tail and skids, nose towards +Z, skids on y = 0, about 4 long.
+    static std::shared_ptr<eng::Mesh> Helicopter();
+    // Its rotor: two crossed blades turning about Y, hub on the origin.
+    static std::shared_ptr<eng::Mesh> HelicopterRotor();
     // A leaking oil tanker, bow towards +Z, waterline at y = 0, 24 units long.
     static std::shared_ptr<eng::Mesh> Tanker();
     // The polluter's dark motor boat, bow towards +Z, waterline at y = 0, about 3.5 long.

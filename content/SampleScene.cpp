@@ -5,6 +5,7 @@
 #include "content/CoastWorld.h"
 #include "content/HarbourWorld.h"
 #include "content/OilGridWorld.h"
+#include "content/SpecialWasteWorld.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -68,6 +69,9 @@ void BuildSampleScene(eng::Scene& scene) {
     // The delivery point and the three upgrade stations near the start; they find the boat, the level
     // manager, the save manager and the input manager in the scene.
     const Harbour harbour = BuildHarbour(scene);
+
+    // The water cannon and the magnet on the boat, and the fires, metal and snow fields they deal with.
+    BuildSpecialWaste(scene, boat, areas);
 
     // What the save game saves and restores.
     save->saveSystem = store;

@@ -154,8 +154,63 @@ inline constexpr std::array<HintTrigger, 3> kHintTriggers = {{
 inline constexpr int kPlasticPerArea = 6;
 inline constexpr int kOilObjectsPerArea = 4;
 inline constexpr int kLandOilPerArea = 3;
+// The height of the land cap beside area `area` (the coast steps up from its beach to it).
+constexpr float LandTopY(int area) {
+    return 1.1f + 0.25f * static_cast<float>(area % 3);
+}
 // Land-oil patches lie on the beach, just inside the coast.
 inline constexpr float kLandOilX = kCoastX - 3.0f;
+
+// ---- Special waste: fire groups, metal and snow fields, in the save game's order ----
+// Three fire groups burn on the shore of area 4, each a few fires on the land just past the beach; pieces of
+// metal float in areas 5, 6 and 7; a snow field lies on the land of areas 6 and 7.
+inline constexpr float kShoreObjectX = kCoastX + 0.5f;  // where the land cap starts
+inline constexpr int kFireGroupCount = 3;
+inline constexpr int kFiresPerGroup = 3;
+constexpr eng::Vector3 FireGroupPosition(int group) {
+    return {kShoreObjectX, 0.0f, AreaCentre(4).z - 9.0f + 9.0f * static_cast<float>(group)};
+}
+// A fire's place inside its group.
+constexpr eng::Vector3 FireOffset(int fire) {
+    return {0.8f * static_cast<float>(fire % 2), 0.0f, 1.6f * static_cast<float>(fire) - 1.6f};
+}
+struct MetalSpot {
+    int area;
+    eng::Vector3 position;
+};
+inline constexpr std::array<MetalSpot, 15> kMetalSpots = {{
+    {5, {-30.0f, 0.0f, 150.0f}},
+    {5, {-12.0f, 0.0f, 168.0f}},
+    {5, {22.0f, 0.0f, 150.0f}},
+    {5, {36.0f, 0.0f, 166.0f}},
+    {5, {48.0f, 0.0f, 156.0f}},
+    {5, {-44.0f, 0.0f, 170.0f}},
+    {6, {-36.0f, 0.0f, 182.0f}},
+    {6, {-20.0f, 0.0f, 200.0f}},
+    {6, {26.0f, 0.0f, 184.0f}},
+    {6, {40.0f, 0.0f, 202.0f}},
+    {6, {-48.0f, 0.0f, 196.0f}},
+    {7, {-30.0f, 0.0f, 214.0f}},
+    {7, {24.0f, 0.0f, 232.0f}},
+    {7, {38.0f, 0.0f, 216.0f}},
+    {7, {-42.0f, 0.0f, 234.0f}},
+}};
+// A snow field: a grid of patches on the land, starting at `corner` (its south-west patch), `columns` along
+// X and `rows` along Z.
+struct SnowField {
+    int area;
+    eng::Vector3 corner;
+    int columns;
+    int rows;
+    float spacingX;
+    float spacingZ;
+};
+inline constexpr std::array<SnowField, 2> kSnowFields = {{
+    {6, {kShoreObjectX, 0.0f, 187.0f}, 6, 6, 1.3f, 1.6f},
+    {7, {kShoreObjectX, 0.0f, 215.0f}, 8, 10, 1.1f, 1.4f},
+}};
+// The reward helicopter shows up this far from the boat.
+inline constexpr eng::Vector3 kHelicopterOffset = {2.5f, 2.5f, 3.0f};
 
 // ---- Camera rig ----
 // The rig follows the boat from (+0.4, 10, -16.5), looking down 30 degrees.

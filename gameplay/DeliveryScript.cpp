@@ -9,6 +9,7 @@
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
+#include "gameplay/MagnetManager.h"
 #include "gameplay/Shrink.h"
 #include "gameplay/UpgradeStation.h"
 #include "gameplay/oilID.h"
@@ -83,7 +84,7 @@ void DeliveryScript::EnterDelivery() {
     SetBoatInDelivery(true);
     GameHooks::HideHint(hintsManager, kDeliveryHint);
     // 5. Metal on the magnet.
-    if (GameHooks::MagnetHasMetal(magnetManager)) {
+    if (MagnetManager* magnet = magnetManager.get(); magnet && magnet->hasMetal) {
         SellMetal();
         GameHooks::HideHint(hintsManager, kMetalHint);
     }
@@ -118,7 +119,7 @@ float DeliveryScript::MetalValue(int area) {
 
 void DeliveryScript::SellMetal() {
     PlayCoinSound();
-    GameHooks::ReleaseMagnetMetal(magnetManager, kMetalShrinkSeconds);
+    if (MagnetManager* magnet = magnetManager.get()) magnet->ReleaseMetal(kMetalShrinkSeconds);
     const float value = MetalValue(CurrentArea());
     if (CoinParticles* display = coinParticles.get()) display->coinsToEmitOverTime += std::floor(value);
     UpgradeStation::coins += value;

@@ -11,12 +11,7 @@ bool EndBossActivated(const eng::Ref<EndBoss>& /*boss*/) {
     return false;
 }
 void StartEndBoss(const eng::Ref<EndBoss>& /*boss*/) {}
-
-// Filled by the water-cannon tools' magnet.
-bool MagnetHasMetal(const eng::Ref<MagnetManager>& /*magnet*/) {
-    return false;
-}
-void ReleaseMagnetMetal(const eng::Ref<MagnetManager>& /*magnet*/, float /*shrinkSeconds*/) {}
+void FillUpEndBossWaterAndSink(eng::GameObject* /*bossObject*/) {}
 
 // Filled by the way-point arrow.
 eng::GameObject* WaypointArrow(eng::GameObject* /*arrowManager*/) {

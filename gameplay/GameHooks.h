@@ -1,6 +1,6 @@
 #pragma once
 // The places where gameplay and the save game reach subsystems that this build does not carry: the HUD's
-// hint panels, the menus, the way-point arrow, the end boss, the magnet and telemetry. Every such call goes
+// hint panels, the menus, the way-point arrow, the end boss and telemetry. Every such call goes
 // through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
 // concern nobody fills is plainly visible as a no-op rather than silently skipped. Until then each function
 // does nothing and returns the neutral value named on it.
@@ -17,7 +17,6 @@ class GameObject;
 }  // namespace eng
 class EndBoss;
 class HintsManager;
-class MagnetManager;
 class UIManager;
 
 namespace GameHooks {
@@ -30,12 +29,8 @@ void HideHint(const eng::Ref<HintsManager>& hints, int panel);
 // The boss fight has started; false without a boss.
 bool EndBossActivated(const eng::Ref<EndBoss>& boss);
 void StartEndBoss(const eng::Ref<EndBoss>& boss);
-
-// ---- magnet (MagnetManager) ----
-// A piece of metal hangs on the magnet; false without a magnet.
-bool MagnetHasMetal(const eng::Ref<MagnetManager>& magnet);
-// The metal on the magnet shrinks away over `shrinkSeconds` and the magnet is free again.
-void ReleaseMagnetMetal(const eng::Ref<MagnetManager>& magnet, float shrinkSeconds);
+// A water ball hit the boss whose own object is `bossObject` (may be null): it takes on water and sinks.
+void FillUpEndBossWaterAndSink(eng::GameObject* bossObject);
 
 // ---- way-point arrow (ArrowRotation on `arrowManager`) ----
 // The arrow's own object; null without an arrow.
