@@ -126,8 +126,9 @@ eng::GameObject* Prompt(eng::GameObject* parent, std::string name, std::string t
 
 // ---- the water cannon ----
 
-eng::GameObject* BuildBallTemplate() {
-    eng::GameObject* ball = eng::GameObject::CreateTemplate("WaterBall");
+// Owned by the scene, so a reload of the scene does not leave the old template behind.
+eng::GameObject* BuildBallTemplate(eng::Scene& scene) {
+    eng::GameObject* ball = scene.CreateTemplate("WaterBall");
     ball->SetLayer(kWaterBallLayer);
     auto* body = ball->AddComponent<eng::Rigidbody>();
     body->mass = kBallMass;
@@ -140,7 +141,8 @@ eng::GameObject* BuildBallTemplate() {
     ball->AddComponent<waterBallScript>();
     AddMesh(ball, ProceduralMeshes::WaterBall());
     // A trail of spray behind each ball.
-    eng::ParticleSystem* spray = AddParticles(ball, ProceduralMeshes::Sphere(0.08f, 0, Palette::kWaterFoam), 40);
+    eng::ParticleSystem* spray =
+        AddParticles(ball, ProceduralMeshes::Sphere(0.08f, 0, Palette::kWaterFoam), 40);
     spray->main.startLifetime = 0.3f;
     spray->main.startSpeed = 0.4f;
     spray->main.startSize = eng::MinMaxFloat(0.6f, 1.2f);
@@ -152,7 +154,7 @@ eng::GameObject* BuildBallTemplate() {
     return ball;
 }
 
-eng::GameObject* BuildWaterCannon(const BoatWorld& boat, LevelManager* levels) {
+eng::GameObject* BuildWaterCannon(eng::Scene& scene, const BoatWorld& boat, LevelManager* levels) {
     eng::GameObject* cannon = Child(boat.boat, "WaterCannon", {0.0f, BoatLayout::kDeckY, 1.85f});
     AddMesh(cannon, ProceduralMeshes::WaterCannon());
     eng::GameObject* origin = Child(cannon, "CannonOrigin", {0.0f, 0.42f, 0.85f});
@@ -163,7 +165,7 @@ eng::GameObject* BuildWaterCannon(const BoatWorld& boat, LevelManager* levels) {
     script->startSound = Sound(cannon, GeneratedSounds::SprayStart(), false, 0.6f);
     script->middleSound = Sound(cannon, GeneratedSounds::SprayLoop(), true, 0.5f);
     script->endSound = Sound(cannon, GeneratedSounds::SprayEnd(), false, 0.6f);
-    script->objectToPool = BuildBallTemplate();
+    script->objectToPool = BuildBallTemplate(scene);
     script->amountToPool = kBallPoolSize;
     // The cannon comes with area 2.
     cannon->SetActive(false);
@@ -176,8 +178,10 @@ eng::GameObject* BuildWaterCannon(const BoatWorld& boat, LevelManager* levels) {
 std::shared_ptr<eng::AnimatorController> MagnetSwing() {
     auto controller = std::make_shared<eng::AnimatorController>("MagnetSwing");
     eng::AnimatorState& idle = controller->AddState("Idle", 1.0f, {}, true);
-    idle.Channel("Magnet", eng::AnimatedProperty::LocalPositionY, eng::AnimationCurve({{0.0f, kMagnetRestY}}));
-    eng::AnimatorState& swing = controller->AddState(MagnetManager::kMagnetState, kMagnetSwingSeconds, "Idle");
+    idle.Channel("Magnet", eng::AnimatedProperty::LocalPositionY,
+                 eng::AnimationCurve({{0.0f, kMagnetRestY}}));
+    eng::AnimatorState& swing =
+        controller->AddState(MagnetManager::kMagnetState, kMagnetSwingSeconds, "Idle");
     swing.Channel("Magnet", eng::AnimatedProperty::LocalPositionY,
                   eng::AnimationCurve({{0.0f, kMagnetRestY},
                                        {0.35f, kMagnetDipY},
@@ -270,7 +274,8 @@ eng::GameObject* BuildFire(eng::GameObject* group, int index, float groundY) {
     trigger->isTrigger = true;
     trigger->center = {0.0f, 1.0f, 0.0f};
     trigger->size = {1.4f, 3.0f, 1.4f};
-    eng::ParticleSystem* flames = AddParticles(fire, ProceduralMeshes::Sphere(0.12f, 0, Palette::kFireOrange), 40);
+    eng::ParticleSystem* flames =
+        AddParticles(fire, ProceduralMeshes::Sphere(0.12f, 0, Palette::kFireOrange), 40);
     flames->main.startLifetime = eng::MinMaxFloat(0.5f, 0.9f);
     flames->main.startSpeed = eng::MinMaxFloat(0.6f, 1.4f);
     flames->main.startSize = eng::MinMaxFloat(0.6f, 1.3f);
@@ -284,7 +289,8 @@ eng::GameObject* BuildFire(eng::GameObject* group, int index, float groundY) {
     return fire;
 }
 
-eng::GameObject* BuildFireGroup(eng::Transform* root, int group, eng::GameObject* helicopter, SaveManager* save) {
+eng::GameObject* BuildFireGroup(eng::Transform* root, int group, eng::GameObject* helicopter,
+                                SaveManager* save) {
     eng::GameObject* go = eng::GameObject::Create("FireGroup" + std::to_string(group + 1), root);
     go->transform()->SetPosition(FireGroupPosition(group));
     auto* manager = go->AddComponent<FireManager>();
@@ -299,30 +305,39 @@ eng::GameObject* BuildMetal(eng::Transform* root, int index, const MetalSpot& sp
     go->tag = "Metal";
     go->transform()->SetPosition(spot.position);
     go->transform()->SetEulerAngles({0.0f, 37.0f * static_cast<float>(index), 0.0f});
+    go->transform()->SetLocalScale({1.8f, 1.8f, 1.8f});
     AddMesh(go, ProceduralMeshes::MetalScrap(static_cast<std::uint32_t>(index + 1)));
     // Tall enough for the dipping magnet to reach, too low for the magnet at rest.
     auto* trigger = go->AddComponent<eng::BoxCollider>();
     trigger->isTrigger = true;
-    trigger->center = {0.0f, 0.3f, 0.0f};
-    trigger->size = {1.4f, 1.0f, 1.4f};
+    trigger->center = {0.0f, 0.17f, 0.0f};
+    trigger->size = {0.8f, 0.55f, 0.8f};
     return go;
 }
 
-eng::GameObject* BuildSnowField(eng::Transform* root, int index, const SnowField& field, eng::GameObject* helicopter,
-                                SaveManager* save) {
+eng::GameObject* BuildSnowField(eng::Transform* root, int index, const SnowField& field,
+                                eng::GameObject* helicopter, SaveManager* save) {
     eng::GameObject* go = eng::GameObject::Create("SnowField" + std::to_string(index + 1), root);
     go->transform()->SetPosition(field.corner + eng::Vector3(0.0f, LandTopY(field.area), 0.0f));
     auto* manager = go->AddComponent<snowManager>();
     manager->helicopter = helicopter;
     manager->saveManagerScript = save;
+    // Bare ground under the patches, so the painted snow stands out on it.
+    const float width = field.spacingX * static_cast<float>(field.columns) + 1.2f;
+    const float depth = field.spacingZ * static_cast<float>(field.rows) + 1.2f;
+    eng::GameObject* ground =
+        Child(go, "BareGround", {0.5f * (width - 1.2f) - 0.2f, 0.02f, 0.5f * (depth - 1.2f) - 0.4f});
+    AddMesh(ground, ProceduralMeshes::Box({width, 0.04f, depth}, Palette::kDirt));
     for (int row = 0; row < field.rows; ++row) {
         for (int column = 0; column < field.columns; ++column) {
             const int n = row * field.columns + column;
-            eng::GameObject* patch = Child(go, "SnowPatch" + std::to_string(n + 1),
-                                           {field.spacingX * static_cast<float>(column) + 0.3f * static_cast<float>(row % 2),
-                                            0.0f, field.spacingZ * static_cast<float>(row)});
+            eng::GameObject* patch =
+                Child(go, "SnowPatch" + std::to_string(n + 1),
+                      {field.spacingX * static_cast<float>(column) + 0.3f * static_cast<float>(row % 2), 0.0f,
+                       field.spacingZ * static_cast<float>(row)});
             patch->tag = "snow";
-            AddMesh(patch, ProceduralMeshes::SnowPatch(static_cast<std::uint32_t>(n % 7), 0.9f))->SetEnabled(false);
+            AddMesh(patch, ProceduralMeshes::SnowPatch(static_cast<std::uint32_t>(n % 7), 0.9f))
+                ->SetEnabled(false);
             // Reaches up to where the balls fly over the land.
             auto* sphere = patch->AddComponent<eng::SphereCollider>();
             sphere->isTrigger = true;
@@ -343,7 +358,8 @@ SpecialWasteWorld BuildSpecialWaste(eng::Scene& scene, const BoatWorld& boat, co
     CoinParticles* coins = FindInScene<CoinParticles>(scene);
 
     // The tools on the boat and their prompts.
-    world.waterCannon = BuildWaterCannon(boat, levels);
+    world.waterCannon = BuildWaterCannon(scene, boat, levels);
+    world.ballTemplate = world.waterCannon->GetComponent<WaterCannonScript>()->objectToPool.get();
     BuildMagnet(boat, levels, save, world);
     if (auto* delivery = boat.boat->GetComponent<DeliveryScript>())
         delivery->magnetManager = world.magnet->GetComponent<MagnetManager>();
@@ -369,8 +385,8 @@ SpecialWasteWorld BuildSpecialWaste(eng::Scene& scene, const BoatWorld& boat, co
         }
         for (std::size_t f = 0; f < kSnowFields.size(); ++f) {
             if (kSnowFields[f].area != area) continue;
-            eng::GameObject* field =
-                BuildSnowField(root->transform(), static_cast<int>(f), kSnowFields[f], nextHelicopter(), save);
+            eng::GameObject* field = BuildSnowField(root->transform(), static_cast<int>(f), kSnowFields[f],
+                                                    nextHelicopter(), save);
             world.snowFields.push_back(field);
             world.specialWaste.push_back(field);
         }

@@ -18,7 +18,8 @@ eng::Routine HelicopterScript::delay() {
     co_await eng::Seconds(kPayDelay);
     // 3. The pay, by the area the boat is in now.
     if (eng::GameObject* b = boat.get()) {
-        if (BoatScript* script = b->GetComponent<BoatScript>(); script && script->coins) script->coins->Play();
+        if (BoatScript* script = b->GetComponent<BoatScript>(); script && script->coins)
+            script->coins->Play();
     }
     const float reward = Reward(levelManager ? levelManager->currentLevel : -1);
     UpgradeStation::coins += reward;

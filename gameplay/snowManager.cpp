@@ -6,7 +6,8 @@
 #include "shell/SaveManager.h"
 
 void snowManager::Start() {
-    if (eng::GameObject* go = eng::GameObject::Find("LevelManager")) levelManager = go->GetComponent<LevelManager>();
+    if (eng::GameObject* go = eng::GameObject::Find("LevelManager"))
+        levelManager = go->GetComponent<LevelManager>();
 }
 
 void snowManager::Update() {
