@@ -91,7 +91,8 @@ TEST_F(HelicopterScriptTest, AFireGroupPutOutCallsTheHelicopterOnce) {
     auto* fires = group->AddComponent<FireManager>();
     fires->helicopter = helicopterObject;
     fires->saveManagerScript = save;
-    for (int i = 0; i < 2; ++i) fires->fires.emplace_back(eng::GameObject::Create("Fire", group->transform()));
+    for (int i = 0; i < 2; ++i)
+        fires->fires.emplace_back(eng::GameObject::Create("Fire", group->transform()));
     save->specialWaste = {eng::GameObject::Create("Metal"), group};
     Frames(5);
     EXPECT_FALSE(helicopterObject->activeSelf());

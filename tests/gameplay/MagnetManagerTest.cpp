@@ -46,7 +46,9 @@ protected:
         magnet->metalOnMagnet = carried;
         Frames(1);
     }
-    eng::Collider& MetalCollider(int i) { return *save->specialWaste[static_cast<size_t>(i)]->GetComponent<eng::Collider>(); }
+    eng::Collider& MetalCollider(int i) {
+        return *save->specialWaste[static_cast<size_t>(i)]->GetComponent<eng::Collider>();
+    }
 
     SaveManager* save = nullptr;
     eng::GameObject* crane = nullptr;

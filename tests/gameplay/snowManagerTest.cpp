@@ -53,8 +53,9 @@ TEST_P(snowFieldTest, AFieldFinishesPastItsAreasCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, snowFieldTest,
-                         ::testing::Values(FieldCase{6, 33, false}, FieldCase{6, 34, true}, FieldCase{7, 34, false},
-                                           FieldCase{7, 72, false}, FieldCase{7, 73, true}, FieldCase{5, 80, false},
+                         ::testing::Values(FieldCase{6, 33, false}, FieldCase{6, 34, true},
+                                           FieldCase{7, 34, false}, FieldCase{7, 72, false},
+                                           FieldCase{7, 73, true}, FieldCase{5, 80, false},
                                            FieldCase{4, 80, false}));
 
 TEST_F(snowManagerTest, AFinishedFieldIsRecordedOnce) {

@@ -83,7 +83,8 @@ const HitCase kHitCases[] = {
      [](eng::GameObject* root) {
          EXPECT_FALSE(root->GetComponent<eng::SphereCollider>()->enabled());
          EXPECT_TRUE(root->GetComponent<eng::MeshRenderer>()->enabled());
-         EXPECT_EQ(root->transform()->parent()->gameObject()->GetComponent<snowManager>()->snowActivatedCount, 1);
+         EXPECT_EQ(root->transform()->parent()->gameObject()->GetComponent<snowManager>()->snowActivatedCount,
+                   1);
      }},
     {"TheEndBossTakesTheHit", "EndBossCollider",
      [](eng::GameObject* root) {
