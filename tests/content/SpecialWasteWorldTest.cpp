@@ -135,8 +135,9 @@ TEST_F(SpecialWasteWorldTest, TheToolsComeWithTheirAreasAndThePromptsWaitHidden)
     ASSERT_TRUE(levels->magnet);
     EXPECT_FALSE(levels->waterCannon->activeSelf());
     EXPECT_FALSE(levels->magnet->activeSelf());
-    for (eng::GameObject* prompt : {levels->cannonSpacebar.get(), levels->magnetKey.get(), levels->spacebarKey.get(),
-                                    levels->controllerButtonY.get(), levels->controllerButtonB.get()}) {
+    for (eng::GameObject* prompt :
+         {levels->cannonSpacebar.get(), levels->magnetKey.get(), levels->spacebarKey.get(),
+          levels->controllerButtonY.get(), levels->controllerButtonB.get()}) {
         ASSERT_NE(prompt, nullptr);
         EXPECT_FALSE(prompt->activeSelf()) << prompt->name;
     }
