@@ -212,7 +212,7 @@ eng::GameObject* BuildMagnet(const BoatWorld& boat, LevelManager* levels, SaveMa
     manager->saveManagerScript = save;
     // The carried metal shows at its own large local scale, so it hangs under a holder that scales it back.
     eng::GameObject* holder = Child(magnet, "MetalHolder", {0.0f, -0.95f, 0.0f});
-    holder->transform()->SetLocalScale({1.0f / 150.0f, 1.0f / 150.0f, 1.0f / 150.0f});
+    holder->transform()->SetLocalScale({1.0f / 110.0f, 1.0f / 110.0f, 1.0f / 110.0f});
     eng::GameObject* carried = Child(holder, "MetalOnMagnet", eng::Vector3::zero());
     AddMesh(carried, ProceduralMeshes::MetalScrap(99));
     carried->transform()->SetLocalScale(MagnetManager::kMetalOnMagnetScale);

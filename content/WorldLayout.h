@@ -206,8 +206,8 @@ struct SnowField {
     float spacingZ;
 };
 inline constexpr std::array<SnowField, 2> kSnowFields = {{
-    {6, {kShoreObjectX, 0.0f, 187.0f}, 6, 6, 1.3f, 1.6f},
-    {7, {kShoreObjectX, 0.0f, 215.0f}, 8, 10, 1.1f, 1.4f},
+    {6, {kShoreObjectX, 0.0f, 187.0f}, 6, 6, 1.05f, 1.6f},
+    {7, {kShoreObjectX, 0.0f, 215.0f}, 8, 10, 0.9f, 1.4f},
 }};
 // The reward helicopter shows up this far from the boat.
 inline constexpr eng::Vector3 kHelicopterOffset = {2.5f, 2.5f, 3.0f};

@@ -1,0 +1,207 @@
+// Whole-program runs of the tools' input scripts in content/scripts/, each from the save shipped beside it:
+// cannon-fire (the water cannon unlocks and puts out a fire group, the helicopter pays), magnet-metal (the
+// magnet unlocks and lifts a piece of metal) and snow-field (the cannon paints a snow field until the
+// helicopter pays).
+
+#include "engine/gfx/ImageFile.h"
+#include "ScenarioSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToolScriptsTest : public scenario::ScenarioTest {
+protected:
+    static fs::path ShippedSave(const std::string& script = "cannon-fire") {
+        return fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / (script + ".save.json");
+    }
+    // Puts the shipped save of `script` (with `changes` applied to its values) into the data folder.
+    void InstallSave(const std::map<std::string, std::string>& changes = {},
+                     const std::string& script = "cannon-fire") const {
+        nlohmann::ordered_json save = nlohmann::ordered_json::parse(scenario::ReadFile(ShippedSave(script)));
+        for (size_t i = 0; i < save["keys"].size(); ++i) {
+            const auto it = changes.find(save["keys"][i].get<std::string>());
+            if (it != changes.end()) save["values"][i] = it->second;
+        }
+        std::ofstream(fs::path(Data()) / "saveData99.json", std::ios::binary) << save.dump();
+    }
+    // What the save's cleaned cells pay when it is loaded: a quarter coin each.
+    static double CoinsOfTheShippedCells(const std::string& script = "cannon-fire") {
+        const nlohmann::json save = nlohmann::json::parse(scenario::ReadFile(ShippedSave(script)));
+        for (size_t i = 0; i < save["keys"].size(); ++i) {
+            if (save["keys"][i] != "CollectedOilGridCells") continue;
+            const std::string cells = save["values"][i];
+            return 0.25 * static_cast<double>(std::count(cells.begin(), cells.end(), ','));
+        }
+        return 0.0;
+    }
+    static const nlohmann::json& Fields(const nlohmann::json& state, const std::string& path,
+                                        const std::string& type) {
+        static const nlohmann::json none;
+        const nlohmann::json* object = FindObject(state, path);
+        if (!object) return none;
+        const nlohmann::json* fields = FindFields(*object, type);
+        return fields ? *fields : none;
+    }
+    static bool Active(const nlohmann::json& state, const std::string& path) {
+        const nlohmann::json* object = FindObject(state, path);
+        return object && (*object)["active"].get<bool>();
+    }
+    static double Coins(const nlohmann::json& state) {
+        return state["statics"]["UpgradeStation"]["coins"].get<double>();
+    }
+
+    // Pixels of a few telling colours in a screenshot.
+    struct Counts {
+        int foam = 0;   // the water balls' white-blue
+        int red = 0;    // the helicopter's body (and the boat's cabin)
+        int earth = 0;  // a snow field's bare ground
+    };
+    static Counts Count(const fs::path& file) {
+        eng::Image32 image;
+        std::string error;
+        EXPECT_TRUE(eng::ReadPng(file, image, &error)) << error;
+        Counts c;
+        for (const eng::Color32& t : image.texels) {
+            c.foam += t.r > 200 && t.g > 220 && t.b > 225;
+            c.red += t.r > 170 && t.g < 90 && t.b < 80;
+            c.earth += t.r > 110 && t.r < 170 && t.g > 70 && t.g < 120 && t.b < 90;
+        }
+        return c;
+    }
+};
+
+TEST_F(ToolScriptsTest, TheCannonUnlocksPutsOutAFireAndTheHelicopterPays) {
+    InstallSave();
+    const double start = CoinsOfTheShippedCells();
+    ASSERT_GT(start, 500.0);  // the cells of areas 1-4
+    const nlohmann::json state = RunAndDump(1400, ShippedScript("cannon-fire.jsonl"));
+    ASSERT_TRUE(state.contains("objects"));
+
+    // The cannon unlocked in area 3 and was used; the boat sailed on into area 5 (index 4).
+    const nlohmann::json& levels = Fields(state, "LevelManager", "LevelManager");
+    EXPECT_TRUE(levels["cannonUnlocked"].get<bool>());
+    EXPECT_TRUE(levels["HasPressedSprayAtLeastOnce"].get<bool>());
+    EXPECT_EQ(levels["currentLevel"], 4);
+    EXPECT_TRUE(Active(state, "Boat/WaterCannon"));
+    const nlohmann::json& cannon = Fields(state, "Boat/WaterCannon", "WaterCannonScript");
+    EXPECT_EQ(cannon["pooledObjects"].size(), cannon["amountToPool"].get<size_t>());
+    EXPECT_FALSE(cannon["isPlaying"].get<bool>());
+
+    // The first fire group is out and recorded; the others still burn.
+    EXPECT_FALSE(Active(state, "Special Waste/FireGroup1"));
+    for (int fire = 1; fire <= 3; ++fire)
+        EXPECT_FALSE(Active(state, "Special Waste/FireGroup1/Fire" + std::to_string(fire)));
+    EXPECT_TRUE(Active(state, "Special Waste/FireGroup2"));
+    EXPECT_TRUE(Active(state, "Special Waste/FireGroup3"));
+    EXPECT_EQ(Fields(state, "SaveManager", "SaveManager")["specialWasteCollected"],
+              nlohmann::json::array({0}));
+
+    // The helicopter came, paid area 5's 10 coins and left; nobody else called theirs.
+    EXPECT_DOUBLE_EQ(Coins(state), start + 10.0);
+    const nlohmann::json* helicopter = FindObject(state, "Helicopter1");
+    ASSERT_NE(helicopter, nullptr);
+    EXPECT_FALSE((*helicopter)["active"].get<bool>());
+    EXPECT_GT((*helicopter)["position"][2].get<double>(), 115.0);  // it showed up by the boat
+    for (int h = 2; h <= 5; ++h) EXPECT_FALSE(Active(state, "Helicopter" + std::to_string(h)));
+    const nlohmann::json& coins = Fields(state, "Coin Particles", "CoinParticles");
+    EXPECT_LT(coins["coinsToEmitOverTime"].get<double>(), 1.0);  // the 10 coins have flown
+}
+
+// The same run headless: the water balls fly towards the shore and the helicopter shows over the boat.
+TEST_F(ToolScriptsTest, TheSprayAndTheHelicopterShowInThePicture) {
+    InstallSave();
+    const fs::path before = Dir() / "before.png", spray = Dir() / "spray.png", paid = Dir() / "paid.png";
+    const scenario::RunResult run =
+        Run({"--headless", "--size", "640x360", "--frames", "1102", "--fixed-dt", "0.02", "--seed", "7",
+             "--data-dir", Data(), "--input-script", ShippedScript("cannon-fire.jsonl"), "--screenshot",
+             "875:" + before.string(), "--screenshot", "905:" + spray.string(), "--screenshot",
+             "1100:" + paid.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Counts still = Count(before), spraying = Count(spray), helicopter = Count(paid);
+    EXPECT_GT(spraying.foam, still.foam + 80);
+    EXPECT_GT(helicopter.red, still.red + 200);
+}
+
+// A game saved after the fire (in area 5, with the fire group recorded) comes back with the group out, its
+// reward rebuilt into the coins and no helicopter flying again.
+TEST_F(ToolScriptsTest, AFireGroupPutOutStaysOutAfterAReload) {
+    InstallSave({{"currentLevel", "int:4"},
+                 {"xPosition", "float:53"},
+                 {"zPosition", "float:121"},
+                 {"yRotation", "float:96"},
+                 {"SpecialWasteCollected", "string:0,"}});
+    const nlohmann::json state = RunAndDump(400, WriteScript({}));
+    ASSERT_TRUE(state.contains("objects"));
+    EXPECT_FALSE(Active(state, "Special Waste/FireGroup1"));
+    EXPECT_TRUE(Active(state, "Special Waste/FireGroup2"));
+    EXPECT_EQ(Fields(state, "SaveManager", "SaveManager")["specialWasteCollected"],
+              nlohmann::json::array({0}));
+    EXPECT_DOUBLE_EQ(Coins(state), CoinsOfTheShippedCells() + 10.0);
+    for (int h = 1; h <= 5; ++h) EXPECT_FALSE(Active(state, "Helicopter" + std::to_string(h)));
+    // The cannon is there (area 3 is behind the boat) and its pool is made.
+    EXPECT_TRUE(Active(state, "Boat/WaterCannon"));
+}
+
+// magnet-metal.jsonl: halfway through area 6 the magnet unlocks; one press swings it onto the piece of metal
+// floating beside the boat, which then hangs on the magnet while the boat sails on.
+TEST_F(ToolScriptsTest, TheMagnetUnlocksAndLiftsAPieceOfMetal) {
+    InstallSave({}, "magnet-metal");
+    const nlohmann::json state = RunAndDump(260, ShippedScript("magnet-metal.jsonl"));
+    ASSERT_TRUE(state.contains("objects"));
+    const nlohmann::json& levels = Fields(state, "LevelManager", "LevelManager");
+    EXPECT_TRUE(levels["magnetUnlocked"].get<bool>());
+    EXPECT_TRUE(levels["HasPressedMagnetAtLeastOnce"].get<bool>());
+    EXPECT_TRUE(Active(state, "Boat/MagnetCrane"));
+    EXPECT_TRUE(Fields(state, "Boat/MagnetCrane/Magnet", "MagnetManager")["hasMetal"].get<bool>());
+    EXPECT_TRUE(Active(state, "Boat/MagnetCrane/Magnet/MetalHolder/MetalOnMagnet"));
+    // The third piece of metal (special waste 5) was lifted; the others float on.
+    EXPECT_FALSE(Active(state, "Special Waste/Metal3"));
+    EXPECT_TRUE(Active(state, "Special Waste/Metal4"));
+    EXPECT_EQ(Fields(state, "SaveManager", "SaveManager")["specialWasteCollected"],
+              nlohmann::json::array({5}));
+    // Sold only at the delivery point.
+    EXPECT_DOUBLE_EQ(Coins(state), CoinsOfTheShippedCells("magnet-metal"));
+}
+
+// snow-field.jsonl: on area 7's shore the boat sweeps the cannon across the snow field until enough patches
+// show snow; the helicopter pays area 7's 30 coins.
+TEST_F(ToolScriptsTest, TheCannonPaintsASnowFieldAndTheHelicopterPays) {
+    InstallSave({}, "snow-field");
+    const nlohmann::json state = RunAndDump(700, ShippedScript("snow-field.jsonl"));
+    ASSERT_TRUE(state.contains("objects"));
+    const nlohmann::json* field = FindObject(state, "Special Waste/SnowField1");
+    ASSERT_NE(field, nullptr);
+    const nlohmann::json* snow = nullptr;
+    for (const auto& component : (*field)["components"])
+        if (component["type"] == "snowManager") snow = &component;
+    ASSERT_NE(snow, nullptr);
+    EXPECT_FALSE((*snow)["enabled"].get<bool>());
+    EXPECT_GE((*snow)["fields"]["snowActivatedCount"].get<int>(), 34);
+    EXPECT_TRUE((*field)["active"].get<bool>());  // the painted snow stays
+    EXPECT_EQ(Fields(state, "SaveManager", "SaveManager")["specialWasteCollected"],
+              nlohmann::json::array({9}));
+    EXPECT_DOUBLE_EQ(Coins(state), CoinsOfTheShippedCells("snow-field") + 30.0);
+    EXPECT_FALSE(Active(state, "Helicopter4"));  // it has been and gone
+    EXPECT_EQ(Fields(state, "Special Waste/SnowField2", "snowManager")["snowActivatedCount"], 0);
+}
+
+TEST_F(ToolScriptsTest, ThePaintedSnowCoversTheFieldInThePicture) {
+    InstallSave({}, "snow-field");
+    const fs::path bare = Dir() / "bare.png", painted = Dir() / "painted.png";
+    const scenario::RunResult run =
+        Run({"--headless", "--size", "640x360", "--frames", "302", "--fixed-dt", "0.02", "--seed", "7",
+             "--data-dir", Data(), "--input-script", ShippedScript("snow-field.jsonl"), "--screenshot",
+             "8:" + bare.string(), "--screenshot", "300:" + painted.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Counts before = Count(bare), after = Count(painted);
+    EXPECT_GT(before.earth, 3000);
+    EXPECT_LT(after.earth * 3, before.earth);
+}
+
+}  // namespace
