@@ -1,7 +1,7 @@
 #include "gameplay/FireManager.h"
 
 #include "gameplay/SpecialWaste.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 void FireManager::Update() {
     if (!AllFiresOut()) return;

@@ -5,10 +5,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "gameplay/SaveProgress.h"
 
 #include <vector>
-
-class SaveManager;
 
 class FireManager : public eng::Behaviour {
     ENG_COMPONENT(FireManager)
@@ -21,7 +20,7 @@ public:
     std::vector<eng::Ref<eng::GameObject>> fires;
     // The object carrying the reward helicopter.
     eng::Ref<eng::GameObject> helicopter;
-    eng::Ref<SaveManager> saveManagerScript;
+    eng::Ref<SaveProgress> saveManagerScript;
 
     void Update() override;
     void Fields(eng::FieldVisitor& visitor) override;

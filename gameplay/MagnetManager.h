@@ -6,13 +6,13 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "gameplay/SaveProgress.h"
 
 namespace eng {
 class Animator;
 class AudioSource;
 class Collider;
 }  // namespace eng
-class SaveManager;
 
 class MagnetManager : public eng::Behaviour {
     ENG_COMPONENT(MagnetManager)
@@ -33,7 +33,7 @@ public:
     bool hasMetal = false;
     eng::Ref<eng::AudioSource> bonk;
     eng::Ref<eng::AudioSource> chain;
-    eng::Ref<SaveManager> saveManagerScript;
+    eng::Ref<SaveProgress> saveManagerScript;
 
     void Start() override;
     void Update() override;

@@ -38,6 +38,9 @@ public:
     // The piece at `index` of area `area`'s waste was collected (-1 for a piece in no list, kept as such).
     // Throws std::out_of_range for an area outside 0-7.
     virtual void RecordWaste(int area, int index) = 0;
+    // A piece of special waste (a fire group, a snow field, a piece of metal) was finished or picked up;
+    // returns whether it is one of the save game's (only those are kept).
+    virtual bool RecordSpecialWaste(const eng::GameObject* object) = 0;
     // The boat the save game tracks; null before the save manager's start-up.
     virtual eng::GameObject* TrackedBoat() const = 0;
     // Writes the whole save game now. A failed write raises std::runtime_error.

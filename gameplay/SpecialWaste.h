@@ -1,18 +1,17 @@
 #pragma once
-// Recording special waste (fire groups, snow fields, metal) as collected in the save game: the object's
-// index in the save manager's special-waste array is appended to its collected list.
+// Recording special waste (fire groups, snow fields, metal) as finished in the save game, with a warning for
+// an object the save game does not list (it would come back after a reload).
 
 #include "engine/core/Ref.h"
 
 namespace eng {
 class GameObject;
 }
-class SaveManager;
+class SaveProgress;
 
 namespace SpecialWaste {
 
-// Appends the index of `object` in save->specialWaste to save->specialWasteCollected. An object the array
-// does not list is logged and not recorded; without a save manager nothing happens. Returns the index, or -1.
-int RecordCollected(const eng::Ref<SaveManager>& save, eng::GameObject& object);
+// Records `object` through `save`; without a save game nothing happens. Returns whether it was recorded.
+bool RecordCollected(const eng::Ref<SaveProgress>& save, eng::GameObject& object);
 
 }  // namespace SpecialWaste

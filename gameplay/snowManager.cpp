@@ -3,7 +3,7 @@
 #include "gameplay/GameHooks.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/SpecialWaste.h"
-#include "shell/SaveManager.h"
+#include "gameplay/SaveProgress.h"
 
 void snowManager::Start() {
     if (eng::GameObject* go = eng::GameObject::Find("LevelManager"))

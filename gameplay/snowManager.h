@@ -6,10 +6,10 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflection.h"
+#include "gameplay/SaveProgress.h"
 
 class HintsManager;
 class LevelManager;
-class SaveManager;
 
 class snowManager : public eng::Behaviour {
     ENG_COMPONENT(snowManager)
@@ -28,7 +28,7 @@ public:
     // Patches painted so far (each counts once: a painted patch's collider is off).
     int snowActivatedCount = 0;
     eng::Ref<HintsManager> hintsManager;
-    eng::Ref<SaveManager> saveManagerScript;
+    eng::Ref<SaveProgress> saveManagerScript;
     // Found at start on the object named "LevelManager".
     eng::Ref<LevelManager> levelManager;
 

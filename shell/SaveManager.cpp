@@ -218,6 +218,17 @@ bool SaveManager::RecordHintTrigger(const eng::GameObject* trigger) {
     return false;
 }
 
+bool SaveManager::RecordSpecialWaste(const eng::GameObject* object) {
+    if (!object) return false;
+    for (std::size_t i = 0; i < specialWaste.size(); ++i) {
+        if (specialWaste[i].get() == object) {
+            specialWasteCollected.push_back(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 const std::vector<eng::Ref<eng::GameObject>>& SaveManager::WasteOfArea(int area) {
     return WasteArray(area);
 }

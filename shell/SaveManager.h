@@ -129,6 +129,7 @@ public:
     void RecordOilCell(eng::Vector2Int cell) override;
     void RecordQuest(int area) override;
     bool RecordHintTrigger(const eng::GameObject* trigger) override;
+    bool RecordSpecialWaste(const eng::GameObject* object) override;
     const std::vector<eng::Ref<eng::GameObject>>& WasteOfArea(int area) override;
     void RecordWaste(int area, int index) override;
     eng::GameObject* TrackedBoat() const override;

@@ -393,6 +393,10 @@ TEST_F(SaveManagerTest, WhatGameplayRecordsLandsInTheSavedLists) {
     EXPECT_TRUE(progress.RecordHintTrigger(save->hintTriggers[1].get()));
     EXPECT_FALSE(progress.RecordHintTrigger(GameObject::Create("Unlisted")));
     EXPECT_FALSE(progress.RecordHintTrigger(nullptr));
+    EXPECT_TRUE(progress.RecordSpecialWaste(save->specialWaste[2].get()));
+    EXPECT_TRUE(progress.RecordSpecialWaste(save->specialWaste[0].get()));
+    EXPECT_FALSE(progress.RecordSpecialWaste(GameObject::Create("UnlistedFire")));
+    EXPECT_FALSE(progress.RecordSpecialWaste(nullptr));
     EXPECT_EQ(&progress.WasteOfArea(6), &save->allWasteLvl7);
     EXPECT_THROW(progress.WasteOfArea(8), std::out_of_range);
     EXPECT_THROW(progress.RecordWaste(-1, 0), std::out_of_range);
@@ -405,6 +409,7 @@ TEST_F(SaveManagerTest, WhatGameplayRecordsLandsInTheSavedLists) {
     EXPECT_EQ(saved.at("CollectedOilGridCells"), "string:4;9,");
     EXPECT_EQ(saved.at("CollectedWasteLvl4"), "string:1,-1,");
     EXPECT_EQ(saved.at("hintTriggersCollected"), "string:1,");
+    EXPECT_EQ(saved.at("SpecialWasteCollected"), "string:2,0,");
 
     // The stored values gameplay reads go through the store's own interface.
     const SavedValues& values = *store;
