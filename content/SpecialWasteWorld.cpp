@@ -111,15 +111,53 @@ eng::ParticleSystem* AddParticles(eng::GameObject* go, std::shared_ptr<eng::Mesh
     return system;
 }
 
-// A key or button prompt: a label low on the screen, hidden until the game shows it.
-eng::GameObject* Prompt(eng::GameObject* parent, std::string name, std::string text) {
-    eng::GameObject* go = Child(parent, std::move(name), {0.0f, -3.4f, 12.0f});
+// A flat-coloured material for the prompts' icons, which face the camera and take no light.
+std::shared_ptr<eng::Material> FlatMaterial(const eng::Color& color) {
+    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Unlit/Color"));
+    material->name = "Prompt";
+    material->SetColor("_Color", color);
+    return material;
+}
+
+void AddFlatMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh, const eng::Color& color) {
+    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
+    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(FlatMaterial(color));
+}
+
+// What a prompt shows: the key or the gamepad button to press.
+enum class PromptIcon { None, SpaceBar, Key, Button };
+
+// A key or button prompt low on the screen (a child of the camera, facing it), hidden until the game shows
+// it: an icon of the key or button, with its label beside it.
+eng::GameObject* Prompt(eng::GameObject* parent, std::string name, std::string text, PromptIcon icon,
+                        const eng::Color& color = Palette::kWhite) {
+    // Near the bottom edge of the picture, close to the camera so it stays above the water.
+    eng::GameObject* go = Child(parent, std::move(name), {0.0f, -6.8f, 3.0f});
+    go->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
     auto* label = go->AddComponent<eng::TextMesh3D>();
     label->text = std::move(text);
     label->color = Palette::kWhite;
     label->characterSize = 0.45f;
     label->anchor = eng::TextAnchor::MiddleCenter;
     label->alignment = eng::TextAlignment::Center;
+    if (icon != PromptIcon::None) {
+        // A dark rim behind a lighter face (nearer the camera, which looks along +Z).
+        eng::GameObject* rim = Child(go, "Rim", {0.0f, 0.0f, 0.05f});
+        eng::GameObject* face = Child(go, "Face", {0.0f, 0.0f, 0.0f});
+        if (icon == PromptIcon::Button) {
+            rim->transform()->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+            face->transform()->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+            AddFlatMesh(rim, ProceduralMeshes::Cylinder(0.42f, 0.04f, 12, Palette::kRubber),
+                        Palette::kRubber);
+            AddFlatMesh(face, ProceduralMeshes::Cylinder(0.34f, 0.04f, 12, color), color);
+        } else {
+            const eng::Vector2 size =
+                icon == PromptIcon::SpaceBar ? eng::Vector2(2.2f, 0.5f) : eng::Vector2(0.55f, 0.55f);
+            AddFlatMesh(rim, ProceduralMeshes::Box({size.x + 0.12f, size.y + 0.12f, 0.04f}, Palette::kRubber),
+                        Palette::kRubber);
+            AddFlatMesh(face, ProceduralMeshes::Box({size.x, size.y, 0.04f}, color), color);
+        }
+    }
     go->SetActive(false);
     return go;
 }
@@ -231,14 +269,18 @@ eng::GameObject* BuildMagnet(const BoatWorld& boat, LevelManager* levels, SaveMa
 void BuildPrompts(eng::GameObject* camera, LevelManager* levels) {
     if (!camera || !levels) return;
     eng::GameObject* prompts = Child(camera, "Tool Prompts", eng::Vector3::zero());
-    levels->cannonSpacebar = Prompt(prompts, "CannonSpacebar", "[Space] water cannon");
-    levels->magnetKey = Prompt(prompts, "MagnetKey", "[F] magnet");
-    levels->spacebarKey = Prompt(prompts, "SnowCannonSpacebar", "[Space] snow cannon");
-    levels->controllerButtonA = Prompt(prompts, "ControllerButtonA", "(A)");
-    levels->controllerButtonB = Prompt(prompts, "ControllerButtonB", "(B) magnet");
-    levels->controllerButtonX = Prompt(prompts, "ControllerButtonX", "(X)");
-    levels->controllerButtonY = Prompt(prompts, "ControllerButtonY", "(Y) water cannon");
-    levels->controllerButtonEmpty = Prompt(prompts, "ControllerButtonEmpty", "");
+    levels->cannonSpacebar = Prompt(prompts, "CannonSpacebar", "Space", PromptIcon::SpaceBar);
+    levels->magnetKey = Prompt(prompts, "MagnetKey", "F", PromptIcon::Key);
+    levels->spacebarKey = Prompt(prompts, "SnowCannonSpacebar", "Space", PromptIcon::SpaceBar);
+    levels->controllerButtonA =
+        Prompt(prompts, "ControllerButtonA", "A", PromptIcon::Button, Palette::kStationCollector);
+    levels->controllerButtonB =
+        Prompt(prompts, "ControllerButtonB", "B", PromptIcon::Button, Palette::kSignalRed);
+    levels->controllerButtonX =
+        Prompt(prompts, "ControllerButtonX", "X", PromptIcon::Button, Palette::kStationTank);
+    levels->controllerButtonY =
+        Prompt(prompts, "ControllerButtonY", "Y", PromptIcon::Button, Palette::kWarningYellow);
+    levels->controllerButtonEmpty = Prompt(prompts, "ControllerButtonEmpty", "", PromptIcon::None);
 }
 
 // ---- helicopters ----

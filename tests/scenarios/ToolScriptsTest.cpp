@@ -148,6 +148,29 @@ TEST_F(ToolScriptsTest, AFireGroupPutOutStaysOutAfterAReload) {
     EXPECT_TRUE(Active(state, "Boat/WaterCannon"));
 }
 
+// With a gamepad in use, crossing the water cannon's hint shows the cannon's button prompt, and the first
+// spray takes it away again.
+TEST_F(ToolScriptsTest, WithAGamepadTheCannonsPromptShowsAtItsHintUntilTheFirstSpray) {
+    InstallSave({{"xPosition", "float:40"}, {"zPosition", "float:50"}});  // just short of the hint
+    const std::string prompt = "CameraMount/Main Camera/Tool Prompts/ControllerButtonY";
+    const std::vector<std::string> drive = {R"({"frame":0,"gamepad":"leftStick","x":0,"y":0})",
+                                            R"({"frame":5,"gamepad":"rightTrigger","value":1})",
+                                            R"({"frame":150,"gamepad":"rightTrigger","value":0})"};
+    const nlohmann::json shown = RunAndDump(200, WriteScript(drive));
+    ASSERT_TRUE(shown.contains("objects"));
+    EXPECT_TRUE(Active(shown, prompt));
+    EXPECT_FALSE(Active(shown, "CameraMount/Main Camera/Tool Prompts/CannonSpacebar"));
+    EXPECT_FALSE(Active(shown, "LevelManager/WatercannonHint"));
+
+    InstallSave({{"xPosition", "float:40"}, {"zPosition", "float:50"}});
+    std::vector<std::string> sprayed = drive;
+    sprayed.push_back(R"({"frame":200,"gamepad":"buttonNorth","down":true})");
+    const nlohmann::json used = RunAndDump(230, WriteScript(sprayed));
+    EXPECT_FALSE(Active(used, prompt));
+    EXPECT_TRUE(Fields(used, "LevelManager", "LevelManager")["HasPressedSprayAtLeastOnce"].get<bool>());
+    EXPECT_TRUE(Fields(used, "Boat/WaterCannon", "WaterCannonScript")["isPlaying"].get<bool>());
+}
+
 // magnet-metal.jsonl: halfway through area 6 the magnet unlocks; one press swings it onto the piece of metal
 // floating beside the boat, which then hangs on the magnet while the boat sails on.
 TEST_F(ToolScriptsTest, TheMagnetUnlocksAndLiftsAPieceOfMetal) {
