@@ -30,8 +30,8 @@ const char* CommandLineUsage() {
            "DIR]\n"
            "               [--scene NAME] [--input-script FILE] [--screenshot FRAME:FILE.png] [--dump-state "
            "FILE]\n"
-           "               [--frame-report FILE] [--log FILE] [--culture NAME] [--set KEY=VALUE] [--seed "
-           "N]\n";
+           "               [--frame-report FILE] [--audio-trace FILE] [--log FILE] [--culture NAME]\n"
+           "               [--set KEY=VALUE] [--seed N]\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string* error) {
@@ -95,6 +95,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         } else if (arg == "--dump-state") {
             if (!value(v) || v.empty()) return fail("--dump-state needs a file");
             out.dumpState = v;
+        } else if (arg == "--audio-trace") {
+            if (!value(v) || v.empty()) return fail("--audio-trace needs a file");
+            out.audioTrace = v;
         } else if (arg == "--frame-report") {
             if (!value(v) || v.empty()) return fail("--frame-report needs a file");
             out.frameReport = v;

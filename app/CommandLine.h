@@ -2,7 +2,7 @@
 // The skimmer command line:
 //   skimmer [--headless | --no-gpu] [--size WxH] [--frames N] [--fixed-dt S] [--data-dir DIR] [--scene NAME]
 //           [--input-script FILE] [--screenshot FRAME:FILE.png] [--dump-state FILE] [--frame-report FILE]
-//           [--log FILE] [--culture NAME] [--set KEY=VALUE] [--seed N]
+//           [--audio-trace FILE] [--log FILE] [--culture NAME] [--set KEY=VALUE] [--seed N]
 
 #include "engine/platform/Display.h"
 
@@ -27,6 +27,7 @@ struct CommandLine {
     std::vector<Screenshot> screenshots;
     std::string dumpState;
     std::string frameReport;
+    std::string audioTrace;
     std::string logFile;
     std::string culture;
     std::vector<std::string> settings;  // KEY=VALUE

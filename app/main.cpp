@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ExecutionOrderTable.h"
+#include "content/GameAudio.h"
 #include "content/PipelineLook.h"
 #include "content/Scenes.h"
 #include "engine/core/EventBus.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioTrace.h"
 #include "engine/gfx/Graphics.h"
 #include "engine/gfx/pipeline/FrameReport.h"
 #include "engine/input/InputSystem.h"
@@ -208,6 +210,11 @@ int main(int argc, char** argv) {
     eng::Physics::Install();
     // Headless and no-GPU runs are tests and tools: they keep the audio state but open no sound device.
     eng::Audio::Install(cl.mode == eng::DisplayMode::Window);
+    if (!cl.audioTrace.empty() &&
+        !eng::AudioTrace::Enable(cl.audioTrace, content::GameMixer(), {"MusicVolume", "SFXVolume"}, &error)) {
+        std::fprintf(stderr, "skimmer: --audio-trace: %s\n", error.c_str());
+        return kExitUsage;
+    }
 
     // Start-up hooks that run before the first scene.
     eng::EventBus::ClearAllSubscribers();
@@ -223,6 +230,10 @@ int main(int argc, char** argv) {
     // Preferences stay in memory while the game runs; they reach the disk once, on the way out.
     eng::PlayerPrefs::Save();
     int exitCode = kExitOk;
+    if (!cl.audioTrace.empty() && !eng::AudioTrace::Disable()) {
+        eng::Log::Error(fmt::format("The audio trace '{}' could not be written", cl.audioTrace));
+        exitCode = kExitFailure;
+    }
     if (!cl.dumpState.empty()) {
         std::string dumpError;
         if (!eng::WriteStateDump(cl.dumpState, &dumpError)) {

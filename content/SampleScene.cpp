@@ -1,12 +1,13 @@
 #include "content/SampleScene.h"
 
+#include "content/AmbienceWorld.h"
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
 #include "content/CoastWorld.h"
+#include "content/GameAudio.h"
 #include "content/HarbourWorld.h"
 #include "content/OilGridWorld.h"
 #include "content/SpecialWasteWorld.h"
-#include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -46,7 +47,7 @@ void BuildSampleScene(eng::Scene& scene) {
     const OilGridWorld oil = BuildOilGridWorld(scene);
     const BoatWorld boat = BuildBoat(scene);
     ConnectBoat(boat, oil);
-    boat.script->mainMixer = eng::AudioMixer::CreateDefault();
+    boat.script->mainMixer = GameMixer();
 
     // The eight areas: level manager, gates, markers, waste, barrels, quest givers, hint triggers, camera
     // rig.
@@ -84,6 +85,9 @@ void BuildSampleScene(eng::Scene& scene) {
     for (eng::GameObject* barrel : areas.barrels) save->animals.emplace_back(barrel);
     for (eng::GameObject* giver : areas.questGivers) save->questNPCs.emplace_back(giver);
     for (eng::GameObject* trigger : areas.hintTriggers) save->hintTriggers.emplace_back(trigger);
+
+    // Music, bird song, weather and the harbour's footbridge, lamp and turbines.
+    BuildAmbience(scene, areas.levelManager, boat.boat, areas.camera);
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);

@@ -115,6 +115,10 @@ void Audio::SetCapture(std::function<void(std::span<const float>)> capture) {
     S().capture = std::move(capture);
 }
 
+std::span<AudioSource* const> Audio::sources() {
+    return S().sources;
+}
+
 void Audio::Register(AudioSource* source) {
     S().sources.push_back(source);
 }

@@ -34,6 +34,9 @@ public:
     // Tests and tools use it; an empty function removes it.
     static void SetCapture(std::function<void(std::span<const float>)> capture);
 
+    // Every source that exists, in creation order (valid until a source is created or destroyed).
+    static std::span<AudioSource* const> sources();
+
     // Engine side: sources register themselves while they exist.
     static void Register(AudioSource* source);
     static void Unregister(AudioSource* source);

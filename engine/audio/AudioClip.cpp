@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -94,7 +95,62 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::CreateStream(std::string name, int lengthSamples, int channels,
+                                                   int frequency, PcmReader reader) {
+    if (lengthSamples < 0 || !ValidFormat(channels, frequency) || !reader) {
+        return Fail(nullptr,
+                    fmt::format("AudioClip '{}': cannot stream {} frames of {} channels at {} Hz{}", name,
+                                lengthSamples, channels, frequency, reader ? "" : " without a reader"));
+    }
+    auto clip = std::make_shared<AudioClip>(std::move(name), 0, channels, frequency);
+    clip->frames_ = lengthSamples;
+    clip->reader_ = std::move(reader);
+    return clip;
+}
+
+const std::vector<float>& AudioClip::StreamBlock(int block) const {
+    ++useCounter_;
+    if (lastBlock_ >= 0 && blocks_[static_cast<size_t>(lastBlock_)].index == block) {
+        blocks_[static_cast<size_t>(lastBlock_)].lastUse = useCounter_;
+        return blocks_[static_cast<size_t>(lastBlock_)].samples;
+    }
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        if (blocks_[i].index == block) {
+            lastBlock_ = static_cast<int>(i);
+            blocks_[i].lastUse = useCounter_;
+            return blocks_[i].samples;
+        }
+    }
+    // Not cached: reuse the least recently read slot once all are taken.
+    size_t slot = blocks_.size();
+    if (blocks_.size() < static_cast<size_t>(kStreamCachedBlocks)) {
+        blocks_.emplace_back();
+    } else {
+        slot = 0;
+        for (size_t i = 1; i < blocks_.size(); ++i) {
+            if (blocks_[i].lastUse < blocks_[slot].lastUse) slot = i;
+        }
+    }
+    if (slot == blocks_.size()) slot = blocks_.size() - 1;
+    CachedBlock& b = blocks_[slot];
+    b.index = block;
+    b.lastUse = useCounter_;
+    b.samples.assign(static_cast<size_t>(kStreamBlockFrames) * static_cast<size_t>(channels_), 0.0f);
+    const int first = block * kStreamBlockFrames;
+    const int count = std::min(kStreamBlockFrames, frames_ - first);
+    if (count > 0) {
+        reader_(first, std::span<float>(b.samples.data(), static_cast<size_t>(count) * channels_));
+    }
+    lastBlock_ = static_cast<int>(slot);
+    return b.samples;
+}
+
+int AudioClip::cachedBlockCount() const {
+    return static_cast<int>(blocks_.size());
+}
+
 bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
+    if (reader_) return false;
     if (offsetSamples < 0 || (frames_ > 0 && offsetSamples >= frames_) || data_.empty()) return false;
     size_t pos = static_cast<size_t>(offsetSamples) * channels_;
     for (float v : data) {
@@ -105,6 +161,19 @@ bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
 }
 
 bool AudioClip::GetData(std::span<float> data, int offsetSamples) const {
+    if (reader_) {
+        if (offsetSamples < 0 || frames_ == 0 || offsetSamples >= frames_) return false;
+        int frame = offsetSamples;
+        int channel = 0;
+        for (float& v : data) {
+            v = ReadSample(frame, channel);
+            if (++channel == channels_) {
+                channel = 0;
+                if (++frame == frames_) frame = 0;
+            }
+        }
+        return true;
+    }
     if (offsetSamples < 0 || (frames_ > 0 && offsetSamples >= frames_) || data_.empty()) return false;
     size_t pos = static_cast<size_t>(offsetSamples) * channels_;
     for (float& v : data) {

@@ -196,8 +196,10 @@ bool AudioSource::AdvanceVoice(Voice& v, double seconds, bool looping, float* ou
             int i1 = i0 + 1;
             if (i1 > last) i1 = looping ? 0 : last;
             const float t = static_cast<float>(p - std::floor(p));
-            const float l = c->Sample(i0, 0) + (c->Sample(i1, 0) - c->Sample(i0, 0)) * t;
-            const float r = c->Sample(i0, right) + (c->Sample(i1, right) - c->Sample(i0, right)) * t;
+            const float l0 = c->ReadSample(i0, 0), l1 = c->ReadSample(i1, 0);
+            const float r0 = c->ReadSample(i0, right), r1 = c->ReadSample(i1, right);
+            const float l = l0 + (l1 - l0) * t;
+            const float r = r0 + (r1 - r0) * t;
             out[2 * i] += l * gain;
             out[2 * i + 1] += r * gain;
             p += step;
