@@ -202,9 +202,8 @@ eng::GameObject* BuildBridge(eng::Scene& scene, eng::GameObject*& lamp) {
 // Little wind turbines on the harbour shore behind the sea wall and on the pier; each rotor starts turning
 // after its own delay.
 void BuildTurbines(eng::Scene& scene) {
-    const std::array<eng::Vector3, 3> spots = {{{-9.0f, 0.8f, kSeaMinZ - 2.5f},
-                                                {7.0f, 0.8f, kSeaMinZ - 3.0f},
-                                                {16.0f, 0.0f, 4.5f}}};
+    const std::array<eng::Vector3, 3> spots = {
+        {{-9.0f, 0.8f, kSeaMinZ - 2.5f}, {7.0f, 0.8f, kSeaMinZ - 3.0f}, {16.0f, 0.0f, 4.5f}}};
     eng::GameObject* root = scene.CreateGameObject("Turbines");
     auto material = WorldMaterial();
     int n = 0;

@@ -16,7 +16,7 @@ class SoundsStaticData;
 namespace content {
 
 struct AmbienceWorld {
-    eng::GameObject* music = nullptr;    // MusicManager with its audio source
+    eng::GameObject* music = nullptr;     // MusicManager with its audio source
     eng::GameObject* ambience = nullptr;  // SoundManager with the bird song
     eng::GameObject* weather = nullptr;   // WeatherSystem with its particle systems and sounds
     eng::GameObject* bridge = nullptr;    // carries the OcclusionFader

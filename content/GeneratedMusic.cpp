@@ -42,7 +42,7 @@ struct Song {
     bool loop;
     const char* use;
     float bpm;
-    int tonic;                 // MIDI note of the key's tonic in the melody's octave
+    int tonic;  // MIDI note of the key's tonic in the melody's octave
     Mode mode;
     std::array<int, 8> chords;  // scale degree (0-6) of each bar's triad, repeated over the bars
     int bars;                   // a multiple of 8
@@ -55,30 +55,174 @@ struct Song {
 };
 
 const Song kSongs[] = {
-    {"OpenWaterTheme", false, "universal: always in the rotation", 100, 60, kMajor, {0, 4, 5, 3, 0, 4, 3, 4}, 16,
-     Instrument::Flute, true, Drums::Light, false, 0.45f, 1},
-    {"Area1Theme", false, "area 1", 108, 62, kMajor, {0, 3, 0, 4, 0, 3, 4, 0}, 16, Instrument::Pluck, false,
-     Drums::Full, false, 0.55f, 11},
-    {"Area2Theme", false, "area 2", 96, 65, kMajor, {0, 5, 1, 4, 0, 5, 1, 4}, 16, Instrument::Flute, true,
-     Drums::Light, false, 0.4f, 12},
-    {"Area3Theme", false, "area 3", 112, 57, kMixolydian, {0, 6, 3, 0, 0, 6, 3, 4}, 16, Instrument::Pluck,
-     false, Drums::Full, false, 0.6f, 13},
-    {"Area4Theme", false, "area 4", 100, 64, kMajor, {0, 2, 3, 4, 5, 3, 1, 4}, 16, Instrument::Bell, true,
-     Drums::Light, false, 0.4f, 14},
-    {"Area5Theme", false, "area 5", 92, 57, kMinor, {0, 5, 2, 6, 0, 5, 2, 6}, 16, Instrument::Flute, false,
-     Drums::Full, false, 0.45f, 15},
-    {"Area6Theme", false, "area 6", 88, 62, kDorian, {0, 3, 0, 4, 0, 3, 6, 4}, 16, Instrument::Pluck, true,
-     Drums::Light, false, 0.4f, 16},
-    {"Area7Theme", false, "area 7", 84, 64, kMinor, {0, 3, 5, 4, 0, 3, 5, 6}, 16, Instrument::Bell, false,
-     Drums::Light, false, 0.35f, 17},
-    {"Area8Theme", false, "area 8", 80, 60, kMinor, {0, 5, 3, 4, 0, 5, 3, 4}, 16, Instrument::Flute, false,
-     Drums::Full, false, 0.35f, 18},
-    {"StoryTheme", false, "the opening story", 72, 65, kMajor, {0, 3, 5, 4, 0, 3, 4, 0}, 16, Instrument::Bell,
-     false, Drums::None, false, 0.3f, 21},
-    {"BossTheme", true, "the end boss", 140, 62, kMinor, {0, 5, 6, 0, 0, 5, 3, 4}, 16, Instrument::Flute, false,
-     Drums::Driving, true, 0.6f, 22},
-    {"CreditsTheme", true, "the credits", 116, 67, kMajor, {0, 4, 5, 3, 2, 5, 1, 4}, 16, Instrument::Pluck, true,
-     Drums::Full, false, 0.5f, 23},
+    {"OpenWaterTheme",
+     false,
+     "universal: always in the rotation",
+     100,
+     60,
+     kMajor,
+     {0, 4, 5, 3, 0, 4, 3, 4},
+     16,
+     Instrument::Flute,
+     true,
+     Drums::Light,
+     false,
+     0.45f,
+     1},
+    {"Area1Theme",
+     false,
+     "area 1",
+     108,
+     62,
+     kMajor,
+     {0, 3, 0, 4, 0, 3, 4, 0},
+     16,
+     Instrument::Pluck,
+     false,
+     Drums::Full,
+     false,
+     0.55f,
+     11},
+    {"Area2Theme",
+     false,
+     "area 2",
+     96,
+     65,
+     kMajor,
+     {0, 5, 1, 4, 0, 5, 1, 4},
+     16,
+     Instrument::Flute,
+     true,
+     Drums::Light,
+     false,
+     0.4f,
+     12},
+    {"Area3Theme",
+     false,
+     "area 3",
+     112,
+     57,
+     kMixolydian,
+     {0, 6, 3, 0, 0, 6, 3, 4},
+     16,
+     Instrument::Pluck,
+     false,
+     Drums::Full,
+     false,
+     0.6f,
+     13},
+    {"Area4Theme",
+     false,
+     "area 4",
+     100,
+     64,
+     kMajor,
+     {0, 2, 3, 4, 5, 3, 1, 4},
+     16,
+     Instrument::Bell,
+     true,
+     Drums::Light,
+     false,
+     0.4f,
+     14},
+    {"Area5Theme",
+     false,
+     "area 5",
+     92,
+     57,
+     kMinor,
+     {0, 5, 2, 6, 0, 5, 2, 6},
+     16,
+     Instrument::Flute,
+     false,
+     Drums::Full,
+     false,
+     0.45f,
+     15},
+    {"Area6Theme",
+     false,
+     "area 6",
+     88,
+     62,
+     kDorian,
+     {0, 3, 0, 4, 0, 3, 6, 4},
+     16,
+     Instrument::Pluck,
+     true,
+     Drums::Light,
+     false,
+     0.4f,
+     16},
+    {"Area7Theme",
+     false,
+     "area 7",
+     84,
+     64,
+     kMinor,
+     {0, 3, 5, 4, 0, 3, 5, 6},
+     16,
+     Instrument::Bell,
+     false,
+     Drums::Light,
+     false,
+     0.35f,
+     17},
+    {"Area8Theme",
+     false,
+     "area 8",
+     80,
+     60,
+     kMinor,
+     {0, 5, 3, 4, 0, 5, 3, 4},
+     16,
+     Instrument::Flute,
+     false,
+     Drums::Full,
+     false,
+     0.35f,
+     18},
+    {"StoryTheme",
+     false,
+     "the opening story",
+     72,
+     65,
+     kMajor,
+     {0, 3, 5, 4, 0, 3, 4, 0},
+     16,
+     Instrument::Bell,
+     false,
+     Drums::None,
+     false,
+     0.3f,
+     21},
+    {"BossTheme",
+     true,
+     "the end boss",
+     140,
+     62,
+     kMinor,
+     {0, 5, 6, 0, 0, 5, 3, 4},
+     16,
+     Instrument::Flute,
+     false,
+     Drums::Driving,
+     true,
+     0.6f,
+     22},
+    {"CreditsTheme",
+     true,
+     "the credits",
+     116,
+     67,
+     kMajor,
+     {0, 4, 5, 3, 2, 5, 1, 4},
+     16,
+     Instrument::Pluck,
+     true,
+     Drums::Full,
+     false,
+     0.5f,
+     23},
 };
 
 constexpr std::string_view kAreaTracks[8] = {"Area1Theme", "Area2Theme", "Area3Theme", "Area4Theme",
@@ -250,8 +394,8 @@ Composition Compose(const Song& s) {
             const double start = t0 + eighth * (n.slot % 8);
             const double held = eighth * n.length * 0.9;
             const float amp = s.lead == Instrument::Flute ? 0.15f : 0.17f;
-            AddEvent(c, start, held, s.lead == Instrument::Flute ? 0.12 : 0.4, DegreeNote(s, chord + n.offset) + 12,
-                     amp, s.lead);
+            AddEvent(c, start, held, s.lead == Instrument::Flute ? 0.12 : 0.4,
+                     DegreeNote(s, chord + n.offset) + 12, amp, s.lead);
         }
         AddDrums(c, s, t0, beat, i);
     }
@@ -261,14 +405,16 @@ Composition Compose(const Song& s) {
     } else {
         // A closing tonic chord rings out into silence.
         const double t = bar * s.bars;
-        for (int k = 0; k < 3; ++k) AddEvent(c, t, bar, 1.5, DegreeNote(s, 2 * k) - 12, 0.055f, Instrument::Pad);
+        for (int k = 0; k < 3; ++k)
+            AddEvent(c, t, bar, 1.5, DegreeNote(s, 2 * k) - 12, 0.055f, Instrument::Pad);
         AddEvent(c, t, bar, 1.0, DegreeNote(s, 0) - 24, 0.22f, Instrument::Bass);
         AddEvent(c, t, bar, 1.0, DegreeNote(s, 0) + 12, 0.12f, Instrument::Bell);
         int last = 0;
         for (const Event& e : c.events) last = std::max(last, e.start + e.length);
         c.totalFrames = last + FramesOf(0.25);
     }
-    std::sort(c.events.begin(), c.events.end(), [](const Event& x, const Event& y) { return x.start < y.start; });
+    std::sort(c.events.begin(), c.events.end(),
+              [](const Event& x, const Event& y) { return x.start < y.start; });
     return c;
 }
 
@@ -313,7 +459,8 @@ float Voice(const Event& e, int k) {
         case Instrument::Pad: {
             // Two slightly detuned voices with a slow swell.
             static constexpr std::array<float, 4> kA = {1.0f, 0.35f, 0.18f, 0.08f};
-            const float v = 0.5f * (Partials(kTwoPi * f * 1.003 * t, kA) + Partials(kTwoPi * f * 0.997 * t, kA));
+            const float v =
+                0.5f * (Partials(kTwoPi * f * 1.003 * t, kA) + Partials(kTwoPi * f * 0.997 * t, kA));
             return v * Gate(e, k, FramesOf(0.25));
         }
         case Instrument::Bass: {

@@ -17,7 +17,8 @@ std::uint8_t ArrayExtensions::CryptoByte() {
             const ssize_t got = getrandom(batch.data() + filled, batch.size() - filled, 0);
             if (got < 0) {
                 if (errno == EINTR) continue;
-                throw std::runtime_error(std::string("No cryptographic random source: ") + std::strerror(errno));
+                throw std::runtime_error(std::string("No cryptographic random source: ") +
+                                         std::strerror(errno));
             }
             filled += static_cast<std::size_t>(got);
         }

@@ -226,8 +226,7 @@ void MusicManager::OnChangeMusicVolume(const ChangeMusicVolumeEvent& e) {
     if (_volumeLocked && !e.Force) return;
     // Silence arrives as -infinity (20 log10 0); the mixer and the tween work on the floor instead.
     const float target = eng::AudioMixer::ClampDecibels(e.Volume);
-    const float duration =
-        std::isfinite(e.TransitionDuration) ? std::max(e.TransitionDuration, 0.0f) : 0.0f;
+    const float duration = std::isfinite(e.TransitionDuration) ? std::max(e.TransitionDuration, 0.0f) : 0.0f;
     // The same request again while its tween runs (the menus ask every frame) leaves the tween alone.
     if (_changeVolumeTween.IsActive() && target == volumeTweenTarget_ && duration == volumeTweenDuration_ &&
         e.Force == volumeTweenForce_)

@@ -20,8 +20,8 @@ void WeatherSystem::Update() {
     if (!stack) return;
     const auto& weather = stack->GetComponent<vantrel::WeatherVolumeComponent>();
     const auto& wind = stack->GetComponent<vantrel::Wind>();
-    const eng::Vector2 w = vantrel::Wind::GetDirectionVector(wind) * (wind.magnitude.value() *
-                                                                       weather.windSensitivity.value());
+    const eng::Vector2 w =
+        vantrel::Wind::GetDirectionVector(wind) * (wind.magnitude.value() * weather.windSensitivity.value());
     Apply(weather.rain.value(), weather.snow.value(), w);
 }
 

@@ -48,7 +48,8 @@ bool AudioTrace::Enable(const std::string& path, std::shared_ptr<AudioMixer> mix
     t.parameters = std::move(parameters);
     t.failed = false;
     // After the audio step (which runs at order 0 of the same phase).
-    t.token = PlayerLoop::AddCallback(LoopPhase::PostLateUpdate, [] { WriteFrame(); }, 1000);
+    t.token = PlayerLoop::AddCallback(
+        LoopPhase::PostLateUpdate, [] { WriteFrame(); }, 1000);
     return true;
 }
 
