@@ -56,16 +56,18 @@ TEST_F(GeneratedMusicTest, TheCatalogueHasTheUniversalAreaStoryBossAndCreditsTra
     for (const auto& t : tracks_) names.insert(std::string(t.info.name));
     EXPECT_EQ(names.size(), tracks_.size()) << "duplicate names";
     EXPECT_EQ(tracks_.size(), 12u);
-    for (int area = 0; area < 8; ++area) EXPECT_EQ(names.count(std::string(GeneratedMusic::AreaTrackName(area))), 1u);
-    for (auto name : {GeneratedMusic::kUniversalTrack, GeneratedMusic::kStoryTrack, GeneratedMusic::kBossTrack,
-                      GeneratedMusic::kCreditsTrack})
+    for (int area = 0; area < 8; ++area)
+        EXPECT_EQ(names.count(std::string(GeneratedMusic::AreaTrackName(area))), 1u);
+    for (auto name : {GeneratedMusic::kUniversalTrack, GeneratedMusic::kStoryTrack,
+                      GeneratedMusic::kBossTrack, GeneratedMusic::kCreditsTrack})
         EXPECT_EQ(names.count(std::string(name)), 1u) << name;
     EXPECT_EQ(GeneratedMusic::AreaTrackName(8), "");
     EXPECT_EQ(GeneratedMusic::Get("NoSuchTrack"), nullptr);
     // The boss and the credits loop (their scenes last as long as they last); the rest end, so that the
     // rotation moves on.
     for (const auto& t : tracks_) {
-        const bool loops = t.info.name == GeneratedMusic::kBossTrack || t.info.name == GeneratedMusic::kCreditsTrack;
+        const bool loops =
+            t.info.name == GeneratedMusic::kBossTrack || t.info.name == GeneratedMusic::kCreditsTrack;
         EXPECT_EQ(t.info.loop, loops) << t.info.name;
     }
 }
@@ -78,7 +80,8 @@ TEST_F(GeneratedMusicTest, TracksAreLongStreamedMonoAndWithinTheCeiling) {
         EXPECT_EQ(t.clip->frequency(), GeneratedMusic::kFrequency);
         EXPECT_GE(t.clip->length(), 20.0f);
         EXPECT_LE(t.clip->length(), 90.0f);
-        EXPECT_LE(t.clip->cachedBlockCount(), eng::AudioClip::kStreamCachedBlocks) << "held more than a few blocks";
+        EXPECT_LE(t.clip->cachedBlockCount(), eng::AudioClip::kStreamCachedBlocks)
+            << "held more than a few blocks";
         float peak = 0.0f;
         for (float v : t.samples) {
             ASSERT_TRUE(std::isfinite(v));
@@ -99,7 +102,8 @@ TEST_F(GeneratedMusicTest, MusicPlaysThroughoutWithoutGaps) {
         SCOPED_TRACE(std::string(t.info.name));
         const std::size_t window = GeneratedMusic::kFrequency / 2;
         const double level = Decibels(Rms(t.samples, 0, t.samples.size()));
-        const std::size_t end = t.info.loop ? t.samples.size() : t.samples.size() - 4 * GeneratedMusic::kFrequency;
+        const std::size_t end =
+            t.info.loop ? t.samples.size() : t.samples.size() - 4 * GeneratedMusic::kFrequency;
         for (std::size_t from = window; from + window <= end; from += window)
             ASSERT_GT(Decibels(Rms(t.samples, from, from + window)), level - 20.0) << "a gap at " << from;
     }
@@ -125,7 +129,8 @@ TEST_F(GeneratedMusicTest, LoopsJoinWithoutAClickAndOtherTracksStartAndEndInSile
         } else {
             EXPECT_LT(std::fabs(s.front()), 1e-3f) << "starts with a click";
             const std::size_t tail = GeneratedMusic::kFrequency / 100;
-            for (std::size_t i = s.size() - tail; i < s.size(); ++i) ASSERT_LT(std::fabs(s[i]), 1e-3f) << "ends with a click";
+            for (std::size_t i = s.size() - tail; i < s.size(); ++i)
+                ASSERT_LT(std::fabs(s[i]), 1e-3f) << "ends with a click";
         }
     }
 }
@@ -138,7 +143,8 @@ TEST_F(GeneratedMusicTest, TracksDifferAndAreTheSameOnEveryRun) {
     auto again = GeneratedMusic::Get(first.info.name);
     std::vector<float> head(20000);
     ASSERT_TRUE(again->GetData(head, GeneratedMusic::kFrequency));
-    for (std::size_t i = 0; i < head.size(); ++i) ASSERT_EQ(head[i], first.samples[GeneratedMusic::kFrequency + i]);
+    for (std::size_t i = 0; i < head.size(); ++i)
+        ASSERT_EQ(head[i], first.samples[GeneratedMusic::kFrequency + i]);
     EXPECT_EQ(GeneratedMusic::Get(first.info.name), again) << "made once, then shared";
     for (std::size_t a = 0; a < tracks_.size(); ++a) {
         for (std::size_t b = a + 1; b < tracks_.size(); ++b) {

@@ -56,10 +56,7 @@ TEST(ArrayExtensionsTest, RejectionSamplingSkipsTheBytesThatWouldBias) {
     };
     // n = 3 accepts b < 255; n = 2 accepts b < 254; n = 7 accepts b < 252.
     const Case cases[] = {
-        {3, {255, 4}, 1, 2},
-        {3, {254}, 2, 1},
-        {2, {255, 254, 7}, 1, 3},
-        {7, {252, 253, 251}, 251 % 7, 3},
+        {3, {255, 4}, 1, 2}, {3, {254}, 2, 1}, {2, {255, 254, 7}, 1, 3}, {7, {252, 253, 251}, 251 % 7, 3},
         {1, {}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -86,8 +83,14 @@ TEST(ArrayExtensionsTest, ShuffleKeepsTheElementsAndHandlesLongLists) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(sorted[static_cast<std::size_t>(i)], i);
     // Empty and single lists take no bytes; the system source works.
     std::vector<int> empty, one = {5};
-    ArrayExtensions::Shuffle(empty, [] () -> std::uint8_t { ADD_FAILURE(); return 0; });
-    ArrayExtensions::Shuffle(one, [] () -> std::uint8_t { ADD_FAILURE(); return 0; });
+    ArrayExtensions::Shuffle(empty, []() -> std::uint8_t {
+        ADD_FAILURE();
+        return 0;
+    });
+    ArrayExtensions::Shuffle(one, []() -> std::uint8_t {
+        ADD_FAILURE();
+        return 0;
+    });
     std::vector<int> small = {1, 2, 3, 4, 5};
     ArrayExtensions::Shuffle(small);
     std::sort(small.begin(), small.end());

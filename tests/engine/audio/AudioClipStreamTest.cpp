@@ -20,14 +20,15 @@ class AudioClipStreamTest : public AudioTest {
 protected:
     // A ramp whose sample i is i / 1e6 (stereo: the right channel is negated), counting the frames read.
     std::shared_ptr<AudioClip> Ramp(int frames, int channels = 1) {
-        return AudioClip::CreateStream("ramp", frames, channels, 48000, [this, channels](int first, std::span<float> out) {
-            ++reads;
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                const int frame = first + static_cast<int>(i) / channels;
-                const bool right = channels > 1 && i % 2 == 1;
-                out[i] = (right ? -1.0f : 1.0f) * static_cast<float>(frame) / 1e6f;
-            }
-        });
+        return AudioClip::CreateStream(
+            "ramp", frames, channels, 48000, [this, channels](int first, std::span<float> out) {
+                ++reads;
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    const int frame = first + static_cast<int>(i) / channels;
+                    const bool right = channels > 1 && i % 2 == 1;
+                    out[i] = (right ? -1.0f : 1.0f) * static_cast<float>(frame) / 1e6f;
+                }
+            });
     }
     int reads = 0;
 };
@@ -84,7 +85,8 @@ TEST_F(AudioClipStreamTest, ASourcePlaysTheStreamAndItsMemoryStaysFlat) {
     source->loop = true;
     source->Play();
     std::vector<float> mixed;
-    Audio::SetCapture([&](std::span<const float> block) { mixed.insert(mixed.end(), block.begin(), block.end()); });
+    Audio::SetCapture(
+        [&](std::span<const float> block) { mixed.insert(mixed.end(), block.begin(), block.end()); });
     for (int i = 0; i < 3000; ++i) {
         Audio::Update(0.02f);
         if (i == 0) {
