@@ -43,7 +43,7 @@ constexpr float kMusicVolume = 0.8f;
 constexpr float kBirdVolume = 0.35f;
 // Where the footbridge crosses the harbour lane, and how high its deck runs.
 constexpr float kBridgeZ = 8.0f;
-constexpr float kBridgeDeckY = 3.3f;
+constexpr float kBridgeDeckY = 3.5f;  // the middle of the deck's side boards
 constexpr float kBridgeSpan = 19.0f;
 
 std::shared_ptr<MusicSettings> Track(std::string_view name, bool loop) {
@@ -93,7 +93,8 @@ std::shared_ptr<eng::Material> ParticleMaterial(const char* name, const eng::Col
     return material;
 }
 
-// One falling particle system, emitting downwards out of the weather's box.
+// One falling particle system, emitting downwards out of the weather's box. At full strength the box asks
+// for more particles than a CPU system should carry, so each has a cap.
 eng::ParticleSystem* Precipitation(eng::Transform* parent, const char* name, float speed, float size,
                                    float lifetime, int maxParticles, const eng::Color& color) {
     eng::GameObject* go = eng::GameObject::Create(name, parent);
@@ -102,7 +103,8 @@ eng::ParticleSystem* Precipitation(eng::Transform* parent, const char* name, flo
     auto* system = go->AddComponent<eng::ParticleSystem>();
     system->main.looping = true;
     system->main.playOnAwake = true;
-    system->main.startLifetime = lifetime;
+    // Lifetimes spread over +-20 % so that, once the cap is reached, births and deaths stay even.
+    system->main.startLifetime = eng::MinMaxFloat(lifetime * 0.8f, lifetime * 1.2f);
     system->main.startSpeed = eng::MinMaxFloat(speed * 0.85f, speed * 1.15f);
     system->main.startSize = eng::MinMaxFloat(size * 0.7f, size * 1.3f);
     system->main.startColor = eng::MinMaxColor(color);
@@ -125,10 +127,10 @@ eng::GameObject* BuildWeather(eng::Scene& scene, eng::GameObject* boat, eng::Gam
     auto* weather = go->AddComponent<WeatherSystem>();
     weather->targetCenter = boat->transform();
     weather->targetCamera = camera->GetComponent<eng::Camera>();
-    weather->rain = Precipitation(go->transform(), "Rain", 18.0f, 0.12f, 1.3f, 3000,
+    weather->rain = Precipitation(go->transform(), "Rain", 18.0f, 0.12f, 1.3f, 6000,
                                   eng::Color(0.72f, 0.82f, 0.95f, 1.0f));
-    weather->snowSmall = Precipitation(go->transform(), "SnowSmall", 2.2f, 0.12f, 9.0f, 2500, Palette::kSnow);
-    weather->snowBig = Precipitation(go->transform(), "SnowBig", 1.6f, 0.25f, 12.0f, 1200, Palette::kWhite);
+    weather->snowSmall = Precipitation(go->transform(), "SnowSmall", 2.2f, 0.12f, 9.0f, 6000, Palette::kSnow);
+    weather->snowBig = Precipitation(go->transform(), "SnowBig", 1.6f, 0.25f, 12.0f, 3000, Palette::kWhite);
     weather->rainSound = LoopSource(go, GeneratedSounds::RainLoop(), 0.0f);
     weather->windSound = LoopSource(go, GeneratedSounds::WindLoop(), 0.0f);
     weather->rainSoundBaseVolume = 0.6f;
@@ -174,24 +176,25 @@ eng::GameObject* BuildBridge(eng::Scene& scene, eng::GameObject*& lamp) {
     std::vector<eng::Ref<eng::MeshRenderer>> renderers;
     eng::GameObject* deck =
         MeshObject(bridge->transform(), "Deck", {0.0f, kBridgeDeckY, kBridgeZ},
-                   ProceduralMeshes::Box({kBridgeSpan, 0.35f, 1.6f}, Palette::kWoodLight), material);
+                   ProceduralMeshes::Box({kBridgeSpan, 1.0f, 1.6f}, Palette::kWoodLight), material);
     renderers.emplace_back(deck->GetComponent<eng::MeshRenderer>());
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? -kBridgeSpan * 0.5f + 0.4f : kBridgeSpan * 0.5f - 0.4f;
-        eng::GameObject* pier =
-            MeshObject(bridge->transform(), side == 0 ? "West Pier" : "East Pier", {x, 0.0f, kBridgeZ},
-                       ProceduralMeshes::Cylinder(0.45f, kBridgeDeckY, 8, Palette::kConcrete), material);
+        eng::GameObject* pier = MeshObject(
+            bridge->transform(), side == 0 ? "West Pier" : "East Pier", {x, 0.0f, kBridgeZ},
+            ProceduralMeshes::Cylinder(0.45f, kBridgeDeckY - 0.5f, 8, Palette::kConcrete), material);
         renderers.emplace_back(pier->GetComponent<eng::MeshRenderer>());
     }
     eng::GameObject* rail =
-        MeshObject(bridge->transform(), "Railing", {0.0f, kBridgeDeckY + 0.55f, kBridgeZ - 0.7f},
+        MeshObject(bridge->transform(), "Railing", {0.0f, kBridgeDeckY + 0.85f, kBridgeZ - 0.7f},
                    ProceduralMeshes::Box({kBridgeSpan, 0.12f, 0.12f}, Palette::kWoodDark), material);
     renderers.emplace_back(rail->GetComponent<eng::MeshRenderer>());
     bridge->AddComponent<OcclusionFader>()->renderersToFade = renderers;
 
     // A warning lamp over the middle of the lane.
-    lamp = MeshObject(bridge->transform(), "Lamp", {0.0f, kBridgeDeckY + 0.45f, kBridgeZ + 0.5f},
-                      ProceduralMeshes::Box({0.4f, 0.4f, 0.4f}, Palette::kWhite), material);
+    // Its housing is dark, so the light is the emission.
+    lamp = MeshObject(bridge->transform(), "Lamp", {0.0f, kBridgeDeckY + 0.75f, kBridgeZ + 0.3f},
+                      ProceduralMeshes::Box({0.5f, 0.5f, 0.5f}, Palette::kRubber), material);
     auto* glow = lamp->AddComponent<Glow>();
     glow->startColor = eng::Color(0.9f, 0.15f, 0.05f, 1.0f);
     glow->endColor = eng::Color(1.0f, 0.7f, 0.1f, 1.0f);

@@ -18,7 +18,8 @@ TEST_F(GlowTest, TheEmissionColourSwingsBetweenTheTwoColours) {
     };
     // lerpDuration 2: from start at 0 s to end at 2 s and back at 4 s.
     for (const Case c : {Case{0, 0}, Case{1, 0.5f}, Case{2, 1}, Case{3, 0.5f}, Case{4, 0}, Case{5, 0.5f}}) {
-        const eng::Color expected = eng::Color(1, 0, 0, 1) + (eng::Color(0, 0, 1, 1) - eng::Color(1, 0, 0, 1)) * c.f;
+        const eng::Color expected =
+            eng::Color(1, 0, 0, 1) + (eng::Color(0, 0, 1, 1) - eng::Color(1, 0, 0, 1)) * c.f;
         const eng::Color got = glow->ColorAt(c.time);
         EXPECT_NEAR(got.r, expected.r, 1e-5f) << c.time;
         EXPECT_NEAR(got.b, expected.b, 1e-5f) << c.time;

@@ -31,8 +31,8 @@ TEST_F(ScreenEffectsTest, TheInverseMaskCountersItsParent) {
     parent->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 0.0f, 20.0f));
     Frames(1);
     const eng::Quaternion q = parent->transform()->rotation();
-    const eng::Quaternion expected =
-        eng::Quaternion::Euler(-q.x * eng::Mathf::Rad2Deg, -q.y * eng::Mathf::Rad2Deg, -q.z * eng::Mathf::Rad2Deg);
+    const eng::Quaternion expected = eng::Quaternion::Euler(
+        -q.x * eng::Mathf::Rad2Deg, -q.y * eng::Mathf::Rad2Deg, -q.z * eng::Mathf::Rad2Deg);
     EXPECT_LT(eng::Quaternion::Angle(child->transform()->rotation(), expected), 0.01f);
 }
 
@@ -56,7 +56,7 @@ TEST_F(ScreenEffectsTest, DelayedSpinsStartWithinFourSecondsAndTurnAtSeventyDegr
     std::set<int> delays;
     for (int f : started) {
         ASSERT_GE(f, 0) << "never started";
-        delays.insert(static_cast<int>(std::lround((f) * 0.02f)));
+        delays.insert(static_cast<int>(std::lround((f)*0.02f)));
     }
     EXPECT_EQ(delays, (std::set<int>{0, 1, 2, 3, 4})) << "whole seconds from 0 to 4";
     // A spin that started at frame s has turned 70 degrees per second since.
