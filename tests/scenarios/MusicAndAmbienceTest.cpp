@@ -37,7 +37,8 @@ protected:
         }
         return nullptr;
     }
-    static const nlohmann::json& Fields(const nlohmann::json& state, const std::string& path, const std::string& type) {
+    static const nlohmann::json& Fields(const nlohmann::json& state, const std::string& path,
+                                        const std::string& type) {
         const nlohmann::json* object = FindObject(state, path);
         EXPECT_NE(object, nullptr) << path;
         static const nlohmann::json none = nlohmann::json::object();
@@ -171,7 +172,8 @@ TEST_F(MusicAndAmbienceTest, TheFootbridgeFadesWhileItHidesTheBoat) {
     std::string error;
     ASSERT_TRUE(eng::ReadPng(shot, image, &error)) << error;
     std::set<unsigned> colours;
-    for (const eng::Color32& texel : image.texels) colours.insert((unsigned{texel.r} << 16) | (unsigned{texel.g} << 8) | texel.b);
+    for (const eng::Color32& texel : image.texels)
+        colours.insert((unsigned{texel.r} << 16) | (unsigned{texel.g} << 8) | texel.b);
     EXPECT_GE(colours.size(), 12u) << "a picture of the world, not a cleared screen";
 }
 
