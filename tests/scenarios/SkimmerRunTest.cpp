@@ -90,6 +90,8 @@ TEST_F(SkimmerRunTest, BadCommandLinesAreRefusedWithAMessage) {
         {{"--headless", "--no-gpu"}, "exclude each other"},
         {{"--no-gpu", "--scene", "Atlantis"}, "no scene named 'Atlantis'"},
         {{"--no-gpu", "--screenshot", "1:x.png"}, "--screenshot needs a GPU"},
+        {{"--audio-trace"}, "--audio-trace needs a file"},
+        {{"--no-gpu", "--audio-trace", "/nonexistent-folder/trace.jsonl"}, "cannot write the audio trace"},
     };
     for (const BadCommandLine& c : cases) {
         SCOPED_TRACE(c.message);
