@@ -33,7 +33,8 @@ TEST_F(AudioTraceTest, WritesAFrameLineWithTheMixerAndThePlayingSources) {
     auto mixer = eng::AudioMixer::CreateDefault();
     mixer->SetFloat("MusicVolume", -6.0f);
     std::string error;
-    ASSERT_TRUE(eng::AudioTrace::Enable(file.string(), mixer, {"MusicVolume", "NoSuchParameter"}, &error)) << error;
+    ASSERT_TRUE(eng::AudioTrace::Enable(file.string(), mixer, {"MusicVolume", "NoSuchParameter"}, &error))
+        << error;
     EXPECT_TRUE(eng::AudioTrace::enabled());
 
     auto* go = eng::GameObject::Create("Speaker");
@@ -56,7 +57,8 @@ TEST_F(AudioTraceTest, WritesAFrameLineWithTheMixerAndThePlayingSources) {
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(lines.size(), 2u);
     const nlohmann::json& last = lines.back();
-    EXPECT_EQ(last["mixer"], nlohmann::json::parse(R"({"MusicVolume": -6.0})")) << "unknown names are left out";
+    EXPECT_EQ(last["mixer"], nlohmann::json::parse(R"({"MusicVolume": -6.0})"))
+        << "unknown names are left out";
     ASSERT_EQ(last["sources"].size(), 1u) << "only sources that play";
     EXPECT_EQ(last["sources"][0]["path"], "Speaker");
     EXPECT_EQ(last["sources"][0]["clip"], "tone");
