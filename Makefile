@@ -4,13 +4,15 @@ RUN_PRESET ?= release
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps build run test bench format format-check clean
+.PHONY: deps build run test bench check-layers format format-check clean
 
 deps:
 	@scripts/install-deps
 
+# Every configure names the options it needs: the cache of an earlier `make run` (tests and benchmarks off) must
+# not decide what a later target builds.
 build: deps
-	cmake --preset $(PRESET)
+	cmake --preset $(PRESET) -DSKIMMER_BUILD_TESTS=ON -DSKIMMER_BUILD_BENCH=ON
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: deps
@@ -22,9 +24,17 @@ test: build
 	ctest --preset $(PRESET)
 
 bench: deps
-	cmake --preset release
+	cmake --preset release -DSKIMMER_BUILD_TESTS=OFF -DSKIMMER_BUILD_BENCH=ON
 	cmake --build --preset release -j $(JOBS)
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+	@found=0; \
+	for b in build/release/bench/bench_*; do \
+	    [ -x "$$b" ] || continue; \
+	    found=1; echo "== $$b"; "$$b" || exit 1; \
+	done; \
+	if [ "$$found" = 0 ]; then echo "make bench: no benchmark was built in build/release/bench" >&2; exit 1; fi
+
+check-layers:
+	@scripts/check-layers
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -6,11 +6,11 @@
 #
 #   bench/measure-game.sh [-b path/to/skimmer] [-s SceneName] [-n frames] [-r repeats]
 #
-# Build the binary first: cmake --preset release -B build/rbench && cmake --build build/rbench --target skimmer
+# Build the binary first: `make bench` or `make run` build it in build/release (the default of -b).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-binary="$root/build/rbench/app/skimmer"
+binary="$root/build/release/app/skimmer"
 scene="SampleScene"
 frames=300
 repeats=3
@@ -28,7 +28,7 @@ while getopts "b:s:n:r:h" opt; do
 done
 
 if [[ ! -x "$binary" ]]; then
-    echo "no skimmer binary at $binary (build the release preset first, or pass -b)" >&2
+    echo "no skimmer binary at $binary (run make bench or make run first, or pass -b)" >&2
     exit 1
 fi
 if ! [[ "$frames" =~ ^[0-9]+$ ]] || (( frames <= short )); then
