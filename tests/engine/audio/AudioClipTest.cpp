@@ -72,7 +72,9 @@ std::vector<uint8_t> MakeWav(const std::vector<float>& samples, int channels, in
 }
 
 std::filesystem::path TempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const auto dir = std::filesystem::path(SKIMMER_TEST_TMP) / "audio";
+    // The running test's own folder; created once per test, so the files of one test stay side by side.
+    const auto dir = std::filesystem::path(SKIMMER_TEST_TMP) / "audio" /
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     std::ofstream(path, std::ios::binary)

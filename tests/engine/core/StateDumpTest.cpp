@@ -1,6 +1,7 @@
 #include "engine/core/StateDump.h"
 
 #include "CoreTestSupport.h"
+#include "TestFolder.h"
 
 #include <fstream>
 
@@ -85,8 +86,7 @@ TEST_F(StateDumpTest, ObjectsComponentsFieldsAndStatics) {
 }
 
 TEST_F(StateDumpTest, WritesAFileAndReportsAnUnwritablePath) {
-    const auto dir = std::filesystem::path(SKIMMER_TEST_TMP) / "core-dump";
-    std::filesystem::create_directories(dir);
+    const auto dir = testsupport::OwnTestFolder();
     std::string error;
     ASSERT_TRUE(eng::WriteStateDump(dir / "state.json", &error)) << error;
     std::ifstream in(dir / "state.json");

@@ -9,6 +9,8 @@
 #include "engine/gfx/graph/RenderGraph.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +26,8 @@ class FrameReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Shader::ResetGlobals();
-        std::filesystem::create_directories(SKIMMER_TEST_TMP);
-        path = std::string(SKIMMER_TEST_TMP) + "/frame-report-test.json";
+        folder = testsupport::OwnTestFolder();
+        path = (folder / "frame-report-test.json").string();
         eng::FrameReport::Enable(path);
     }
     void TearDown() override {
@@ -48,6 +50,7 @@ protected:
         auto builder = graph.AddRenderPass<EmptyPass>("Setup");
         builder.SetRenderFunc(&EmptyPass::Render);
     }
+    std::filesystem::path folder;
     std::string path;
 };
 
@@ -95,7 +98,7 @@ TEST_F(FrameReportTest, WritesTheLastCompletedFrame) {
 
 TEST_F(FrameReportTest, AnUnwritablePathIsAnError) {
     eng::Log::SetQuiet(true);
-    eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/no-such-folder/report.json");
+    eng::FrameReport::Enable((folder / "no-such-folder" / "report.json").string());
     eng::FrameReport::BeginFrame(1);
     eng::FrameReport::EndFrame();
     EXPECT_FALSE(eng::FrameReport::Write());

@@ -22,6 +22,8 @@
 #include "render/pipeline/passes/SkyboxPass.h"
 #include "render/pipeline/ShadowTextures.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ protected:
         asset->renderSettings.defaultSnapSettings = std::make_shared<vantrel::PixelArtSnapSettings>();
         asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
         RenderPipelineManager::SetRenderPipelineAsset(asset);
-        eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/camera-passes-report.json");
+        eng::FrameReport::Enable((testsupport::OwnTestFolder() / "camera-passes-report.json").string());
     }
     void TearDown() override {
         CameraRenderer::recordHookForTests = nullptr;

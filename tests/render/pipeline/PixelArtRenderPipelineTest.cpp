@@ -20,6 +20,8 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/GlDebug.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -174,7 +176,7 @@ TEST_F(PipelineFrameTest, AnErrorWhileRecordingStillRestoresSnappersAndTheDebugK
 TEST_F(PipelineFrameTest, FrameReportListsThePassesTexturesKeywordsAndGlobals) {
     eng::Camera* camera = MakeCamera(1920, 1080);
     camera->clearFlags = eng::CameraClearFlags::SolidColor;
-    eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/pipeline-frame-report.json");
+    eng::FrameReport::Enable((testsupport::OwnTestFolder() / "pipeline-frame-report.json").string());
     RenderPipelineManager::RenderFrame();
     const nlohmann::ordered_json& report = eng::FrameReport::last();
     ASSERT_EQ(report["cameras"].size(), 1u);
@@ -207,7 +209,7 @@ TEST_F(PipelineFrameTest, WithoutTheOpaquePrePassItsDepthTexturesAreNotCreated) 
     eng::Camera* camera = MakeCamera(1920, 1080);
     camera->gameObject()->AddComponent<VantrelAdditionalCameraData>()->renderSettings.renderOpaquePrePass =
         false;
-    eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/pipeline-frame-report-2.json");
+    eng::FrameReport::Enable((testsupport::OwnTestFolder() / "pipeline-frame-report.json").string());
     RenderPipelineManager::RenderFrame();
     const auto& textures = eng::FrameReport::last()["cameras"][0]["textures"];
     EXPECT_EQ(textures.size(), 11u);  // ten camera textures and the grading result
@@ -269,7 +271,7 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     auto asset = vantrel::InstallPipeline();
     ASSERT_NE(asset->coreReferences.cameraRenderer, nullptr);  // found in content/shaders
     asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
-    const std::string path = std::string(SKIMMER_TEST_TMP) + "/headless-frame-report.json";
+    const std::string path = (testsupport::OwnTestFolder() / "headless-frame-report.json").string();
     eng::FrameReport::Enable(path);
     const int glErrors = eng::GlDebug::ErrorCount();
     eng::PlayerLoop::RunFrame();

@@ -22,6 +22,8 @@
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/VantrelPipeline.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,7 +74,7 @@ protected:
         camera->backgroundColor = eng::Color(0.5f, 0.5f, 0.5f, 1.0f);
         data = camera->gameObject()->AddComponent<vantrel::VantrelAdditionalCameraData>();
         data->UpdateViewportData();
-        eng::FrameReport::Enable(std::string(SKIMMER_TEST_TMP) + "/upscale-report.json");
+        eng::FrameReport::Enable((testsupport::OwnTestFolder() / "upscale-report.json").string());
     }
     void TearDown() override {
         eng::FrameReport::Disable();
