@@ -25,8 +25,7 @@ protected:
 TEST_F(DeliveryTest, ATankOfOilDeliveredBecomesCoins) {
     const nlohmann::json collecting = RunAndDump(230, WriteScript(Route()));
     ASSERT_TRUE(collecting.contains("statics"));
-    if (!FindObject(collecting, "Delivery Point"))
-        GTEST_SKIP() << "the harbour is not part of SampleScene yet";
+    ASSERT_NE(FindObject(collecting, "Delivery Point"), nullptr) << "SampleScene has no delivery point";
     const double collected = Static(collecting, "oil");
     EXPECT_GT(collected, 0.0) << "the route misses the first oil patch";
     EXPECT_EQ(Static(collecting, "coins"), 0.0);

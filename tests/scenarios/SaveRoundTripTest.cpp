@@ -80,7 +80,7 @@ TEST_F(SaveRoundTripTest, ASavedGameIsAppliedAtStartAndComesBackAfterARestart) {
                {"SFXVolume", "float:1"}});
     const std::string idle = WriteScript({});
     const nlohmann::json first = RunAndDump(5, idle);
-    if (!HasSaveStore(first)) GTEST_SKIP() << "the save store is not part of SampleScene yet";
+    ASSERT_TRUE(HasSaveStore(first)) << "SampleScene has no SaveManager object with its save store";
     const nlohmann::json progress = Progress(first);
     EXPECT_EQ(progress["collectedOilGridCells"], nlohmann::json::parse("[[0,0],[1,0]]"));
     EXPECT_NEAR(progress["x"].get<double>(), 2.5, 1e-3);
