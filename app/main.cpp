@@ -28,6 +28,7 @@
 #include "engine/platform/Settings.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
+#include "input/InputActions.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/VantrelPipeline.h"
 
@@ -189,6 +190,14 @@ int main(int argc, char** argv) {
     if (!eng::SceneManager::IsSceneRegistered(firstScene)) {
         std::fprintf(stderr, "skimmer: there is no scene named '%s'\n", firstScene.c_str());
         return kExitUsage;
+    }
+    // The input actions are read from the default world's files before anything runs: without them no
+    // control would work, so a missing or malformed file stops the program with the reason.
+    try {
+        InputActions::AssetText();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skimmer: %s\n", e.what());
+        return kExitFailure;
     }
     if (!cl.screenshots.empty() && cl.mode == eng::DisplayMode::NoGpu) {
         std::fprintf(stderr, "skimmer: --screenshot needs a GPU; drop --no-gpu (use --headless)\n");

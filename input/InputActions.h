@@ -1,12 +1,14 @@
 #pragma once
-// The game's input actions: the action map "Player" with its seven button actions, built from the asset text
-// held in the program. One shared instance lives in InputManager::inputActions; gameplay and menus read
-// it through InputManager::inputActions->Player().Thrust() and the other action accessors.
+// The game's input actions: the action map "Player" with its seven button actions, built from the asset file
+// content/input/InputActions.json (read once, at start-up). One shared instance lives in
+// InputManager::inputActions; gameplay and menus read it through
+// InputManager::inputActions->Player().Thrust() and the other action accessors.
 
 #include "engine/input/InputAction.h"
 #include "engine/input/InputActionAsset.h"
 #include "engine/input/InputActionMap.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,12 +65,19 @@ public:
         void SetCallbacks(IPlayerActions* instance) const;
     };
 
-    // The asset text: the map "Player" with all 41 bindings in asset order.
-    static const char* const kAssetJson;
+    // The asset file of the default world: the map "Player" with all 41 bindings in asset order.
+    static std::filesystem::path AssetPath();
+    // The text of the file at `path`, checked by building the actions from it. A missing or unreadable file,
+    // or one the actions cannot be built from, throws eng::InputActionAssetError naming the file and the
+    // fault.
+    static std::string ReadAsset(const std::filesystem::path& path);
+    // ReadAsset(AssetPath()), read on the first call and kept; a failed read is tried again on the next call.
+    static const std::string& AssetText();
 
+    // Builds the actions from the asset file (AssetText). Throws what AssetText throws.
+    InputActions() : InputActions(AssetText()) {}
     // Builds the actions from the asset text. A missing map or action throws std::invalid_argument; a
     // malformed text throws eng::InputActionAssetError.
-    InputActions() : InputActions(kAssetJson) {}
     explicit InputActions(std::string_view assetJson);
     ~InputActions();
     InputActions(const InputActions&) = delete;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,12 +141,47 @@ TEST_F(InputActionsTest, ActionsAndIds) {
 
 TEST_F(InputActionsTest, AMissingMapOrActionFailsTheConstruction) {
     EXPECT_THROW(InputActions(R"({"maps": [{"name": "Other"}]})"), std::invalid_argument);
-    std::string withoutDismiss = InputActions::kAssetJson;
+    std::string withoutDismiss = InputActions::AssetText();
     const size_t at = withoutDismiss.find("\"DismissKey\"");
     ASSERT_NE(at, std::string::npos);
     withoutDismiss.replace(at, 12, "\"Dismiss\"");
     EXPECT_THROW(InputActions{withoutDismiss}, std::invalid_argument);
     EXPECT_THROW(InputActions("{"), InputActionAssetError);
+}
+
+TEST_F(InputActionsTest, TheAssetFileIsReadWithAClearErrorForEachFault) {
+    // The shipped file builds the actions.
+    EXPECT_EQ(InputActions::AssetPath().filename(), "InputActions.json");
+    EXPECT_NO_THROW(InputActions::ReadAsset(InputActions::AssetPath()));
+    EXPECT_EQ(InputActions::AssetText(), InputActions::ReadAsset(InputActions::AssetPath()));
+
+    const std::filesystem::path folder = std::filesystem::path(SKIMMER_TEST_TMP) / "InputActionsTest";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.json", nullptr, "is missing or cannot be read"},
+        {"empty.json", "", "not valid JSON"},
+        {"broken.json", "{\"maps\": [", "not valid JSON"},
+        {"array.json", "[]", "expected an object"},
+        {"no-player.json", R"({"name": "A", "maps": [{"name": "Other", "actions": []}]})", "Player"},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path path = folder / c.name;
+        std::filesystem::remove(path);
+        if (c.text) std::ofstream(path) << c.text;
+        try {
+            InputActions::ReadAsset(path);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const InputActionAssetError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+        }
+    }
 }
 
 TEST_F(InputActionsTest, KeyboardAndGamepadDriveThrustAndRotate) {

@@ -61,11 +61,14 @@ protected:
         fs::create_directories(dir_ / "data");
     }
 
-    // Runs skimmer with the arguments and waits for it to end.
-    RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {}) {
+    // Runs skimmer with the arguments and waits for it to end; `dropEnv` names variables to take out of the
+    // environment, `addEnv` holds NAME=VALUE entries to add.
+    RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {},
+                  const std::vector<std::string>& addEnv = {}) {
         std::vector<std::string> argv = {SKIMMER_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto env = Environment(dropEnv);
+        env.insert(env.end(), addEnv.begin(), addEnv.end());
         const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

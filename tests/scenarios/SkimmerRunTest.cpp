@@ -146,3 +146,34 @@ TEST_F(SkimmerRunTest, SigtermEndsTheLoopCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkimmerRunTest, AMissingOrMalformedInputActionsFileStopsTheStartWithTheReason) {
+    struct Case {
+        const char* what;
+        const char* text;  // null: no file
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "is missing or cannot be read"},
+        {"not JSON", "{\"maps\": [", "not valid JSON"},
+        {"no Player map", R"({"name": "Input Actions", "maps": [{"name": "Other", "actions": []}]})",
+         "Player"},
+    };
+    for (const Case& c : cases) {
+        // A content folder of its own, holding at most the input actions file (the check comes first).
+        const fs::path content = Dir() / "content" / c.what;
+        fs::create_directories(content / "input");
+        if (c.text) std::ofstream(content / "input" / "InputActions.json") << c.text;
+        const RunResult run = Run({"--no-gpu", "--frames", "1", "--data-dir", Data()},
+                                  {"SKIMMER_CONTENT_DIR"}, {"SKIMMER_CONTENT_DIR=" + content.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find("input actions file"), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find((content / "input" / "InputActions.json").string()), std::string::npos)
+            << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+    }
+}
+
+}  // namespace
