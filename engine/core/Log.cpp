@@ -1,6 +1,9 @@
 #include "engine/core/Log.h"
 
+#include "engine/math/MathCheck.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -20,6 +23,19 @@ LogState& State() {
     static LogState state;
     return state;
 }
+
+// The math layer's failed checks report as ENG_ASSERT does: an error in the log, and an abort in debug
+// builds.
+void ReportMathCheckToLog(const char* message) {
+    Log::Error(fmt::format("Assertion failed: {}", message));
+#ifndef NDEBUG
+    std::abort();
+#endif
+}
+[[maybe_unused]] const bool kMathChecksLogged = [] {
+    SetMathCheckHandler(&ReportMathCheckToLog);
+    return true;
+}();
 
 const char* Prefix(LogLevel level) {
     switch (level) {

@@ -1,18 +1,18 @@
 #include "engine/math/Color.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <cmath>
 #include <ostream>
 
 namespace eng {
 
 float& Color::operator[](int i) {
-    assert(i >= 0 && i < 4 && "Color index out of range");
+    i = CheckedIndex(i, 4, "Color index out of range");
     return i <= 0 ? r : (i == 1 ? g : (i == 2 ? b : a));
 }
 
 float Color::operator[](int i) const {
-    assert(i >= 0 && i < 4 && "Color index out of range");
+    i = CheckedIndex(i, 4, "Color index out of range");
     return i <= 0 ? r : (i == 1 ? g : (i == 2 ? b : a));
 }
 
@@ -106,12 +106,12 @@ std::uint8_t LerpByte(std::uint8_t a, std::uint8_t b, float t) {
 Color32::Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
 std::uint8_t& Color32::operator[](int i) {
-    assert(i >= 0 && i < 4 && "Color32 index out of range");
+    i = CheckedIndex(i, 4, "Color32 index out of range");
     return i <= 0 ? r : (i == 1 ? g : (i == 2 ? b : a));
 }
 
 std::uint8_t Color32::operator[](int i) const {
-    assert(i >= 0 && i < 4 && "Color32 index out of range");
+    i = CheckedIndex(i, 4, "Color32 index out of range");
     return i <= 0 ? r : (i == 1 ? g : (i == 2 ? b : a));
 }
 

@@ -37,7 +37,8 @@ struct Color {
     static constexpr Color grey() { return gray(); }
     static constexpr Color clear() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
 
-    // 0..3 -> r, g, b, a; other indices are a programmer error (asserted, then clamped).
+    // 0..3 -> r, g, b, a; other indices are a programmer error (reported in every build type, then clamped:
+    // MathCheck.h).
     float& operator[](int i);
     float operator[](int i) const;
 
@@ -97,7 +98,8 @@ struct Color32 {
     // Each channel c / 255.
     operator Color() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
 
-    // 0..3 -> r, g, b, a; other indices are a programmer error (asserted, then clamped).
+    // 0..3 -> r, g, b, a; other indices are a programmer error (reported in every build type, then clamped:
+    // MathCheck.h).
     std::uint8_t& operator[](int i);
     std::uint8_t operator[](int i) const;
 

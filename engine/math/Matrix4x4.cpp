@@ -1,6 +1,6 @@
 #include "engine/math/Matrix4x4.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <cmath>
 #include <ostream>
 
@@ -8,8 +8,7 @@ namespace eng {
 
 namespace {
 int ClampIndex(int i, int count) {
-    assert(i >= 0 && i < count && "matrix index out of range");
-    return i < 0 ? 0 : (i >= count ? count - 1 : i);
+    return CheckedIndex(i, count, "matrix index out of range");
 }
 }  // namespace
 

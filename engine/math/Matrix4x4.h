@@ -25,7 +25,8 @@ struct Matrix4x4 {
     static Matrix4x4 identity();
     static Matrix4x4 zero() { return {}; }
 
-    // Element at row, column (0..3 each; other indices are a programmer error, asserted then clamped).
+    // Element at row, column (0..3 each; other indices are a programmer error, reported in every build type,
+    // then clamped: MathCheck.h).
     float& operator()(int row, int col);
     float operator()(int row, int col) const;
     // Element by column-major index 0..15.

@@ -1,6 +1,6 @@
 #include "engine/math/Quaternion.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <cmath>
 #include <ostream>
 
@@ -42,12 +42,12 @@ float WrapDegrees(double degrees) {
 }  // namespace
 
 float& Quaternion::operator[](int i) {
-    assert(i >= 0 && i < 4 && "Quaternion index out of range");
+    i = CheckedIndex(i, 4, "Quaternion index out of range");
     return i <= 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
 }
 
 float Quaternion::operator[](int i) const {
-    assert(i >= 0 && i < 4 && "Quaternion index out of range");
+    i = CheckedIndex(i, 4, "Quaternion index out of range");
     return i <= 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
 }
 

@@ -21,7 +21,8 @@ struct Quaternion {
 
     static constexpr Quaternion identity() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
 
-    // 0..3 -> x, y, z, w; other indices are a programmer error (asserted, then clamped).
+    // 0..3 -> x, y, z, w; other indices are a programmer error (reported in every build type, then clamped:
+    // MathCheck.h).
     float& operator[](int i);
     float operator[](int i) const;
 

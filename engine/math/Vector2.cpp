@@ -1,14 +1,13 @@
 #include "engine/math/Vector2.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <ostream>
 
 namespace eng {
 
 namespace {
 int ClampIndex(int i, int count) {
-    assert(i >= 0 && i < count && "vector index out of range");
-    return i < 0 ? 0 : (i >= count ? count - 1 : i);
+    return CheckedIndex(i, count, "vector index out of range");
 }
 }  // namespace
 

@@ -29,7 +29,8 @@ struct Vector2 {
     static constexpr Vector2 positiveInfinity() { return {Mathf::Infinity, Mathf::Infinity}; }
     static constexpr Vector2 negativeInfinity() { return {Mathf::NegativeInfinity, Mathf::NegativeInfinity}; }
 
-    // 0 -> x, 1 -> y; other indices are a programmer error (asserted, then clamped).
+    // 0 -> x, 1 -> y; other indices are a programmer error (reported in every build type, then clamped:
+    // MathCheck.h).
     float& operator[](int i);
     float operator[](int i) const;
 

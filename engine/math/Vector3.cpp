@@ -1,17 +1,17 @@
 #include "engine/math/Vector3.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <ostream>
 
 namespace eng {
 
 float& Vector3::operator[](int i) {
-    assert(i >= 0 && i < 3 && "Vector3 index out of range");
+    i = CheckedIndex(i, 3, "Vector3 index out of range");
     return i <= 0 ? x : (i == 1 ? y : z);
 }
 
 float Vector3::operator[](int i) const {
-    assert(i >= 0 && i < 3 && "Vector3 index out of range");
+    i = CheckedIndex(i, 3, "Vector3 index out of range");
     return i <= 0 ? x : (i == 1 ? y : z);
 }
 

@@ -37,7 +37,8 @@ struct Vector3 {
         return {Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity};
     }
 
-    // 0 -> x, 1 -> y, 2 -> z; other indices are a programmer error (asserted, then clamped).
+    // 0 -> x, 1 -> y, 2 -> z; other indices are a programmer error (reported in every build type, then
+    // clamped: MathCheck.h).
     float& operator[](int i);
     float operator[](int i) const;
 

@@ -1,17 +1,17 @@
 #include "engine/math/Vector4.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <ostream>
 
 namespace eng {
 
 float& Vector4::operator[](int i) {
-    assert(i >= 0 && i < 4 && "Vector4 index out of range");
+    i = CheckedIndex(i, 4, "Vector4 index out of range");
     return i <= 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
 }
 
 float Vector4::operator[](int i) const {
-    assert(i >= 0 && i < 4 && "Vector4 index out of range");
+    i = CheckedIndex(i, 4, "Vector4 index out of range");
     return i <= 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
 }
 

@@ -37,7 +37,8 @@ struct Vector4 {
                 Mathf::NegativeInfinity};
     }
 
-    // 0..3 -> x, y, z, w; other indices are a programmer error (asserted, then clamped).
+    // 0..3 -> x, y, z, w; other indices are a programmer error (reported in every build type, then clamped:
+    // MathCheck.h).
     float& operator[](int i);
     float operator[](int i) const;
 

@@ -1,27 +1,27 @@
 #include "engine/math/VectorInt.h"
+#include "engine/math/MathCheck.h"
 
-#include <cassert>
 #include <ostream>
 
 namespace eng {
 
 int& Vector2Int::operator[](int i) {
-    assert(i >= 0 && i < 2 && "Vector2Int index out of range");
+    i = CheckedIndex(i, 2, "Vector2Int index out of range");
     return i <= 0 ? x : y;
 }
 
 int Vector2Int::operator[](int i) const {
-    assert(i >= 0 && i < 2 && "Vector2Int index out of range");
+    i = CheckedIndex(i, 2, "Vector2Int index out of range");
     return i <= 0 ? x : y;
 }
 
 int& Vector3Int::operator[](int i) {
-    assert(i >= 0 && i < 3 && "Vector3Int index out of range");
+    i = CheckedIndex(i, 3, "Vector3Int index out of range");
     return i <= 0 ? x : (i == 1 ? y : z);
 }
 
 int Vector3Int::operator[](int i) const {
-    assert(i >= 0 && i < 3 && "Vector3Int index out of range");
+    i = CheckedIndex(i, 3, "Vector3Int index out of range");
     return i <= 0 ? x : (i == 1 ? y : z);
 }
 

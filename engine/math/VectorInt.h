@@ -29,7 +29,8 @@ struct Vector2Int {
     static constexpr Vector2Int left() { return {-1, 0}; }
     static constexpr Vector2Int right() { return {1, 0}; }
 
-    // 0 -> x, 1 -> y; other indices are a programmer error (asserted, then clamped).
+    // 0 -> x, 1 -> y; other indices are a programmer error (reported in every build type, then clamped:
+    // MathCheck.h).
     int& operator[](int i);
     int operator[](int i) const;
 
@@ -107,7 +108,8 @@ struct Vector3Int {
     static constexpr Vector3Int forward() { return {0, 0, 1}; }
     static constexpr Vector3Int back() { return {0, 0, -1}; }
 
-    // 0 -> x, 1 -> y, 2 -> z; other indices are a programmer error (asserted, then clamped).
+    // 0 -> x, 1 -> y, 2 -> z; other indices are a programmer error (reported in every build type, then
+    // clamped: MathCheck.h).
     int& operator[](int i);
     int operator[](int i) const;
 
