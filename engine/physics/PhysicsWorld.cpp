@@ -129,6 +129,47 @@ struct World::Bullet {
     std::vector<MeshData*> retiredMeshes;
 };
 
+ColliderEntry::ColliderEntry(ColliderEntry&& other) noexcept {
+    *this = std::move(other);
+}
+
+ColliderEntry& ColliderEntry::operator=(ColliderEntry&& other) noexcept {
+    if (this == &other) return *this;
+    delete object;
+    delete shape;
+    delete mesh;
+    collider = other.collider;
+    id = other.id;
+    live = other.live;
+    trigger = other.trigger;
+    layer = other.layer;
+    isMesh = other.isMesh;
+    body = other.body;
+    key = other.key;
+    shape = std::exchange(other.shape, nullptr);
+    volume = other.volume;
+    mesh = std::exchange(other.mesh, nullptr);
+    shapeOffset = other.shapeOffset;
+    object = std::exchange(other.object, nullptr);
+    objectInWorld = std::exchange(other.objectInWorld, false);
+    objectPose = other.objectPose;
+    childIndex = other.childIndex;
+    meshOnDynamicReported = other.meshOnDynamicReported;
+    other.body = nullptr;
+    other.live = false;
+    // Whatever pointed at the old entry now points here.
+    if (shape && shape->getUserPointer() == &other) shape->setUserPointer(this);
+    if (object && object->getUserPointer() == &other) object->setUserPointer(this);
+    if (body) {
+        for (std::vector<BodyEntry::Child>* list : {&body->children, &body->nextChildren}) {
+            for (BodyEntry::Child& child : *list) {
+                if (child.entry == &other) child.entry = this;
+            }
+        }
+    }
+    return *this;
+}
+
 ColliderEntry::~ColliderEntry() {
     delete object;
     delete shape;

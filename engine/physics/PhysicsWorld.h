@@ -74,7 +74,17 @@ struct MeshData;
 // Tags stored in btCollisionObject::getUserIndex() to tell what the user pointer is.
 enum ObjectKind : int { kKindNone = 0, kKindCollider = 1, kKindBody = 2 };
 
+// Owns its Bullet shape, collision object and mesh data, and Bullet and the body's child list point back at
+// it, so it is never copied. A move hands the Bullet objects over and points those back-references at the new
+// entry; the old entry is left owning nothing.
 struct ColliderEntry {
+    ColliderEntry() = default;
+    ColliderEntry(const ColliderEntry&) = delete;
+    ColliderEntry& operator=(const ColliderEntry&) = delete;
+    ColliderEntry(ColliderEntry&& other) noexcept;
+    // Frees what this entry owns (as the destructor does), then takes over `other`'s.
+    ColliderEntry& operator=(ColliderEntry&& other) noexcept;
+
     Collider* collider = nullptr;
     int id = 0;
     bool live = false;
@@ -126,6 +136,10 @@ struct BodyEntry {
     uint32_t builtConstraints = 0xFFFFFFFFu;
     bool massDirty = true;
 
+    BodyEntry() = default;
+    // Owns its Bullet body and compound, which point back at it: never copied or moved.
+    BodyEntry(const BodyEntry&) = delete;
+    BodyEntry& operator=(const BodyEntry&) = delete;
     ~BodyEntry();
 };
 

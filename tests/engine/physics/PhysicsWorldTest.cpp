@@ -4,6 +4,10 @@
 
 #include "PhysicsTestSupport.h"
 
+#include <btBulletDynamicsCommon.h>
+
+#include <type_traits>
+
 namespace {
 
 using eng::Vector3;
@@ -217,6 +221,59 @@ TEST_F(PhysicsWorldTest, KinematicAgainstStaticMakesNoCollision) {
     Body(mover, false, true);
     Steps(3);
     EXPECT_TRUE(Calls().empty());
+}
+
+}  // namespace
+
+// ---- the entries behind the components ----
+
+namespace {
+
+static_assert(!std::is_copy_constructible_v<eng::physics_detail::ColliderEntry> &&
+                  !std::is_copy_assignable_v<eng::physics_detail::ColliderEntry>,
+              "a collider entry owns Bullet objects and is never copied");
+static_assert(std::is_nothrow_move_constructible_v<eng::physics_detail::ColliderEntry> &&
+                  std::is_nothrow_move_assignable_v<eng::physics_detail::ColliderEntry>,
+              "a collider entry moves");
+static_assert(!std::is_copy_constructible_v<eng::physics_detail::BodyEntry>, "a body entry is never copied");
+
+TEST(ColliderEntryTest, AMoveHandsTheBulletObjectsOverAndPointsThemAtTheNewEntry) {
+    using eng::physics_detail::BodyEntry;
+    using eng::physics_detail::ColliderEntry;
+    BodyEntry body;
+    ColliderEntry a;
+    a.id = 7;
+    a.shape = new btSphereShape(1.0f);
+    a.shape->setUserPointer(&a);
+    a.object = new btCollisionObject();
+    a.object->setUserPointer(&a);
+    a.body = &body;
+    body.children.push_back({&a, {}, a.shape});
+    body.nextChildren.push_back({&a, {}, a.shape});
+    btCollisionShape* shape = a.shape;
+    btCollisionObject* object = a.object;
+
+    ColliderEntry b(std::move(a));
+    EXPECT_EQ(b.id, 7);
+    EXPECT_EQ(b.shape, shape);
+    EXPECT_EQ(b.object, object);
+    EXPECT_EQ(shape->getUserPointer(), &b);
+    EXPECT_EQ(object->getUserPointer(), &b);
+    EXPECT_EQ(body.children[0].entry, &b);
+    EXPECT_EQ(body.nextChildren[0].entry, &b);
+    EXPECT_EQ(a.shape, nullptr);
+    EXPECT_EQ(a.object, nullptr);
+    EXPECT_EQ(a.body, nullptr);
+
+    // Assigning over an entry frees what it owned (AddressSanitizer reports a leak or a double free).
+    ColliderEntry c;
+    c.shape = new btBoxShape(btVector3(1, 1, 1));
+    c = std::move(b);
+    EXPECT_EQ(c.shape, shape);
+    EXPECT_EQ(shape->getUserPointer(), &c);
+    EXPECT_EQ(body.children[0].entry, &c);
+    body.children.clear();
+    body.nextChildren.clear();
 }
 
 }  // namespace
