@@ -80,10 +80,10 @@ void DeliveryScript::EnterDelivery() {
     } else {
         eng::Log::Warning("The delivery has no upgrade station to pay the tank out", gameObject());
     }
-    // 3. - 4.
+    // 3. The boat is in the delivery zone, and the delivery hint goes.
     SetBoatInDelivery(true);
     GameHooks::HideHint(hintsManager, kDeliveryHint);
-    // 5. Metal on the magnet.
+    // 4. Metal on the magnet.
     if (MagnetManager* magnet = magnetManager.get(); magnet && magnet->hasMetal) {
         SellMetal();
         GameHooks::HideHint(hintsManager, kMetalHint);
@@ -104,11 +104,11 @@ void DeliveryScript::TakePlastic(eng::GameObject& plastic) {
         b && area >= 0 && area < static_cast<int>(b->testOilCollected.size()))
         b->testOilCollected[static_cast<size_t>(area)] += 1.0f;
     QueueCleanCheck(area);
-    // 5.
+    // 5. The recycling tank fills and the plastic hint goes.
     FillRecyclingTank();
     plasticDelivered_ += 1;
     GameHooks::HideHint(hintsManager, kPlasticHint);
-    // 6.
+    // 6. The coin sound.
     SellPlastic();
 }
 

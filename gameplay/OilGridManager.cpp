@@ -206,27 +206,27 @@ void OilGridManager::UpdateDataTexture() {
         if (!slurper) continue;
         const std::array<eng::Vector3, 4> corners = slurper->GetRectanglePoints();
         for (const eng::Vector2Int& cell : working->GetCellsFromWorldConvexPolygon(corners)) {
-            // 3.1 The cell's texel (the half turn); cells off the texture are skipped.
+            // The cell's texel (the half turn); cells off the texture are skipped.
             const long long tx = w - 1 - cell.x;
             const long long ty = h - 1 - cell.y;
             if (tx < 0 || ty < 0 || tx >= textureWidth || ty >= textureHeight) continue;
             eng::Color32& texel = texels[static_cast<std::size_t>(tx + ty * textureWidth)];
-            // 3.2 No oil here.
+            // No oil here.
             if (!OilGridTexel::HasOil(texel)) continue;
-            // 3.3 Oil is detected even when the tank is full.
+            // Oil is detected even when the tank is full.
             boatScript->inGridOil = true;
-            // 3.4 The tank test is per cell: the cell that fills the tank is still taken whole.
+            // The tank test is per cell: the cell that fills the tank is still taken whole.
             if (!boatScript->CanSlurpOil()) continue;
-            // 3.5 The area; a code past the last area is treated as no area.
+            // The area; a code past the last area is treated as no area.
             int area = OilGridTexel::DecodeArea(texel.g);
             if (area >= OilGridTexel::kAreaCount) {
                 if (!warnedAreaOutOfRange_) eng::Log::Warning("Grid oil in area 9+ found.", gameObject());
                 warnedAreaOutOfRange_ = true;
                 area = OilGridTexel::kNoArea;
             }
-            // 3.6 Credit the tank (and the area) with the authored grid's value per cell.
+            // Credit the tank (and the area) with the authored grid's value per cell.
             boatScript->SlurpOil(area, oilValuePerCell);
-            // 3.7 Record the cell, in cell coordinates.
+            // Record the cell, in cell coordinates.
             if (saveManager) {
                 saveManager->RecordOilCell(cell);
             } else if (!warnedNoSaveManager_) {
@@ -234,10 +234,10 @@ void OilGridManager::UpdateDataTexture() {
                                 gameObject());
                 warnedNoSaveManager_ = true;
             }
-            // 3.8-3.9 Clear the oil, keep the area code and the rest.
+            // Clear the oil, keep the area code and the rest.
             texel.r = 0;
             changed = true;
-            // 3.10 Report the area to the full-clean checks.
+            // Report the area to the full-clean checks.
             if (area >= 0 && checker) checker->QueueCheck(area);
         }
     }

@@ -170,13 +170,13 @@ void InputManager::StartRebinding(int button) {
     }
     // 1. A rebinding waits.
     isRebinding = true;
-    // 2.-3. The chosen action's option text; nothing stays selected in the UI.
+    // 2. The chosen action's option text; nothing stays selected in the UI.
     buttonText = eng::GameObject::Find(choice.textObject);
     if (uiHooks.clearSelection) uiHooks.clearSelection();
-    // 4. The action is off while it waits, and its text says so.
+    // 3. The action is off while it waits, and its text says so.
     choice.action->Disable();
     SetText(buttonText, *choice.label + kSeparator + "...");
-    // 5. Wait for a control; Escape or Back, or ten seconds without one, give up.
+    // 4. Wait for a control; Escape or Back, or ten seconds without one, give up.
     rebindingButton_ = button;
     rebindingOperation = choice.action->PerformInteractiveRebinding(SelectedBindingIndex());
     rebindingOperation->OnMatchWaitForAnother(0.1)
@@ -192,7 +192,7 @@ void InputManager::StartRebinding(int button) {
         FinishRebinding(*choice.action);
         return;
     }
-    // 6. Names and labels refresh on the next frame (still showing the old binding).
+    // 5. Names and labels refresh on the next frame (still showing the old binding).
     updateCurrentSelected = true;
 }
 

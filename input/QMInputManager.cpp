@@ -28,7 +28,7 @@ bool QMInputManager::IsVirtualPad(const eng::InputDevice* device) {
 
 void QMInputManager::Awake() {
     RegisterStaticsOnce();
-    // 1.
+    // 1. Say so in the log.
     eng::Log::Info("-- QMInputManager -- Awake");
     // 2. A later copy takes its whole object away.
     if (instance && instance.get() != this) {

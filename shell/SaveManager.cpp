@@ -596,14 +596,14 @@ int SaveManager::StoredUpgradeLevel(const std::string& key) {
 void SaveManager::loadFromSAVEFILE() {
     // Start from nothing, so a second load in the same scene does not count anything twice.
     ClearProgress();
-    // 1. The boat is about to jump: no wake trail.
+    // The boat is about to jump: no wake trail.
     RunLoadStep("ripples", [this] {
         if (gameObject()->activeInHierarchy()) StartRoutine(RipplesDisableEnable());
     });
-    // 2. The area; 3. coins are rebuilt from here on.
+    // The area; coins are rebuilt from here on.
     RunLoadStep("area", [this] { LoadCurrentLevel(); });
     UpgradeStation::coins = 0.0f;
-    // 4. Collected waste of every area.
+    // Collected waste of every area.
     RunLoadStep("waste", [this] {
         int counted = 0;
         for (int level = 0; level < kAreaCount; ++level) {
@@ -615,16 +615,16 @@ void SaveManager::loadFromSAVEFILE() {
             levels && counted > 0 && levels->isActiveAndEnabled())
             levels->fillUpRCTank();
     });
-    // 5. Cleaned oil cells.
+    // Cleaned oil cells.
     RunLoadStep("oil cells", [this] { ResetAndLoadSavedOilGridWaste(); });
-    // 6-11. Pose, upgrades, animals, quests, special waste, hint triggers.
+    // Pose, upgrades, animals, quests, special waste, hint triggers.
     RunLoadStep("boat position", [this] { loadBoatTransform(); });
     RunLoadStep("upgrades", [this] { loadUpgradeLevels(); });
     RunLoadStep("animals", [this] { loadAnimalsCollected(); });
     RunLoadStep("quests", [this] { loadQuestState(); });
     RunLoadStep("special waste", [this] { loadSpecialWasteCollected(); });
     RunLoadStep("hint triggers", [this] { loadHintTriggersCollected(); });
-    // 12-14. Volumes, key bindings, options.
+    // Volumes, key bindings, options.
     RunLoadStep("volumes", [this] { loadVolume(); });
     RunLoadStep("key bindings", [this] { loadInputKeys(); });
     RunLoadStep("backwards movement", [this] { loadBackwardsMovement(); });
@@ -632,7 +632,7 @@ void SaveManager::loadFromSAVEFILE() {
     RunLoadStep("detail setting", [this] { loadDetailSetting(); });
     RunLoadStep("propulsion setting", [this] { loadPropulsionSetting(); });
     RunLoadStep("fullscreen setting", [this] { loadFullscreenSetting(); });
-    // 15. Gates of areas whose oil reached the opening share, with the rule of play.
+    // Gates of areas whose oil reached the opening share, with the rule of play.
     RunLoadStep("gates", [this] {
         LevelManager* levels = levelManagerScript.get();
         BoatScript* b = Boat();
@@ -644,7 +644,7 @@ void SaveManager::loadFromSAVEFILE() {
                 SetActive(At(levels->barriers, i), false);
         }
     });
-    // 16. Waste of the current area and the next two.
+    // Waste of the current area and the next two.
     RunLoadStep("waste areas", [this] {
         LevelManager* levels = levelManagerScript.get();
         if (!levels) return;
@@ -707,7 +707,7 @@ void SaveManager::ResetAndLoadSavedOilGridWaste() {
         return;
     }
 
-    // 3-4. Clear each saved cell's oil and credit it.
+    // 3. Clear each saved cell's oil and credit it.
     const int w = texture->width();
     const int h = texture->height();
     const eng::Vector2Int dims = working->data->cellDimensions;
@@ -740,7 +740,7 @@ void SaveManager::ResetAndLoadSavedOilGridWaste() {
         collectedOilGridCells.push_back(cell);
     }
 
-    // 5. Upload and let the drawn oil follow.
+    // 4. Upload and let the drawn oil follow.
     texture->Apply();
     manager->UpdateRenderTexture(manager->slurpFadeTime);
 }

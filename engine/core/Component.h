@@ -80,9 +80,12 @@ public:
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
 
-    // Lifecycle callbacks (see ARCHITECTURE's creation rules). Every component gets them, so engine
-    // components (colliders, renderers) can register and unregister themselves; per-frame callbacks are on
-    // Behaviour.
+    // Lifecycle callbacks. When a scene loads, every active object's components get Awake, then OnEnable,
+    // all of them before any Start; an object created later gets both inside its creation, and an object that
+    // starts inactive gets Awake when first activated. Start runs once, before the first frame update.
+    // Deactivation calls OnDisable, reactivation OnEnable again; OnDestroy comes with the deferred
+    // destruction at the end of the frame. Every component gets these, so engine components (colliders,
+    // renderers) can register and unregister themselves; per-frame callbacks are on Behaviour.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

@@ -141,31 +141,31 @@ void CameraRenderer::Render(eng::RenderGraph& renderGraph, eng::ScriptableRender
     parameters.rendererListCulling = true;
     parameters.scriptableRenderContext = &context;
     context.SetCurrentCamera(camera);
-    // 9-10. Record the passes inside a profiling scope; closing the block executes the graph.
+    // 9. Record the passes (RecordPasses) inside a profiling scope; closing the block executes the graph.
     {
         auto block = renderGraph.RecordAndExecute(parameters);
         eng::RenderGraphProfilingScope profiling(renderGraph, sampler);
         RecordPasses(renderGraph, *camera, cullingResults, settings);
     }
-    // 11. Execute what the graph left in the buffer, submit; the buffer goes back to the pool on scope exit.
+    // 10. Execute what the graph left in the buffer, submit; the buffer goes back to the pool on scope exit.
     context.ExecuteCommandBuffer(*recording.buffer);
     context.Submit();
-    // 12-13. The guard restores the snapped objects and switches the debug keyword off.
+    // 11. The guard restores the snapped objects and switches the debug keyword off.
 }
 
 void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& camera,
                                   const eng::CullingResults& cullingResults, const RenderSettings& settings) {
-    // 9.1 Shadows: until real-time shadows are drawn, both atlases are the graph's far-depth stand-in and the
+    // Shadows: until real-time shadows are drawn, both atlases are the graph's far-depth stand-in and the
     // lit shaders read the directional lights published here.
     PublishDirectionalLights(cullingResults, settings);
     const ShadowTextures shadowTextures(renderGraph.defaultShadowTexture(),
                                         renderGraph.defaultShadowTexture());
-    // 9.2 Setup: the camera textures.
+    // Setup: the camera textures.
     const CameraRendererTextures textures = SetupPass::Record(renderGraph, camera, settings);
-    // 9.3 The copier.
+    // The copier.
     const CameraRendererCopier copier(_material, &camera);
     if (recordHookForTests) recordHookForTests(renderGraph, camera, cullingResults, settings, textures);
-    // 9.4-9.7 The pre-passes the settings allow.
+    // The pre-passes the settings allow.
     const int mask = settings.renderingLayerMask;
     if (settings.renderOpaquePrePass)
         OpaquePrePass::Record(renderGraph, camera, cullingResults, mask, textures);
@@ -175,7 +175,7 @@ void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& ca
         DecalPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
     }
     if (settings.renderLinePrePass) LinePrePass::Record(renderGraph, camera, cullingResults, mask, textures);
-    // 9.8 Opaque geometry, split around the occluded objects when occlusion is on.
+    // Opaque geometry, split around the occluded objects when occlusion is on.
     using Type = GeometryPass::PassType;
     if (settings.renderOccludedGeometry) {
         for (Type type : {Type::OpaqueOccluding, Type::Occluded, Type::OpaqueNonOccluding})
@@ -185,16 +185,16 @@ void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& ca
         GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
                              Type::Opaque);
     }
-    // 9.9 Sky, 9.10 transparent geometry.
+    // Sky, then transparent geometry.
     SkyboxPass::Record(renderGraph, camera, settings, textures, PixelArt::skyboxMaterial);
     GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
                          Type::Transparent);
-    // 9.11 Post effects and the upscale into the camera target.
+    // Post effects and the upscale into the camera target.
     _postFXStack.camera = &camera;
     _postFXStack.additionalCameraData = settings.cameraData();
     _postFXStack.settings = &settings;
     PostFXPass::Record(renderGraph, _postFXStack, textures);
-    // 9.12 The scene depth into the camera target.
+    // The scene depth into the camera target.
     if (settings.renderCameraTargetDepth) CameraTargetDepthWritePass::Record(renderGraph, copier, textures);
 }
 

@@ -90,14 +90,14 @@ void PixelArt::BeforeRender(eng::ScriptableRenderContext& context, eng::Camera& 
     _camera = &camera;
     _additionalCameraData = cameraData;
     _renderSettings = &settings;
-    // 2-7.
+    // 2. The pixel-art globals, palette, snapping and environment, recorded in one sample.
     _buffer.BeginSample(BufferName);
     SetPixelArtData();
     ProcessColorPalette();
     ProcessSnappers();
     ProcessEnvironmentData();
     ProcessMorvaneEnvironmentData();
-    // 8. At once, before culling.
+    // 3. Executed at once, before culling.
     _buffer.EndSample(BufferName);
     context.ExecuteCommandBuffer(_buffer);
     _buffer.Clear();

@@ -354,7 +354,7 @@ const std::shared_ptr<Texture>& RenderGraph::DefaultDepthTexture() {
 }
 
 void RenderGraph::EndFrame() {
-    // Pass data stays pooled for the next frame; temporaries idle too long are freed by the texture pool.
+    // Nothing to do: pass data stays pooled until Cleanup, and the textures went back to their pools.
 }
 
 void RenderGraph::Cleanup() {

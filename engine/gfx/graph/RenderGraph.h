@@ -109,7 +109,10 @@ public:
     void BeginProfilingScope(std::string_view scopeName);
     void EndProfilingScope(std::string_view scopeName);
 
-    // Frame bookkeeping: forgets pooled pass data that was not used for a while. Cleanup frees everything.
+    // The end of a frame's rendering. It does nothing: pooled pass data is kept for the graph's whole life
+    // (each type's pool holds as many objects as one frame used at most); the graph's colour textures go back
+    // to the temporary texture pool, which frees idle ones itself, and its depth textures to the depth pool,
+    // which keeps them. Cleanup frees the pass data and the records.
     void EndFrame();
     void Cleanup();
 

@@ -68,7 +68,9 @@ void ScriptableRenderContext::ExecuteCommandBuffer(CommandBuffer& buffer) {
     for (const Command& command : buffer.commands()) std::visit(replay, command);
 }
 
-void ScriptableRenderContext::Submit() {}
+void ScriptableRenderContext::Submit() {
+    // Every command already went to GL in ExecuteCommandBuffer; nothing is queued here.
+}
 
 CullingResults ScriptableRenderContext::Cull(const ScriptableCullingParameters& parameters) {
     return Culling::Cull(parameters);

@@ -30,7 +30,8 @@ public:
 
     // Replays the buffer's commands now, in order (the buffer keeps them; clear it to reuse it).
     void ExecuteCommandBuffer(CommandBuffer& buffer);
-    // Hands the queued GPU work to the driver.
+    // Marks the end of a camera's work. It does nothing: ExecuteCommandBuffer has already issued every
+    // command to GL, and the driver flushes at the buffer swap or at a read-back.
     void Submit();
     CullingResults Cull(const ScriptableCullingParameters& parameters);
 

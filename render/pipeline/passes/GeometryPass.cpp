@@ -73,7 +73,7 @@ void GeometryPass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
     auto builder = renderGraph.AddRenderPass<GeometryPass>(sampler.name, &sampler);
     GeometryPass& pass = builder.Data();
     pass._type = type;
-    // 1-2. The renderer list.
+    // 1. The renderer list.
     const bool transparent = type == PassType::Transparent;
     eng::RendererListDesc desc(
         camera.cameraType == eng::CameraType::Preview ? _PreviewShaderTagIds() : _ShaderTagIds(), culling,
@@ -98,7 +98,7 @@ void GeometryPass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
         desc.overrideMaterial = settings.occludedObjectsMaterial.get();
     }
     pass._list = builder.UseRendererList(renderGraph.CreateRendererList(desc));
-    // 3. What every kind touches.
+    // 2. What every kind touches.
     pass._colorBuffer = builder.ReadWriteTexture(textures.colorBuffer);
     pass._depthBuffer = builder.ReadWriteTexture(textures.depthBuffer);
     builder.ReadTexture(shadowTextures.directionalAtlas);
@@ -108,7 +108,7 @@ void GeometryPass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
     pass._colorCopy = eng::TextureHandle();
     pass._depthCopy = eng::TextureHandle();
     pass._prePassDepthCopy = eng::TextureHandle();
-    // 4. The kind's own uses (invalid handles declare nothing).
+    // 3. The kind's own uses (invalid handles declare nothing).
     if (type == PassType::Transparent) {
         pass._colorCopy = builder.ReadWriteTexture(textures.colorCopy);
         pass._depthCopy = builder.ReadWriteTexture(textures.depthCopy);
@@ -133,7 +133,7 @@ void GeometryPass::Render(eng::RenderGraphContext& context) {
     // 1. The camera's buffers.
     cmd.SetRenderTarget(_colorBuffer, _depthBuffer, eng::RenderBufferLoadAction::Load,
                         eng::RenderBufferStoreAction::Store);
-    // 2-3. Copies for shaders that compare with or show through what was drawn so far.
+    // 2. Copies for shaders that compare with or show through what was drawn so far.
     if (_type == PassType::Occluded || _type == PassType::Transparent) {
         cmd.CopyTexture(_depthBuffer, _depthCopy);
         cmd.SetGlobalTexture(ids.CameraDepthTexture, _depthCopy);
@@ -142,14 +142,14 @@ void GeometryPass::Render(eng::RenderGraphContext& context) {
         cmd.CopyTexture(_colorBuffer, _colorCopy);
         cmd.SetGlobalTexture(ids.CameraColorTexture, _colorCopy);
     }
-    // 4. Draw.
+    // 3. Draw.
     context.renderContext.ExecuteCommandBuffer(cmd);
     cmd.Clear();
     cmd.DrawRendererList(_list);
-    // 5. Later passes compare with the pre-pass depth again.
+    // 4. Later passes compare with the pre-pass depth again.
     if (_type == PassType::Occluded && _prePassDepthCopy.IsValid())
         cmd.SetGlobalTexture(ids.CameraDepthTexture, _prePassDepthCopy);
-    // 6.
+    // 5. Execute the draw.
     context.renderContext.ExecuteCommandBuffer(cmd);
     cmd.Clear();
 }

@@ -55,7 +55,7 @@ void PostFXPass::Record(eng::RenderGraph& renderGraph, PostFXStack& stack,
         desc.name = "Color Grading Result";
         pass._colorGradingResult = builder.CreateTransientTexture(desc);
     }
-    // 4.
+    // 4. The render function.
     builder.SetRenderFunc(&PostFXPass::Render);
 }
 
