@@ -56,6 +56,9 @@ protected:
         asset.reset();
         InputFixture::TearDown();
     }
+
+    int canceledCount = 0;
+    int performedCount = 0;
     void Key(eng::Key key, bool down) { InputSystem::QueueKey(*keyboard, key, down); }
     void Trigger(size_t offset, float value) { InputSystem::QueueDeltaStateEvent(*pad, offset, value); }
 
@@ -182,7 +185,10 @@ TEST_F(InputActionTest, StartedWithoutPressCancelsAtRest) {
 }
 
 TEST_F(InputActionTest, DisabledActionsReadNothingAndCancelWhatRuns) {
-    int canceled = 0, performed = 0;
+    // The counters live in the fixture: the space bar is still held when the asset goes in TearDown, and
+    // that cancels the action once more, after the test body's locals are gone.
+    int& canceled = canceledCount;
+    int& performed = performedCount;
     fire->canceled.Add([&](const InputAction::CallbackContext&) { ++canceled; });
     fire->performed.Add([&](const InputAction::CallbackContext&) { ++performed; });
     Key(Key::Space, true);
