@@ -21,7 +21,7 @@ run: deps
 	./build/$(RUN_PRESET)/app/skimmer $(ARGS)
 
 test: build
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET) -j $(JOBS)
 
 bench: deps
 	cmake --preset release -DSKIMMER_BUILD_TESTS=OFF -DSKIMMER_BUILD_BENCH=ON

@@ -44,9 +44,11 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root);
         // A tree whose every include is allowed.
-        Write(root / "engine/core/Log.h", "#pragma once\n#include <string>\n#include \"engine/math/Vector2.h\"\n");
+        Write(root / "engine/core/Log.h",
+              "#pragma once\n#include <string>\n#include \"engine/math/Vector2.h\"\n");
         Write(root / "common/Event.h", "#include \"engine/core/Log.h\"\n#include <fmt/format.h>\n");
-        Write(root / "render/pipeline/Pass.cpp", "#include \"common/Event.h\"\n#include \"render/place/A.h\"\n");
+        Write(root / "render/pipeline/Pass.cpp",
+              "#include \"common/Event.h\"\n#include \"render/place/A.h\"\n");
         Write(root / "gameplay/Boat.cpp", "#include \"render/pipeline/Pass.h\"\n#include \"input/Keys.h\"\n");
         Write(root / "shell/Save.cpp", "#include \"gameplay/Boat.h\"\n");
         Write(root / "content/World.cpp", "#include \"shell/Save.h\"\n");
