@@ -46,6 +46,8 @@ protected:
         // A tree whose every include is allowed.
         Write(root / "engine/core/Log.h",
               "#pragma once\n#include <string>\n#include \"engine/math/Vector2.h\"\n");
+        Write(root / "engine/ui/Canvas.cpp",
+              "#include \"engine/gfx/Mesh.h\"\n#include \"engine/text/Font.h\"\n");
         Write(root / "common/Event.h", "#include \"engine/core/Log.h\"\n#include <fmt/format.h>\n");
         Write(root / "render/pipeline/Pass.cpp",
               "#include \"common/Event.h\"\n#include \"render/place/A.h\"\n");
@@ -75,6 +77,9 @@ TEST_F(LayerCheckTest, EachUpwardIncludeFailsWithItsFileAndLine) {
     };
     const Case cases[] = {
         {"engine/core/Extra.h", "#include \"common/Event.h\""},
+        {"engine/math/Extra.h", "#include \"engine/core/Log.h\""},
+        {"engine/physics/Extra.cpp", "#include \"engine/gfx/Mesh.h\""},
+        {"engine/gfx/Extra.cpp", "#include \"engine/ui/Canvas.h\""},
         {"engine/gfx/Device.cpp", "#include <gameplay/Boat.h>"},
         {"common/Extra.h", "#include \"render/pipeline/Pass.h\""},
         {"render/pipeline/Extra.cpp", "#include \"gameplay/Boat.h\""},
