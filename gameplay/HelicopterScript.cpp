@@ -14,7 +14,7 @@ void HelicopterScript::OnEnable() {
 eng::Routine HelicopterScript::delay() {
     // 1. Beside the boat.
     if (eng::GameObject* b = boat.get()) transform()->SetPosition(b->transform()->position() + startOffset);
-    // 2.
+    // 2. A wait before the pay.
     co_await eng::Seconds(kPayDelay);
     // 3. The pay, by the area the boat is in now.
     if (eng::GameObject* b = boat.get()) {
@@ -24,7 +24,7 @@ eng::Routine HelicopterScript::delay() {
     const float reward = Reward(levelManager ? levelManager->currentLevel : -1);
     UpgradeStation::coins += reward;
     if (CoinParticles* particles = coinParticles.get()) particles->coinsToEmitOverTime += reward;
-    // 4.
+    // 4. A wait, then away.
     co_await eng::Seconds(kLeaveDelay);
     gameObject()->SetActive(false);
 }

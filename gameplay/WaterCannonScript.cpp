@@ -34,11 +34,11 @@ void WaterCannonScript::Update() {
     const bool pressed = spray.WasPressedThisFrame();
     const bool released = spray.WasReleasedThisFrame();
 
-    // 1. - 2. The shots last from the press to the release.
+    // 1. The shots last from the press to the release.
     if (pressed) InvokeRepeating("ShootWater", 0.0f, kShotInterval);
     if (released) CancelInvoke();
 
-    // 3. - 5. The spray sound: opening, held loop, closing (not while the credits roll).
+    // 2. The spray sound: opening, held loop, closing (not while the credits roll).
     const bool credits = CreditsShowing();
     if (pressed && !credits) {
         if (eng::AudioSource* s = startSound.get(); s && !s->isPlaying()) s->Play();

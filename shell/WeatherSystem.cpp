@@ -31,14 +31,14 @@ void WeatherSystem::Apply(float rainStrength, float snowStrength, const eng::Vec
     if (!camera || !centre || !rain || !snowSmall || !snowBig) return;
     const eng::Vector3 cam = camera->transform()->position();
     const eng::Vector3 c = centre->position();
-    // 1-2. The far point lies `depth` beyond the centre, away from the camera on the ground plane.
+    // 1. The far point lies `depth` beyond the centre, away from the camera on the ground plane.
     eng::Vector2 d{c.x - cam.x, c.z - cam.z};
     const float apart = d.magnitude();
     d = apart < 0.00001f ? eng::Vector2{0.0f, 0.0f} : d / apart;
     const eng::Vector2 far{c.x + d.x * depth, c.z + d.y * depth};
-    // 3. Above the middle of the stretch from the camera to the far point.
+    // 2. Above the middle of the stretch from the camera to the far point.
     transform()->SetPosition({(cam.x + far.x) * 0.5f, c.y + height, (cam.z + far.y) * 0.5f});
-    // 5. The box: the stretch's length by the view's breadth.
+    // 3. The box: the stretch's length by the view's breadth.
     const float length = std::hypot(far.x - cam.x, far.y - cam.z);
     const float breadth = camera->aspect() * width;
     const float area = length * breadth;
@@ -46,7 +46,7 @@ void WeatherSystem::Apply(float rainStrength, float snowStrength, const eng::Vec
         eng::ParticleSystem* system;
         float rate;
     };
-    // 6. Strength enters squared.
+    // 4. Strength enters squared.
     const Emitter emitters[] = {
         {rain.get(), area * rainEmissionPerSqrUnit * rainStrength * rainStrength},
         {snowBig.get(), area * snowBigEmissionPerSqrUnit * snowStrength * snowStrength},
@@ -55,11 +55,11 @@ void WeatherSystem::Apply(float rainStrength, float snowStrength, const eng::Vec
     for (const Emitter& e : emitters) {
         e.system->shape.scale = {breadth, length, 1.0f};
         e.system->emission.rateOverTime = e.rate;
-        // 7. The wind blows every particle sideways.
+        // 5. The wind blows every particle sideways.
         e.system->velocityOverLifetime.x = wind.x;
         e.system->velocityOverLifetime.z = wind.y;
     }
-    // 8. Rain drums with the rain; the wind is heard with the snow.
+    // 6. Rain drums with the rain; the wind is heard with the snow.
     if (eng::AudioSource* s = rainSound.get()) s->SetVolume(rainSoundBaseVolume * rainStrength);
     if (eng::AudioSource* s = windSound.get()) s->SetVolume(windSoundBaseVolume * snowStrength);
 }
