@@ -31,6 +31,7 @@
 #include "input/InputActions.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/VantrelPipeline.h"
+#include "services/DeploymentSettings.h"
 
 #include <fmt/format.h>
 
@@ -73,12 +74,22 @@ bool SetUpEnvironment(const CommandLine& cl) {
         }
         eng::Paths::SetPersistentDataPath(cl.dataDir);
     }
+    eng::Settings::SetKnownKeys(DeploymentSettings::AllKeys());
     eng::Settings::Load();
     for (const std::string& setting : cl.settings) {
         std::string error;
         if (!eng::Settings::SetFromArgument(setting, &error)) {
             std::fprintf(stderr, "skimmer: --set: %s\n", error.c_str());
             return false;
+        }
+        // A mistyped name would otherwise be kept and silently never read.
+        const std::string key = setting.substr(0, setting.find('='));
+        if (!eng::Settings::IsKnownKey(key)) {
+            std::string known;
+            for (const std::string& name : eng::Settings::KnownKeys()) known += (known.empty() ? "" : ", ") + name;
+            const std::string warning =
+                fmt::format("--set: '{}' is not a setting this game reads; the known ones are: {}", key, known);
+            eng::Log::Warning(warning);
         }
     }
     if (!cl.culture.empty() && !eng::Culture::SetCurrent(cl.culture)) {
@@ -258,6 +269,11 @@ int main(int argc, char** argv) {
         }
     }
     if (screenshotFailed) exitCode = kExitFailure;
+    if (!cl.frameReport.empty()) {
+        // Written here, so that a report that cannot be written fails the run; nothing writes it again.
+        if (!eng::FrameReport::Write()) exitCode = kExitFailure;
+        eng::FrameReport::Disable();
+    }
     vantrel::ShutdownPipeline();
     eng::PlayerLoop::Shutdown();
     display.reset();

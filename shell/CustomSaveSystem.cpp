@@ -314,6 +314,10 @@ void SaveStore::TestDeleteAllKeys() {
 
 void SaveStore::Save() {
     if (filePath.empty()) throw SaveFileError("the save store has no file path yet (it has not woken)");
+    if (InBatch()) {
+        batchPending_ = true;
+        return;
+    }
     data.WriteJson(buffer_);
     if (fileUnreadable_) KeepUnreadableFile();
     Write();
@@ -327,26 +331,27 @@ void SaveStore::Write() {
 }
 
 // A file this store could not read may still hold a player's progress that a later build or a person can
-// recover, so it is set aside rather than overwritten.
+// recover, so it is moved aside rather than overwritten.
 void SaveStore::KeepUnreadableFile() {
     std::error_code ec;
-    if (!std::filesystem::exists(filePath, ec)) {
+    const std::filesystem::file_status status = std::filesystem::symlink_status(filePath, ec);
+    if (ec || !std::filesystem::exists(status)) {
         fileUnreadable_ = false;
         return;
+    }
+    if (std::filesystem::is_regular_file(status)) {
+        std::string bytes;
+        if (eng::AtomicFile::Read(filePath, bytes, nullptr, kMaxFileBytes) && Readable(bytes)) {
+            // Someone replaced it with a good file since (an emptied save, say); that one is not worth keeping.
+            fileUnreadable_ = false;
+            return;
+        }
     }
     const std::string keptPath = filePath + ".bad";
-    std::string bytes;
-    std::string error;
-    bool read = eng::AtomicFile::Read(filePath, bytes, &error);
-    if (read && Readable(bytes)) {
-        // Someone replaced it with a good file since (an emptied save, say); that one is not worth keeping.
-        fileUnreadable_ = false;
-        return;
-    }
-    if (!read || !eng::AtomicFile::Write(keptPath, bytes, &error)) {
-        throw SaveFileError(
-            fmt::format("cannot keep the unreadable save file {} as {} ({}); it was not replaced", filePath,
-                        keptPath, error));
+    std::filesystem::rename(filePath, keptPath, ec);
+    if (ec) {
+        throw SaveFileError(fmt::format("cannot keep the unreadable save file {} as {} ({}); it was not replaced",
+                                        filePath, keptPath, ec.message()));
     }
     fileUnreadable_ = false;
     eng::Log::Warning(
@@ -356,13 +361,14 @@ void SaveStore::KeepUnreadableFile() {
 
 void SaveStore::Load() {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(filePath, ec)) {
+    // A dangling link counts as no file: the next write replaces the link itself.
+    if (!std::filesystem::exists(filePath, ec)) {
         fileUnreadable_ = false;
         return;
     }
     std::string text;
     std::string error;
-    if (!eng::AtomicFile::Read(filePath, text, &error)) {
+    if (!eng::AtomicFile::Read(filePath, text, &error, kMaxFileBytes)) {
         fileUnreadable_ = true;
         throw SaveFileError(fmt::format("cannot read the save file: {}", error));
     }
@@ -378,6 +384,36 @@ void SaveStore::Load() {
         fileUnreadable_ = true;
         throw SaveFileError(fmt::format("{} ({})", failure.what(), filePath));
     }
+}
+
+// ---- SaveStore::Batch ----
+
+SaveStore::Batch::Batch(SaveStore& store) : store_(&store) {
+    if (store.batchDepth_ == 0) {
+        store.batchSnapshot_ = store.data;
+        store.batchPending_ = false;
+    }
+    ++store.batchDepth_;
+}
+
+SaveStore::Batch::~Batch() {
+    if (done_) return;
+    // Left by an error: the outermost batch takes the table back to where it began and writes nothing.
+    if (--store_->batchDepth_ == 0) {
+        store_->data = std::move(store_->batchSnapshot_);
+        store_->batchSnapshot_.Clear();
+        store_->batchPending_ = false;
+    }
+}
+
+void SaveStore::Batch::Commit() {
+    if (done_) return;
+    done_ = true;
+    if (--store_->batchDepth_ > 0) return;
+    store_->batchSnapshot_.Clear();
+    if (!store_->batchPending_) return;
+    store_->batchPending_ = false;
+    store_->Save();
 }
 
 // ---- CustomSaveSystem ----

@@ -1,6 +1,8 @@
 #pragma once
 // The game's only persistent store: a typed key/value table in memory, mirrored whole into "saveData99.json"
-// in the persistent data folder after every set. `SaveStore` is the store itself and works without a scene;
+// in the persistent data folder after every set. Sets made inside a batch (SaveStore::Batch) change the table
+// at once and reach the file together, in one atomic write when the batch ends, so a multi-key save is on
+// disk either whole or not at all. `SaveStore` is the store itself and works without a scene;
 // `CustomSaveSystem` is the scene component that carries one and loads the file when it wakes.
 
 #include "engine/core/Behaviour.h"
@@ -77,6 +79,31 @@ class SaveStore : public SavedValues {
 public:
     // The file name, with its leading slash, that follows the persistent data folder.
     static const std::string saveDataName;
+    // The largest save file the store reads (a bigger one is not a save this game wrote); 64 MiB.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
+    // Groups the sets made while it lives into one write. The sets change the table at once, in the order
+    // they are made (reads inside the batch see them); the file is written once, by the outermost batch's
+    // Commit, and only when something was set, cleared or saved meanwhile. Batches nest: an inner one's
+    // Commit writes nothing. A batch that ends without Commit (an error left it) puts the table back as it
+    // was when the outermost batch began and writes nothing, so memory and file keep agreeing.
+    class Batch {
+    public:
+        explicit Batch(SaveStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch; the outermost one writes the file when anything changed. A failed write raises
+        // SaveFileError and the table keeps the new values (as a failed single set does).
+        void Commit();
+
+    private:
+        SaveStore* store_;
+        bool done_ = false;
+    };
+
+    // Whether a batch is open: sets then wait for its end to reach the file.
+    bool InBatch() const { return batchDepth_ > 0; }
 
     // Full path of the save file; set by Wake.
     std::string filePath;
@@ -86,8 +113,8 @@ public:
     // The wake-up: sets filePath from the persistent data folder, then Load. Raises what Load raises.
     void Wake();
 
-    // Each set stores the typed text and then rewrites the whole file (Save). A failed write raises
-    // SaveFileError; the table keeps the new value.
+    // Each set stores the typed text and then rewrites the whole file (Save), or, inside a batch, leaves
+    // the write to the batch's end. A failed write raises SaveFileError; the table keeps the new value.
     void SetString(const std::string& key, const std::string& value);
     void SetInt(const std::string& key, int value) override;
     void SetFloat(const std::string& key, float value);
@@ -108,12 +135,14 @@ public:
     // next write brings its keys back.
     static void TestDeleteAllKeys();
 
-    // Replaces the file with the whole table, atomically. When the file on disk is one this store could not
-    // read, it is first kept as filePath + ".bad" (replacing an older one) and the log says where it went; if
-    // it cannot be kept, nothing is written and SaveFileError is raised.
+    // Replaces the file with the whole table, atomically (inside a batch: at the batch's end). When the file
+    // on disk is one this store could not read, it is first moved aside to filePath + ".bad" (replacing an
+    // older one) and the log says where it went; if it cannot be moved, nothing is written and SaveFileError
+    // is raised.
     void Save();
     // Replaces the table with the file's when the file exists and is not empty; otherwise leaves it as it is.
-    // Raises SaveFileError, leaving the table unchanged, when the file cannot be read or parsed.
+    // Raises SaveFileError, leaving the table unchanged, when the file cannot be read or parsed, when it is
+    // not a regular file (a folder, a FIFO, a device) or when it is larger than kMaxFileBytes.
     void Load();
 
     // Persistent data folder + saveDataName.
@@ -123,9 +152,13 @@ private:
     void Write();
     void KeepUnreadableFile();
 
-    // The file at filePath failed to load, so it must not be overwritten before a copy is kept.
+    // The file at filePath failed to load, so it must not be overwritten before it is kept aside.
     bool fileUnreadable_ = false;
     std::string buffer_;
+    // Open batches, whether one of them changed anything, and the table as the outermost found it.
+    int batchDepth_ = 0;
+    bool batchPending_ = false;
+    SaveTable batchSnapshot_;
 };
 
 // The store as a scene component: it loads the file when it wakes, before any component's first frame. A file

@@ -6,6 +6,7 @@
 
 #include "engine/math/VectorInt.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,5 +50,37 @@ std::vector<eng::Vector2Int> ParseCellListString(std::string_view text);
 // `problems` (when given) and the cells around it are kept.
 std::vector<eng::Vector2Int> ParseCellListStringSkippingBad(std::string_view text,
                                                             std::vector<std::string>* problems);
+
+// A run of like messages as the log gets them: the first kShown in full, then only a count, so that no list,
+// however long or broken, can flood the log.
+class RepeatedMessages {
+public:
+    static constexpr size_t kShown = 3;
+
+    // Whether the next message is one to show; when it is not, it is only counted. Callers build the
+    // message only when this says yes.
+    bool Take();
+    size_t total() const { return total_; }
+    size_t hidden() const { return total_ > kShown ? total_ - kShown : 0; }
+    // "… and 1,312,000 more", or the empty text when nothing was hidden.
+    std::string MoreText() const;
+
+private:
+    size_t total_ = 0;
+};
+
+// The skipping walk for the log: the messages of the first few bad pieces go to `shown`, the rest are only
+// counted in `messages`. In these messages a long list text or piece is cut short ("..." and its length), so
+// a message stays small whatever the save holds.
+std::vector<eng::Vector2Int> ParseCellListStringSkippingBad(std::string_view text, RepeatedMessages& messages,
+                                                            std::vector<std::string>& shown);
+
+// Drops every value or cell already seen earlier in the list, keeping the first of each in its place, and
+// returns how many were dropped.
+size_t DropRepeats(std::vector<int>& values);
+size_t DropRepeats(std::vector<eng::Vector2Int>& cells);
+
+// 1312000 -> "1,312,000".
+std::string GroupedCount(size_t count);
 
 }  // namespace savelist

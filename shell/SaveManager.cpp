@@ -27,6 +27,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -92,12 +93,10 @@ void SaveManager::Start() {
                           gameObject());
 
     if (store) {
-        // 2. The game scene has been started (one write); 3. a new game or area skip is no longer pending.
-        try {
-            store->SetInt(savekeys::kHasLaunchedGame, 1);
-        } catch (const std::exception& e) {
-            eng::Log::Error(fmt::format("Could not write the save file: {}", e.what()), gameObject());
-        }
+        // The start-up's writes reach the file together, once the load has run.
+        SaveStore::Batch batch(*store);
+        // 2. The game scene has been started; 3. a new game or area skip is no longer pending.
+        store->SetInt(savekeys::kHasLaunchedGame, 1);
         store->DeleteKey(savekeys::kSelectedLevel);
 
         // 4. A saved game: the boat leaves the story's rig, the story is skipped, and the save is applied.
@@ -106,6 +105,11 @@ void SaveManager::Start() {
             SetActive(story.get(), false);
             if (StoredCurrentLevel() >= 4) SetActive(middleCutScene.get(), false);
             loadFromSAVEFILE();
+        }
+        try {
+            batch.Commit();
+        } catch (const std::exception& e) {
+            eng::Log::Error(fmt::format("Could not write the save file: {}", e.what()), gameObject());
         }
     }
 
@@ -348,8 +352,10 @@ void SaveManager::saveToSAVEFILE() {
         eng::Log::Error("The save manager has no save store; the game is not saved.", gameObject());
         return;
     }
-    // 1. Progress keys out (one write). Until step 5 the file holds no "xPosition": a save cut short in
-    // between leaves no save game rather than half of one.
+    // Every set below changes the table in the order given and the file is written once, at the end: a save
+    // cut short anywhere leaves the whole previous save on disk, never a part of each.
+    SaveStore::Batch batch(*store);
+    // 1. Progress keys out.
     deleteAlmostAllPlayerPrefs();
     // 2. The area.
     saveCurrentLevel();
@@ -373,6 +379,7 @@ void SaveManager::saveToSAVEFILE() {
     saveDetailSetting();
     savePropulsionSetting();
     saveFullscreenSetting();
+    batch.Commit();
 }
 
 void SaveManager::deleteAlmostAllPlayerPrefs() {
@@ -421,7 +428,14 @@ void SaveManager::SaveVector2IntList(const std::string& key, const std::vector<e
 std::vector<int> SaveManager::LoadIntListFromPlayerPrefs(const std::string& key) {
     SaveStore* store = Store();
     if (!store) return {};
-    return savelist::ParseIntListString(store->GetString(key, ""));
+    std::vector<int> values = savelist::ParseIntListString(store->GetString(key, ""));
+    // An index names one object: listed twice (an edited or damaged save), it still counts once.
+    if (const size_t repeats = savelist::DropRepeats(values); repeats > 0) {
+        eng::Log::Warning(fmt::format("Saved \"{}\" lists {} entries more than once; each counts once.", key,
+                                      savelist::GroupedCount(repeats)),
+                          gameObject());
+    }
+    return values;
 }
 
 std::vector<eng::Vector2Int> SaveManager::LoadVector2IntList(const std::string& key) {
@@ -594,6 +608,9 @@ int SaveManager::StoredUpgradeLevel(const std::string& key) {
 }
 
 void SaveManager::loadFromSAVEFILE() {
+    // Whatever the rebuild stores reaches the file in one write at its end.
+    std::optional<SaveStore::Batch> batch;
+    if (SaveStore* store = Store()) batch.emplace(*store);
     // Start from nothing, so a second load in the same scene does not count anything twice.
     ClearProgress();
     // The boat is about to jump: no wake trail.
@@ -651,6 +668,7 @@ void SaveManager::loadFromSAVEFILE() {
         const int last = std::min(levels->currentLevel + 2, kAreaCount - 1);
         for (int i = 0; i <= last; ++i) SetActive(At(levels->wasteAreas, i), true);
     });
+    if (batch) batch->Commit();
 }
 
 void SaveManager::LoadCurrentLevel() {
@@ -683,10 +701,21 @@ void SaveManager::ResetAndLoadSavedOilGridWaste() {
     // 1. The saved cells; a bad piece is reported and skipped, the good cells around it are kept.
     SaveStore* store = Store();
     if (!store) return;
-    std::vector<std::string> problems;
-    const std::vector<eng::Vector2Int> cells = savelist::ParseCellListStringSkippingBad(
-        store->GetString(playerPrefsKeyCollectedOilGridCells, ""), &problems);
-    for (const std::string& problem : problems) eng::Log::Error(problem, gameObject());
+    // A broken or repeated list is reported in a few lines, however long it is; a cell listed twice counts
+    // once.
+    savelist::RepeatedMessages badPieces;
+    std::vector<std::string> shown;
+    std::vector<eng::Vector2Int> cells = savelist::ParseCellListStringSkippingBad(
+        store->GetString(playerPrefsKeyCollectedOilGridCells, ""), badPieces, shown);
+    for (const std::string& problem : shown) eng::Log::Error(problem, gameObject());
+    if (badPieces.hidden() > 0) eng::Log::Error(badPieces.MoreText(), gameObject());
+    if (const size_t repeats = savelist::DropRepeats(cells); repeats > 0) {
+        eng::Log::Warning(fmt::format("Saved \"{}\" lists {} cells more than once; each counts once.",
+                                      playerPrefsKeyCollectedOilGridCells, savelist::GroupedCount(repeats)),
+                          gameObject());
+    }
+    savelist::RepeatedMessages outsideAreas;
+    savelist::RepeatedMessages outsideGrid;
 
     // 2. A fresh working grid from the authored one.
     OilGridManager* manager = OilGridManager::instance.get();
@@ -721,7 +750,7 @@ void SaveManager::ResetAndLoadSavedOilGridWaste() {
             const int area = OilGridTexel::DecodeArea(texel.g);
             if (b && area >= 0 && static_cast<size_t>(area) < b->testOilCollected.size()) {
                 b->testOilCollected[static_cast<size_t>(area)] += oilValuePerCell;
-            } else {
+            } else if (outsideAreas.Take()) {
                 eng::Log::Error(
                     "Saved cell area index out of bounds of known areas. Will skip adding water progress, "
                     "but will "
@@ -729,7 +758,7 @@ void SaveManager::ResetAndLoadSavedOilGridWaste() {
                     gameObject());
             }
             texel.r = 0;
-        } else {
+        } else if (outsideGrid.Take()) {
             eng::Log::Error(
                 "Saved cell out of bounds of current oil grid. Will skip loading this cell, but will still "
                 "add "
@@ -739,6 +768,8 @@ void SaveManager::ResetAndLoadSavedOilGridWaste() {
         UpgradeStation::coins += oilValuePerCell * 0.25f;
         collectedOilGridCells.push_back(cell);
     }
+    if (outsideAreas.hidden() > 0) eng::Log::Error(outsideAreas.MoreText(), gameObject());
+    if (outsideGrid.hidden() > 0) eng::Log::Error(outsideGrid.MoreText(), gameObject());
 
     // 4. Upload and let the drawn oil follow.
     texture->Apply();
@@ -938,7 +969,8 @@ void SaveManager::loadPropulsionSetting() {
     SaveStore* store = Store();
     BoatScript* b = Boat();
     if (!store || !b) return;
-    const int value = store->GetInt(savekeys::kPropulsion, -1);
+    // A save without the key holds propulsion off, the game's default.
+    const int value = store->GetInt(savekeys::kPropulsion, 0);
     if (value == 0) b->SetHoldPropulsion(false);
     if (value == 1) b->SetHoldPropulsion(true);
 }

@@ -3,6 +3,7 @@
 #include "engine/input/InputControlPath.h"
 #include "engine/input/InputStrings.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -10,9 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <stdexcept>
 
 namespace eng {
@@ -27,7 +26,8 @@ struct LineError : std::runtime_error {
 };
 
 void OnlyFields(const json& line, std::initializer_list<const char*> allowed) {
-    for (const auto& [key, value] : line.items()) {
+    for (const auto& item : line.items()) {
+        const std::string& key = item.key();
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; })) {
             throw LineError(fmt::format("unknown field \"{}\"", key));
         }
@@ -136,23 +136,38 @@ InputScript::Entry ParseLine(const json& line, int lineNumber) {
     return entry;
 }
 
+// The library's own text after its "[json.exception.…] " tag.
+std::string JsonReason(const json::exception& e) {
+    std::string_view what = e.what();
+    if (const size_t tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
+    return std::string(what.substr(0, 200));
+}
+
+// Bad lines are listed up to a point; a file of nothing but bad lines gives a short message and a count.
+constexpr size_t kMaxListedErrors = 20;
+void AddError(std::string& errors, size_t& count, const std::string& message) {
+    if (++count > kMaxListedErrors) return;
+    if (!errors.empty()) errors += '\n';
+    errors += message;
+}
+
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = fmt::format("cannot read input script {}", path);
+    std::string text;
+    std::string readError;
+    if (!AtomicFile::Read(path, text, &readError, kMaxFileBytes)) {
+        if (error) *error = fmt::format("cannot read input script: {}", readError);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(text, path, error);
 }
 
 std::optional<InputScript> InputScript::Parse(std::string_view text, const std::string& sourceName,
                                               std::string* error) {
     InputScript script;
     std::string errors;
+    size_t errorCount = 0;
     int lineNumber = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -169,14 +184,24 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
                 parsed = json::parse(line.begin(), line.end());
             } catch (const json::parse_error&) {
                 throw LineError("not a JSON object");
+            } catch (const json::out_of_range& e) {
+                // A number past what a double holds (1e400).
+                throw LineError(fmt::format("a number is out of range ({})", JsonReason(e)));
+            } catch (const json::exception& e) {
+                throw LineError(fmt::format("not readable JSON ({})", JsonReason(e)));
             }
             script.entries_.push_back(ParseLine(parsed, lineNumber));
         } catch (const LineError& e) {
-            if (!errors.empty()) errors += '\n';
-            errors += fmt::format("{}:{}: {}", sourceName, lineNumber, e.what());
+            AddError(errors, errorCount, fmt::format("{}:{}: {}", sourceName, lineNumber, e.what()));
+        } catch (const json::exception& e) {
+            // A value of an unexpected type or range met in the checks; never fatal.
+            AddError(errors, errorCount,
+                     fmt::format("{}:{}: unreadable value ({})", sourceName, lineNumber, JsonReason(e)));
         }
     }
     if (!errors.empty()) {
+        if (errorCount > kMaxListedErrors)
+            errors += fmt::format("\n{}: ... and {} more bad lines", sourceName, errorCount - kMaxListedErrors);
         if (error) *error = errors;
         return std::nullopt;
     }

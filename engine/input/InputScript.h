@@ -14,6 +14,7 @@
 #include "engine/input/InputDevice.h"
 #include "engine/input/Key.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +39,12 @@ public:
     };
 
     static constexpr const char* kGamepadName = "InputScript Gamepad";
+    // The largest script file read; a script is a few kilobytes.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
-    // Reads a script file. Nullopt when the file cannot be read or any line is bad; `error` then lists every
-    // bad line as "FILE:LINE: message".
+    // Reads a script file. Nullopt when the file cannot be read (missing, not a regular file, larger than
+    // kMaxFileBytes) or any line is bad; `error` then lists the bad lines as "FILE:LINE: message" (the first
+    // twenty, then how many more).
     static std::optional<InputScript> Load(const std::string& path, std::string* error);
     static std::optional<InputScript> Parse(std::string_view text, const std::string& sourceName,
                                             std::string* error);

@@ -5,7 +5,11 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -43,6 +47,48 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The kill-test step counter (see AtomicFile.h).
+struct KillSwitch {
+    long long killAt = 0;  // 0: never
+    long long steps = 0;
+
+    KillSwitch() {
+        if (const char* value = std::getenv("SKIMMER_KILL_AT_FILE_STEP")) {
+            const std::string_view text = value;
+            long long n = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec == std::errc() && end == text.data() + text.size() && n > 0) killAt = n;
+        }
+    }
+};
+
+KillSwitch& Kill() {
+    static KillSwitch kill;
+    return kill;
+}
+
+void Step() {
+    KillSwitch& kill = Kill();
+    ++kill.steps;
+    if (kill.killAt > 0 && kill.steps == kill.killAt) ::kill(::getpid(), SIGKILL);
+}
+
+// Under the kill test the bytes go in small pieces, each a step, so a kill can land part-way through.
+bool WriteInSteps(int fd, std::string_view bytes) {
+    if (Kill().killAt == 0) {
+        const bool written = WriteAll(fd, bytes);
+        Step();
+        return written;
+    }
+    do {
+        const std::string_view piece = bytes.substr(0, AtomicFile::kKillTestPieceBytes);
+        if (!WriteAll(fd, piece)) return false;
+        Step();
+        bytes.remove_prefix(piece.size());
+    } while (!bytes.empty());
+    return true;
+}
+
 int FsyncRetrying(int fd) {
     int result;
     do {
@@ -77,6 +123,10 @@ void AtomicFile::SetBeforeRenameHook(BeforeRenameHook hook) {
     Hook() = std::move(hook);
 }
 
+long long AtomicFile::FileStepsTaken() {
+    return Kill().steps;
+}
+
 bool AtomicFile::Write(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
     const std::filesystem::path temp = TempPathFor(target);
     std::filesystem::path folder = target.parent_path();
@@ -88,12 +138,14 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
         SetError(error, fmt::format("cannot remove the stale {}: {}", temp.string(), ErrnoText(errno)));
         return false;
     }
+    Step();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         SetError(error, fmt::format("cannot create {}: {}", temp.string(), ErrnoText(errno)));
         return false;
     }
-    if (!WriteAll(fd, bytes)) {
+    Step();
+    if (!WriteInSteps(fd, bytes)) {
         int code = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -107,12 +159,14 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
         SetError(error, fmt::format("cannot flush {} to disk: {}", temp.string(), ErrnoText(code)));
         return false;
     }
+    Step();
     if (::close(fd) != 0) {
         int code = errno;
         ::unlink(temp.c_str());
         SetError(error, fmt::format("cannot close {}: {}", temp.string(), ErrnoText(code)));
         return false;
     }
+    Step();
 
     if (Hook() && !Hook()(target, temp)) {
         SetError(error, fmt::format("write of {} interrupted before the rename", target.string()));
@@ -125,22 +179,53 @@ bool AtomicFile::Write(const std::filesystem::path& target, std::string_view byt
         SetError(error, fmt::format("cannot replace {}: {}", target.string(), ErrnoText(code)));
         return false;
     }
+    Step();
     SyncFolder(folder);
+    Step();
     return true;
 }
 
-bool AtomicFile::Read(const std::filesystem::path& path, std::string& bytes, std::string* error) {
+bool AtomicFile::Read(const std::filesystem::path& path, std::string& bytes, std::string* error,
+                      size_t maxBytes, ReadProblem* problem) {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, fmt::format("cannot open {}: {}", path.string(), ErrnoText(errno)));
+    auto fail = [&](ReadProblem why, std::string message) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (problem != nullptr) *problem = why;
+        SetError(error, std::move(message));
         return false;
+    };
+    if (problem != nullptr) *problem = ReadProblem::None;
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the type check below refuses it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int code = errno;
+        return fail(code == ENOENT ? ReadProblem::Missing : ReadProblem::Failed,
+                    fmt::format("cannot open {}: {}", path.string(), ErrnoText(code)));
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
         ::close(fd);
-        SetError(error, fmt::format("cannot read {}: it is a folder", path.string()));
-        return false;
+        return fail(ReadProblem::Failed, fmt::format("cannot read {}: {}", path.string(), ErrnoText(code)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
+                           : S_ISFIFO(info.st_mode) ? "a FIFO"
+                           : S_ISSOCK(info.st_mode) ? "a socket"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                             : "not a file";
+        return fail(ReadProblem::NotRegular,
+                    fmt::format("cannot read {}: it is {}, not a regular file", path.string(), kind));
+    }
+    auto tooLarge = [&] {
+        return fail(ReadProblem::TooLarge, fmt::format("cannot read {}: it is larger than the {} bytes allowed",
+                                                       path.string(), maxBytes));
+    };
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return tooLarge();
     }
     if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[64 * 1024];
@@ -148,13 +233,16 @@ bool AtomicFile::Read(const std::filesystem::path& path, std::string& bytes, std
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            int code = errno;
+            const int code = errno;
             ::close(fd);
-            bytes.clear();
-            SetError(error, fmt::format("cannot read {}: {}", path.string(), ErrnoText(code)));
-            return false;
+            return fail(ReadProblem::Failed, fmt::format("cannot read {}: {}", path.string(), ErrnoText(code)));
         }
         if (got == 0) break;
+        // The file may have grown since the size check.
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) {
+            ::close(fd);
+            return tooLarge();
+        }
         bytes.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);

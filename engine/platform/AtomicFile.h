@@ -3,6 +3,7 @@
 // in the target's folder, reach the disk, and only then take the target's name in one rename. A crash at any
 // point leaves either the old file or the new one, never a mix.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,8 +20,17 @@ public:
     // temporary file removed. The folder must exist.
     static bool Write(const std::filesystem::path& target, std::string_view bytes, std::string* error);
 
-    // Reads a whole file. Returns false (and a message) when it cannot be opened or read.
-    static bool Read(const std::filesystem::path& path, std::string& bytes, std::string* error);
+    // Why a Read failed.
+    enum class ReadProblem { None, Missing, NotRegular, TooLarge, Failed };
+    // The most a Read takes unless told otherwise: 64 MiB.
+    static constexpr size_t kDefaultMaxBytes = size_t{64} << 20;
+
+    // Reads a whole regular file of at most `maxBytes` bytes. Returns false, a message and, when `problem`
+    // is not null, the reason, when the file is missing, is not a regular file (a folder, a FIFO, a device:
+    // those are refused without blocking or reading from them), is larger than `maxBytes`, or cannot be
+    // opened or read.
+    static bool Read(const std::filesystem::path& path, std::string& bytes, std::string* error,
+                     size_t maxBytes = kDefaultMaxBytes, ReadProblem* problem = nullptr);
 
     // The temporary file Write uses for `target`.
     static std::filesystem::path TempPathFor(const std::filesystem::path& target);
@@ -32,6 +42,14 @@ public:
     using BeforeRenameHook =
         std::function<bool(const std::filesystem::path& target, const std::filesystem::path& temp)>;
     static void SetBeforeRenameHook(BeforeRenameHook hook);
+
+    // Test seam for whole-program kill tests: when the environment variable SKIMMER_KILL_AT_FILE_STEP holds
+    // a number N > 0, the process kills itself with SIGKILL at the N-th step of all Writes it makes. The
+    // steps of one Write are: the stale temporary file removed, the temporary file created, every piece of
+    // at most kKillTestPieceBytes bytes written into it, synced, closed, renamed over the target, and the
+    // folder synced. Steps are counted from process start whether or not the variable is set.
+    static constexpr size_t kKillTestPieceBytes = 128;
+    static long long FileStepsTaken();
 };
 
 }  // namespace eng

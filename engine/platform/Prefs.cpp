@@ -76,7 +76,14 @@ Store& Loaded() {
     }
     std::string bytes;
     std::string error;
-    if (!AtomicFile::Read(store.path, bytes, &error)) {
+    AtomicFile::ReadProblem problem = AtomicFile::ReadProblem::None;
+    if (!AtomicFile::Read(store.path, bytes, &error, PlayerPrefs::kMaxFileBytes, &problem)) {
+        // A folder, FIFO or device in its place, or a file far larger than preferences ever are: not ours to
+        // read, so it goes aside like an unreadable file and preferences start empty.
+        if (problem == AtomicFile::ReadProblem::NotRegular || problem == AtomicFile::ReadProblem::TooLarge) {
+            MoveAside(store, error);
+            return store;
+        }
         store.saveBlocked = true;
         Log::Error(fmt::format("prefs: cannot read {}: {}; preferences will not be saved this run",
                                store.path.string(), error));

@@ -1,8 +1,10 @@
 #pragma once
 // Player preferences: a small typed key-value store kept in "prefs.json" in the persistent data folder.
 // Loaded on first use; changes stay in memory until Save(), which replaces the file atomically.
-// A file that cannot be parsed is moved aside to "prefs.json.bad" (logged), never overwritten.
+// A file that cannot be parsed, that is not a regular file or that is larger than kMaxFileBytes is moved
+// aside to "prefs.json.bad" (logged), never overwritten.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +12,9 @@ namespace eng {
 
 class PlayerPrefs {
 public:
+    // The largest preferences file read: 64 MiB.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+
     static bool HasKey(const std::string& key);
 
     // The getters return the default when the key is absent or holds a value of another type.

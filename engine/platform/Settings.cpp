@@ -21,6 +21,7 @@ constexpr const char* kFileName = "settings.json";
 struct Values {
     std::map<std::string, std::string> file;
     std::map<std::string, std::string> overrides;
+    std::vector<std::string> known;
 };
 
 Values& TheValues() {
@@ -97,8 +98,10 @@ bool Settings::Load() {
     if (!std::filesystem::exists(path, ec)) return true;
     std::string bytes;
     std::string error;
-    if (!AtomicFile::Read(path, bytes, &error)) {
-        Log::Error(fmt::format("settings: cannot read {}: {}", path.string(), error));
+    // The file is never written by the game, so one it cannot take (not a regular file, too large) is only
+    // reported and left where it is.
+    if (!AtomicFile::Read(path, bytes, &error, kMaxFileBytes)) {
+        Log::Error(fmt::format("settings: {}; the settings file is ignored", error));
         return false;
     }
     const nlohmann::json parsed = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
@@ -142,6 +145,19 @@ std::string Settings::Get(const std::string& key, const std::string& fallback) {
     if (auto it = values.overrides.find(key); it != values.overrides.end()) return it->second;
     if (auto it = values.file.find(key); it != values.file.end()) return it->second;
     return fallback;
+}
+
+void Settings::SetKnownKeys(std::vector<std::string> keys) {
+    TheValues().known = std::move(keys);
+}
+
+const std::vector<std::string>& Settings::KnownKeys() {
+    return TheValues().known;
+}
+
+bool Settings::IsKnownKey(std::string_view key) {
+    const std::vector<std::string>& known = TheValues().known;
+    return std::find(known.begin(), known.end(), key) != known.end();
 }
 
 bool Settings::IsSecretKey(std::string_view key) {

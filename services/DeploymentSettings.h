@@ -1,0 +1,30 @@
+#pragma once
+// The names of the deployment settings: the outside accounts and links a build talks to, read from
+// settings.json or `--set name=value`. The program declares them at start so a mistyped --set name is caught.
+
+#include <string>
+#include <vector>
+
+namespace DeploymentSettings {
+
+inline constexpr const char* kTelemetryEndpoint = "telemetry.endpoint";
+inline constexpr const char* kMailingListHost = "mailingList.host";
+inline constexpr const char* kMailingListCredential = "mailingList.credential";
+inline constexpr const char* kMailingListId = "mailingList.listId";
+inline constexpr const char* kStoreLink = "links.store";
+inline constexpr const char* kCommunityLink = "links.community";
+// The games service's identifier of each achievement: "achievements." followed by the achievement's name.
+inline constexpr const char* kAchievementPrefix = "achievements.";
+inline constexpr const char* kAchievementNames[] = {
+    "Area1Cleaned", "Area2Cleaned", "Area3Cleaned", "Area4Cleaned",    "Area5Cleaned",       "Area6Cleaned",
+    "Area7Cleaned", "Area8Cleaned", "Campfire",     "EndBossDefeated", "CollectedAllAnimals"};
+
+// Every name above, achievements spelled out.
+inline std::vector<std::string> AllKeys() {
+    std::vector<std::string> keys = {kTelemetryEndpoint, kMailingListHost, kMailingListCredential,
+                                     kMailingListId,     kStoreLink,       kCommunityLink};
+    for (const char* name : kAchievementNames) keys.push_back(std::string(kAchievementPrefix) + name);
+    return keys;
+}
+
+}  // namespace DeploymentSettings
