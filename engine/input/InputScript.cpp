@@ -157,7 +157,11 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
     std::string text;
     std::string readError;
     if (!AtomicFile::Read(path, text, &readError, kMaxFileBytes)) {
-        if (error) *error = fmt::format("cannot read input script: {}", readError);
+        // The reader's message names the path too; only its reason is repeated.
+        std::string_view reason = readError;
+        if (const size_t at = reason.find(path + ": "); at != std::string_view::npos)
+            reason.remove_prefix(at + path.size() + 2);
+        if (error) *error = fmt::format("cannot read input script {}: {}", path, reason);
         return std::nullopt;
     }
     return Parse(text, path, error);

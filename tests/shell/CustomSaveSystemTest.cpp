@@ -7,6 +7,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Culture.h"
 #include "engine/platform/Paths.h"
+#include "HostileFiles.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -377,6 +378,32 @@ TEST_F(SaveStoreTest, MalformedFilesAreKeptAsideAndTheStoreStaysUsable) {
     }
 }
 
+// A folder, FIFO, link to a device or oversized file where the save belongs is not read (the wake-up says
+// what it is), and the first write moves it aside to saveData99.json.bad untouched.
+TEST_F(SaveStoreTest, WhatIsNotARegularFileOfAllowedSizeIsRefusedAndKeptAside) {
+    const fs::path bad = folder_ / "saveData99.json.bad";
+    for (const hostile_files::Case& c : hostile_files::Cases()) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(bad, ec);
+        hostile_files::Make(c, SaveFile(), SaveStore::kMaxFileBytes);
+        SaveStore store;
+        try {
+            store.Wake();
+            ADD_FAILURE() << "the wake-up should have refused it";
+        } catch (const SaveFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(store.data.Empty());
+        EXPECT_TRUE(hostile_files::IsStill(c, SaveFile(), SaveStore::kMaxFileBytes));
+
+        store.SetInt("hasLaunchedGame", 1);
+        EXPECT_EQ(FileText(), R"({"keys":["hasLaunchedGame"],"values":["int:1"]})");
+        EXPECT_TRUE(hostile_files::IsStill(c, bad, SaveStore::kMaxFileBytes));
+        fs::remove(SaveFile());
+    }
+}
+
 TEST_F(SaveStoreTest, KeptFileReplacesAnOlderOne) {
     WriteBytes(folder_ / "saveData99.json.bad", "an older broken file");
     WriteBytes(SaveFile(), "{broken");
@@ -467,6 +494,84 @@ TEST_F(SaveStoreTest, WriteKilledBeforeTheRenameLeavesThePreviousFile) {
         EXPECT_FALSE(restarted.HasKey(keys[killAt]));
         EXPECT_FALSE(fs::exists(folder_ / "saveData99.json.bad"));
     }
+}
+
+// Sets in a batch change the table at once and reach the file together in one write; nested batches write
+// once, at the outermost end; a batch with nothing set writes nothing; one left by an error puts the table
+// back and writes nothing.
+TEST_F(SaveStoreTest, BatchesWriteOnceAtTheirEnd) {
+    SaveStore store = Woken();
+    store.SetInt("kept", 1);
+    int writes = 0;
+    eng::AtomicFile::SetBeforeRenameHook([&](const fs::path&, const fs::path&) {
+        ++writes;
+        return true;
+    });
+    const std::string before = FileText();
+    {
+        SaveStore::Batch outer(store);
+        EXPECT_TRUE(store.InBatch());
+        store.DeleteKey("kept");
+        store.SetInt("a", 1);
+        {
+            SaveStore::Batch inner(store);
+            store.SetString("b", "x");
+            store.SetFloat("c", 0.5f);
+            inner.Commit();
+        }
+        EXPECT_EQ(store.GetString("b"), "x");  // reads see the sets at once
+        store.DeleteAllKeys();
+        store.SetInt("d", 4);
+        store.Save();
+        EXPECT_EQ(writes, 0);
+        EXPECT_EQ(FileText(), before);
+        outer.Commit();
+    }
+    EXPECT_FALSE(store.InBatch());
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(FileText(), R"({"keys":["d"],"values":["int:4"]})");
+
+    // Nothing set: nothing written, deletions stay in memory as outside a batch.
+    {
+        SaveStore::Batch batch(store);
+        store.DeleteKey("d");
+        batch.Commit();
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(store.HasKey("d"));
+    store.data.Set("d", "int:4");
+
+    // An error inside: the table goes back, the file is untouched, later sets write at once again.
+    try {
+        SaveStore::Batch batch(store);
+        store.SetInt("d", 5);
+        store.SetInt("e", 6);
+        {
+            SaveStore::Batch inner(store);
+            store.SetInt("f", 7);
+            throw std::runtime_error("a step failed");
+        }
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(store.GetInt("d"), 4);
+    EXPECT_FALSE(store.HasKey("e"));
+    EXPECT_FALSE(store.HasKey("f"));
+    store.SetInt("g", 8);
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(FileAsMapping(), (std::map<std::string, std::string>{{"d", "int:4"}, {"g", "int:8"}}));
+}
+
+TEST_F(SaveStoreTest, ABatchWhoseWriteFailsRaisesAndKeepsItsValues) {
+    SaveStore store = Woken();
+    fs::create_directories(SaveFile() / "blocked");
+    SaveStore::Batch batch(store);
+    store.SetInt("a", 1);
+    store.SetInt("b", 2);
+    EXPECT_THROW(batch.Commit(), SaveFileError);
+    EXPECT_FALSE(store.InBatch());
+    EXPECT_EQ(store.GetInt("a"), 1);
+    EXPECT_EQ(store.GetInt("b"), 2);
 }
 
 // The component loads when it wakes, inside the object's creation; a file it cannot read is logged as an

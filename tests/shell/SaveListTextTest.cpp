@@ -81,4 +81,48 @@ TEST(SaveListTextTest, TheSkippingReaderKeepsTheGoodCellsAroundABadPiece) {
     EXPECT_EQ(problems[3], "Last split of save string is not empty as expected.");
 }
 
+// The logging walk keeps every good cell but the messages of only the first three bad pieces, each cut
+// short when the list is long, and counts the rest.
+TEST(SaveListTextTest, TheLoggingReaderShowsAFewShortMessagesAndCountsTheRest) {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "1;2;3,";  // every piece has three values
+    text += "7;8,";
+    savelist::RepeatedMessages messages;
+    std::vector<std::string> shown;
+    const auto cells = savelist::ParseCellListStringSkippingBad(text, messages, shown);
+    EXPECT_EQ(cells, (std::vector<Vector2Int>{{7, 8}}));
+    ASSERT_EQ(shown.size(), savelist::RepeatedMessages::kShown);
+    EXPECT_EQ(messages.total(), 1000u);
+    EXPECT_EQ(messages.hidden(), 997u);
+    EXPECT_EQ(messages.MoreText(), "\u2026 and 997 more");
+    for (const std::string& m : shown) {
+        EXPECT_NE(m.find("Was 3 instead"), std::string::npos) << m;
+        EXPECT_NE(m.find("(6,004 characters)"), std::string::npos) << m;
+        EXPECT_LT(m.size(), 300u);
+    }
+    savelist::RepeatedMessages none;
+    EXPECT_EQ(none.MoreText(), "");
+}
+
+TEST(SaveListTextTest, RepeatsAreDroppedKeepingTheFirstOfEachInPlace) {
+    std::vector<int> values = {3, 5, 3, -1, 5, 7, -1, 0};
+    EXPECT_EQ(savelist::DropRepeats(values), 3u);
+    EXPECT_EQ(values, (std::vector<int>{3, 5, -1, 7, 0}));
+
+    std::vector<Vector2Int> cells = {{1, 2}, {2, 1}, {1, 2}, {-1, 2}, {1, -2}, {-1, 2}};
+    EXPECT_EQ(savelist::DropRepeats(cells), 2u);
+    EXPECT_EQ(cells, (std::vector<Vector2Int>{{1, 2}, {2, 1}, {-1, 2}, {1, -2}}));
+
+    std::vector<Vector2Int> many(200000, Vector2Int{4, 9});
+    EXPECT_EQ(savelist::DropRepeats(many), 199999u);
+    EXPECT_EQ(many.size(), 1u);
+}
+
+TEST(SaveListTextTest, CountsAreGroupedByThousands) {
+    EXPECT_EQ(savelist::GroupedCount(0), "0");
+    EXPECT_EQ(savelist::GroupedCount(999), "999");
+    EXPECT_EQ(savelist::GroupedCount(1000), "1,000");
+    EXPECT_EQ(savelist::GroupedCount(1312000), "1,312,000");
+}
+
 }  // namespace

@@ -273,17 +273,15 @@ TEST_F(SaveManagerTest, AStaleSelectedLevelIsDroppedAtStart) {
     Build();
     Frame();
     EXPECT_FALSE(store->HasKey("SelectedLevel"));
-    // The removal is the table's only: the launch flag was written before it, so the file keeps the key
-    // until the next write.
-    EXPECT_EQ(Saved().count("SelectedLevel"), 1u);
-    store->SetInt("SkippedLevel", 0);
+    // The start-up writes once, after the removal, so the file has lost the key as well.
     EXPECT_EQ(Saved().count("SelectedLevel"), 0u);
     EXPECT_EQ(Saved().at("hasLaunchedGame"), "int:1");
+    EXPECT_EQ(Saved().at("SkippedLevel"), "int:1");
 }
 
 // ---- saving ----
 
-TEST_F(SaveManagerTest, ASaveIs34WritesInTheFixedOrder) {
+TEST_F(SaveManagerTest, ASaveIsOneWriteOfItsSetsInTheFixedOrder) {
     Build();
     Frame();
     store->SetInt("SelectedLevel", 1);
@@ -300,10 +298,12 @@ TEST_F(SaveManagerTest, ASaveIs34WritesInTheFixedOrder) {
     });
     save->saveToSAVEFILE();
     eng::AtomicFile::SetBeforeRenameHook({});
-    ASSERT_EQ(files.size(), 34u);
+    ASSERT_EQ(files.size(), 1u);
 
-    // Each write after the first adds the next key of the order (the store started without them).
-    const std::vector<std::string> order = {"currentLevel",
+    // The sets ran in memory in the game's order: the progress keys left the table first and came back in
+    // that order after the keys that stayed.
+    const std::vector<std::string> order = {"SkippedLevel",
+                                            "currentLevel",
                                             "CollectedWasteLvl1",
                                             "CollectedWasteLvl2",
                                             "CollectedWasteLvl3",
@@ -336,13 +336,12 @@ TEST_F(SaveManagerTest, ASaveIs34WritesInTheFixedOrder) {
                                             "details",
                                             "propulsion",
                                             "fullscreen"};
-    const SerializationWrapper first = SerializationWrapper::FromJson(files[0]);
-    EXPECT_EQ(first.keys, std::vector<std::string>{"SkippedLevel"});
-    for (size_t i = 0; i < order.size(); ++i) {
-        const SerializationWrapper w = SerializationWrapper::FromJson(files[i + 1]);
-        ASSERT_EQ(w.keys.size(), i + 2) << "write " << i + 1;
-        EXPECT_EQ(w.keys.back(), order[i]) << "write " << i + 1;
-    }
+    EXPECT_EQ(SerializationWrapper::FromJson(files[0]).keys, order);
+
+    // A set outside a save still writes at once.
+    store->SetInt("SkippedLevel", 0);
+    EXPECT_EQ(Saved().at("SkippedLevel"), "int:0");
+    store->SetInt("SkippedLevel", 1);
 
     const auto table = Saved();
     EXPECT_EQ(table.count("hasLaunchedGame"), 0u);
@@ -617,7 +616,7 @@ TEST_F(SaveManagerTest, ValuesOutsideWhatTheGameHoldsAreTreatedAsAbsent) {
 }
 
 TEST_F(SaveManagerTest, CellsOutsideTheGridOrItsAreasStillPayAndStayListed) {
-    // (10, 0) is past the grid; (0, 0) has no area; (1, 1) twice is credited twice.
+    // (10, 0) is past the grid; (0, 0) has no area; (1, 1) twice is one cell, credited and listed once.
     WriteSave({{"xPosition", "float:0"},
                {"CollectedOilGridCells", "string:10;0,0;0,1;1,1;1,"},
                {"speedLevel", "int:-1"},
@@ -627,9 +626,77 @@ TEST_F(SaveManagerTest, CellsOutsideTheGridOrItsAreasStillPayAndStayListed) {
     Frame();
     EXPECT_TRUE(Logged("Saved cell out of bounds of current oil grid."));
     EXPECT_TRUE(Logged("Saved cell area index out of bounds of known areas."));
-    EXPECT_EQ(save->collectedOilGridCells, (std::vector<Vector2Int>{{10, 0}, {0, 0}, {1, 1}, {1, 1}}));
-    EXPECT_FLOAT_EQ(UpgradeStation::coins, 4 * 2.0f * 0.25f);
-    EXPECT_FLOAT_EQ(boat->testOilCollected[0], 4.0f);
+    EXPECT_TRUE(Logged("lists 1 cells more than once; each counts once."));
+    EXPECT_EQ(save->collectedOilGridCells, (std::vector<Vector2Int>{{10, 0}, {0, 0}, {1, 1}}));
+    EXPECT_FLOAT_EQ(UpgradeStation::coins, 3 * 2.0f * 0.25f);
+    EXPECT_FLOAT_EQ(boat->testOilCollected[0], 2.0f);
+}
+
+// A save with long, repeated and broken lists: every cell, index and quest counts once, and the log gets a
+// few lines and a count, not a line per entry.
+TEST_F(SaveManagerTest, LongRepeatedListsCountOnceAndLogAFewLines) {
+    constexpr int kRepeats = 100000;
+    std::string cells, animals, quests;
+    for (int i = 0; i < kRepeats; ++i) {
+        cells += "1;1,";                              // one oily cell of area 0, again and again
+        cells += std::to_string(100 + i) + ";0,";     // outside the grid, each different
+        cells += "x;1,";                              // not a cell
+        animals += "0,";
+        quests += "3,";
+    }
+    WriteSave({{"xPosition", "float:0"},
+               {"CollectedOilGridCells", "string:" + cells},
+               {"CollectedAnimals", "string:" + animals},
+               {"questsCompleted", "string:" + quests},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"}});
+    Build();
+    Frame();
+
+    ASSERT_EQ(save->collectedOilGridCells.size(), 1u + kRepeats);
+    EXPECT_EQ(save->collectedOilGridCells[0], (Vector2Int{1, 1}));
+    EXPECT_FLOAT_EQ(boat->testOilCollected[0], 2.0f);
+    EXPECT_EQ(save->animalsCollected, std::vector<int>{0});
+    EXPECT_EQ(save->questsCompleted, std::vector<int>{3});
+    // One cell's oil, the cells outside the grid, one quest.
+    EXPECT_NEAR(UpgradeStation::coins, (1 + kRepeats) * 2.0f * 0.25f + 10.0f, 1.0f);
+
+    size_t bytes = 0;
+    for (const std::string& line : log) bytes += line.size();
+    EXPECT_LT(bytes, 4096u);
+    EXPECT_LT(log.size(), 40u);
+    EXPECT_TRUE(Logged("\u2026 and 99,997 more"));
+    EXPECT_TRUE(Logged("lists 99,999 cells more than once; each counts once."));
+    EXPECT_TRUE(Logged("\"CollectedAnimals\" lists 99,999 entries more than once"));
+    EXPECT_TRUE(Logged("\"questsCompleted\" lists 99,999 entries more than once"));
+}
+
+// The propulsion setting reads as 0 when the save does not have it, so the boat's hold replay runs.
+TEST_F(SaveManagerTest, AMissingPropulsionKeyReadsAsOff) {
+    WriteSave({{"xPosition", "float:0"}, {"speedLevel", "int:-1"}, {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"}});
+    Build();
+    Frame();
+    EXPECT_TRUE(Logged("QM: Forcing HOLD propulsion"));
+    EXPECT_TRUE(boat->holdPropulsion());
+}
+
+// The start-up's writes, the load among them, reach the file in one write.
+TEST_F(SaveManagerTest, TheStartUpWritesOnce) {
+    WriteSave({{"xPosition", "float:1"}, {"SelectedLevel", "int:1"}, {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"}, {"collectorLevel", "int:-1"}});
+    int writes = 0;
+    eng::AtomicFile::SetBeforeRenameHook([&](const fs::path&, const fs::path&) {
+        ++writes;
+        return true;
+    });
+    Build();
+    Frame();
+    eng::AtomicFile::SetBeforeRenameHook({});
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Saved().at("hasLaunchedGame"), "int:1");
+    EXPECT_EQ(Saved().at("xPosition"), "float:1");
 }
 
 TEST_F(SaveManagerTest, QuestsPayAndHideTheirMarkers) {

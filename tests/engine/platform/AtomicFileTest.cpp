@@ -1,5 +1,6 @@
 #include "engine/platform/AtomicFile.h"
 
+#include "HostileFiles.h"
 #include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,45 @@ TEST_F(AtomicFileTest, ReadReturnsWholeFileOrAnError) {
     WriteBytes(target_, content);
     ASSERT_TRUE(AtomicFile::Read(target_, bytes, &error)) << error;
     EXPECT_EQ(bytes, content);
+}
+
+// A folder, a FIFO, an endless device or an oversized file is refused at once, without blocking or reading
+// from it, and says what it is.
+TEST_F(AtomicFileTest, ReadRefusesWhatIsNotARegularFileOfAllowedSize) {
+    constexpr size_t kLimit = 1000;
+    const fs::path path = folder_ / "thing";
+    for (const hostile_files::Case& c : hostile_files::Cases()) {
+        SCOPED_TRACE(c.name);
+        hostile_files::Make(c, path, kLimit);
+        std::string bytes = "stale";
+        std::string error;
+        AtomicFile::ReadProblem problem = AtomicFile::ReadProblem::None;
+        EXPECT_FALSE(AtomicFile::Read(path, bytes, &error, kLimit, &problem));
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+        EXPECT_EQ(problem, c.kind == hostile_files::Kind::TooLarge ? AtomicFile::ReadProblem::TooLarge
+                                                                   : AtomicFile::ReadProblem::NotRegular);
+        EXPECT_TRUE(hostile_files::IsStill(c, path, kLimit));
+    }
+
+    AtomicFile::ReadProblem problem = AtomicFile::ReadProblem::None;
+    std::string bytes;
+    EXPECT_FALSE(AtomicFile::Read(folder_ / "absent", bytes, nullptr, kLimit, &problem));
+    EXPECT_EQ(problem, AtomicFile::ReadProblem::Missing);
+
+    fs::remove_all(path);
+    WriteBytes(path, std::string(kLimit, 'x'));
+    EXPECT_TRUE(AtomicFile::Read(path, bytes, nullptr, kLimit, &problem));
+    EXPECT_EQ(bytes.size(), kLimit);
+    EXPECT_EQ(problem, AtomicFile::ReadProblem::None);
+}
+
+// The kill test counts the steps of every write: seven for a small file when no kill is asked for.
+TEST_F(AtomicFileTest, EveryWriteCountsItsSteps) {
+    const long long before = AtomicFile::FileStepsTaken();
+    ASSERT_TRUE(AtomicFile::Write(target_, "bytes", nullptr));
+    EXPECT_EQ(AtomicFile::FileStepsTaken() - before, 7);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/platform/Prefs.h"
 
+#include "HostileFiles.h"
 #include "PlatformTestSupport.h"
 
 #include "engine/core/Log.h"
@@ -138,6 +139,30 @@ TEST_F(PrefsTest, MalformedFileIsKeptAsideAndLogged) {
         PlayerPrefs::SetInt("a", 2);
         ASSERT_TRUE(PlayerPrefs::Save());
         EXPECT_EQ(ReadBytes(folder_ / "prefs.json.bad"), bytes);
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("a"), 2);
+    }
+}
+
+// A folder, FIFO, device link or oversized file in the preferences' place is not read; it goes aside as
+// prefs.json.bad untouched, preferences start empty and save normally.
+TEST_F(PrefsTest, WhatIsNotARegularFileOfAllowedSizeIsKeptAside) {
+    for (const hostile_files::Case& c : hostile_files::Cases()) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        errors_.clear();
+        PlayerPrefs::Reload();
+        hostile_files::Make(c, file(), PlayerPrefs::kMaxFileBytes);
+
+        EXPECT_EQ(PlayerPrefs::GetInt("a", -1), -1);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_[0].find(c.reason), std::string::npos) << errors_[0];
+        EXPECT_NE(errors_[0].find("prefs.json.bad"), std::string::npos) << errors_[0];
+        EXPECT_TRUE(hostile_files::IsStill(c, folder_ / "prefs.json.bad", PlayerPrefs::kMaxFileBytes));
+
+        PlayerPrefs::SetInt("a", 2);
+        ASSERT_TRUE(PlayerPrefs::Save());
         PlayerPrefs::Reload();
         EXPECT_EQ(PlayerPrefs::GetInt("a"), 2);
     }

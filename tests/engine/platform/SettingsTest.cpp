@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 
+#include "HostileFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +90,32 @@ TEST_F(SettingsTest, MissingFileIsFineAndAMalformedOneIsLeftAlone) {
         ASSERT_FALSE(log_.empty());
         EXPECT_NE(log_[0].find("settings.json"), std::string::npos);
     }
+}
+
+// The game never writes settings.json, so what it cannot take (not a regular file, too large) is reported
+// and left where it is.
+TEST_F(SettingsTest, WhatIsNotARegularFileOfAllowedSizeIsReportedAndLeftAlone) {
+    const fs::path path = folder_ / "settings.json";
+    Settings::Set("a", "1");
+    for (const hostile_files::Case& c : hostile_files::Cases()) {
+        SCOPED_TRACE(c.name);
+        hostile_files::Make(c, path, Settings::kMaxFileBytes);
+        log_.clear();
+        EXPECT_FALSE(Settings::Load());
+        ASSERT_FALSE(log_.empty());
+        EXPECT_NE(log_[0].find(c.reason), std::string::npos) << log_[0];
+        EXPECT_TRUE(hostile_files::IsStill(c, path, Settings::kMaxFileBytes));
+        EXPECT_EQ(Settings::Get("a"), "1");
+    }
+}
+
+TEST_F(SettingsTest, KnownNamesTellATypingSlipFromASetting) {
+    EXPECT_FALSE(Settings::IsKnownKey("telemetry.endpoint"));
+    Settings::SetKnownKeys({"telemetry.endpoint", "links.store"});
+    EXPECT_TRUE(Settings::IsKnownKey("telemetry.endpoint"));
+    EXPECT_FALSE(Settings::IsKnownKey("telemetry.endpont"));
+    EXPECT_EQ(Settings::KnownKeys().size(), 2u);
+    Settings::SetKnownKeys({});
 }
 
 TEST_F(SettingsTest, ValuesWithoutASingleTextAreSkippedWithAWarning) {
