@@ -96,25 +96,35 @@ public:
         size_t capacity = 16;
         while (capacity < expected * 2) capacity *= 2;
         slots_.assign(capacity, kEmpty);
-        used_.assign(capacity, false);
+        used_.assign(capacity, 0);
         mask_ = capacity - 1;
     }
     // True when the key is new.
     bool Insert(uint64_t key) {
-        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask_;
+        size_t i = static_cast<size_t>(Mix(key)) & mask_;
         while (used_[i]) {
             if (slots_[i] == key) return false;
             i = (i + 1) & mask_;
         }
-        used_[i] = true;
+        used_[i] = 1;
         slots_[i] = key;
         return true;
     }
 
 private:
+    // Spreads every bit of the key over the slot bits (cells differ in either half).
+    static uint64_t Mix(uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
+    }
+
     static constexpr uint64_t kEmpty = 0;
     std::vector<uint64_t> slots_;
-    std::vector<bool> used_;
+    std::vector<uint8_t> used_;
     size_t mask_ = 0;
 };
 
