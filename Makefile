@@ -4,7 +4,7 @@ RUN_PRESET ?= release
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps build run test bench check-layers format format-check clean
+.PHONY: deps build run test bench fuzz check-layers format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -35,6 +35,9 @@ bench: deps
 
 check-layers:
 	@scripts/check-layers
+
+fuzz: deps
+	JOBS=$(JOBS) scripts/fuzz
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

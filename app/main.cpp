@@ -86,9 +86,10 @@ bool SetUpEnvironment(const CommandLine& cl) {
         const std::string key = setting.substr(0, setting.find('='));
         if (!eng::Settings::IsKnownKey(key)) {
             std::string known;
-            for (const std::string& name : eng::Settings::KnownKeys()) known += (known.empty() ? "" : ", ") + name;
-            const std::string warning =
-                fmt::format("--set: '{}' is not a setting this game reads; the known ones are: {}", key, known);
+            for (const std::string& name : eng::Settings::KnownKeys())
+                known += (known.empty() ? "" : ", ") + name;
+            const std::string warning = fmt::format(
+                "--set: '{}' is not a setting this game reads; the known ones are: {}", key, known);
             eng::Log::Warning(warning);
         }
     }

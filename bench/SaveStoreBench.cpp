@@ -1,11 +1,15 @@
-// The save store rewrites its whole file on every set. These measure that on a late-game table, whose
-// grid-cell list holds 60,000 cells (about 600 KB): one SetInt, and a full save of 34 writes in the game's
-// order.
+// The save store rewrites its whole file on every set outside a batch. These measure that on a late-game
+// table, whose grid-cell list holds 60,000 cells (about 600 KB): one SetInt; a full save's 34 sets in the
+// game's order each writing the file (the store without batches); the same sets in one batch, one write; and
+// the game's own full save (SaveManager::saveToSAVEFILE) of the same progress.
 
 #include "shell/CustomSaveSystem.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerLoop.h"
 #include "engine/platform/Paths.h"
+#include "shell/SaveManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,6 +157,41 @@ void BM_FullSaveOfLateGame(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(fixture.store.filePath));
 }
 BENCHMARK(BM_FullSaveOfLateGame)->Unit(benchmark::kMillisecond);
+
+void BM_FullSaveOfLateGameInOneBatch(benchmark::State& state) {
+    Fixture fixture;
+    for (auto _ : state) {
+        SaveStore::Batch batch(fixture.store);
+        FullSave(fixture.store, fixture.game);
+        batch.Commit();
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(fixture.store.filePath));
+}
+BENCHMARK(BM_FullSaveOfLateGameInOneBatch)->Unit(benchmark::kMillisecond);
+
+// The game's save: a save manager beside its store, with the late game's lists and a boat.
+void BM_SaveToSaveFileOfLateGame(benchmark::State& state) {
+    Fixture fixture;
+    eng::GameObject* object = eng::GameObject::Create("SaveManager");
+    object->AddComponent<CustomSaveSystem>();
+    SaveManager* save = object->AddComponent<SaveManager>();
+    save->boat = eng::GameObject::Create("Boat");
+    std::mt19937 random(99u);
+    for (int area = 0; area < SaveManager::kAreaCount; ++area) {
+        for (int i = 0; i < 120; ++i)
+            save->CollectedWastePositions(area).push_back(static_cast<int>(random() % 400));
+    }
+    for (int i = 0; i < kCells; ++i)
+        save->collectedOilGridCells.push_back(
+            {static_cast<int>(random() % 4096), static_cast<int>(random() % 4096)});
+    for (int i = 0; i < 16; ++i) save->animalsCollected.push_back(i);
+    save->questsCompleted = {3, 5, 7};
+    save->saveToSAVEFILE();
+    for (auto _ : state) save->saveToSAVEFILE();
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(fixture.store.filePath));
+    eng::PlayerLoop::ResetForTests();
+}
+BENCHMARK(BM_SaveToSaveFileOfLateGame)->Unit(benchmark::kMillisecond);
 
 // The in-memory part of one write: the table's JSON text.
 void BM_SerialiseLateGameTable(benchmark::State& state) {

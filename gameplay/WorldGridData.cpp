@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
+#include <limits>
 #include <cstdint>
 #include <stdexcept>
 
@@ -61,6 +63,28 @@ nlohmann::ordered_json RectJson(const eng::Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+// A JSON number as a float, when it is one (a finite value within the float range).
+std::optional<float> AsFloat(const nlohmann::ordered_json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(d);
+}
+
+// A JSON whole number as an int, when it fits.
+std::optional<int> AsInt(const nlohmann::ordered_json& value) {
+    if (!value.is_number_integer()) return std::nullopt;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+        return static_cast<int>(u);
+    }
+    const auto i = value.get<std::int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(i);
+}
+
 bool ReadRect(const nlohmann::ordered_json& j, const char* key, eng::Rect& out, std::string& error) {
     const auto it = j.find(key);
     if (it == j.end() || !it->is_array() || it->size() != 4) {
@@ -69,11 +93,12 @@ bool ReadRect(const nlohmann::ordered_json& j, const char* key, eng::Rect& out, 
     }
     float v[4];
     for (std::size_t i = 0; i < 4; ++i) {
-        if (!(*it)[i].is_number()) {
+        const std::optional<float> number = AsFloat((*it)[i]);
+        if (!number) {
             error = fmt::format("'{}' must be a list of four numbers", key);
             return false;
         }
-        v[i] = (*it)[i].get<float>();
+        v[i] = *number;
     }
     out = eng::Rect(v[0], v[1], v[2], v[3]);
     if (!Finite(out)) {
@@ -190,14 +215,15 @@ std::shared_ptr<WorldGridData> WorldGridData::Load(const std::filesystem::path& 
     if (!ReadRect(j, "originalRect", originalRect, message) || !ReadRect(j, "rect", storedRect, message)) {
         return fail(message);
     }
-    if (!j.contains("cellSize") || !j["cellSize"].is_number()) return fail("'cellSize' must be a number");
-    const float cellSize = j["cellSize"].get<float>();
+    const std::optional<float> cellSizeValue = j.contains("cellSize") ? AsFloat(j["cellSize"]) : std::nullopt;
+    if (!cellSizeValue) return fail("'cellSize' must be a number");
+    const float cellSize = *cellSizeValue;
     const auto dims = j.find("cellDimensions");
-    if (dims == j.end() || !dims->is_array() || dims->size() != 2 || !(*dims)[0].is_number_integer() ||
-        !(*dims)[1].is_number_integer()) {
-        return fail("'cellDimensions' must be a list of two whole numbers");
-    }
-    const eng::Vector2Int storedDims{(*dims)[0].get<int>(), (*dims)[1].get<int>()};
+    const std::optional<int> dimX =
+        dims != j.end() && dims->is_array() && dims->size() == 2 ? AsInt((*dims)[0]) : std::nullopt;
+    const std::optional<int> dimY = dimX ? AsInt((*dims)[1]) : std::nullopt;
+    if (!dimX || !dimY) return fail("'cellDimensions' must be a list of two whole numbers");
+    const eng::Vector2Int storedDims{*dimX, *dimY};
     if (!j.contains("texture") || !j["texture"].is_string()) return fail("'texture' must name the PNG file");
     const std::string textureFile = j["texture"].get<std::string>();
     if (!IsPlainFileName(textureFile))

@@ -342,7 +342,8 @@ void SaveStore::KeepUnreadableFile() {
     if (std::filesystem::is_regular_file(status)) {
         std::string bytes;
         if (eng::AtomicFile::Read(filePath, bytes, nullptr, kMaxFileBytes) && Readable(bytes)) {
-            // Someone replaced it with a good file since (an emptied save, say); that one is not worth keeping.
+            // Someone replaced it with a good file since (an emptied save, say); that one is not worth
+            // keeping.
             fileUnreadable_ = false;
             return;
         }
@@ -350,8 +351,9 @@ void SaveStore::KeepUnreadableFile() {
     const std::string keptPath = filePath + ".bad";
     std::filesystem::rename(filePath, keptPath, ec);
     if (ec) {
-        throw SaveFileError(fmt::format("cannot keep the unreadable save file {} as {} ({}); it was not replaced",
-                                        filePath, keptPath, ec.message()));
+        throw SaveFileError(
+            fmt::format("cannot keep the unreadable save file {} as {} ({}); it was not replaced", filePath,
+                        keptPath, ec.message()));
     }
     fileUnreadable_ = false;
     eng::Log::Warning(

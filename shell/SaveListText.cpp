@@ -181,7 +181,8 @@ std::vector<int> ParseIntListString(std::string_view text) {
 
 std::vector<eng::Vector2Int> ParseCellListString(std::string_view text) {
     return WalkCells(text, [text](Problem problem, size_t count, std::string_view piece) {
-        if (problem == Problem::WrongCount) throw CellListIndexError(WrongValueCountMessage(count, text, piece));
+        if (problem == Problem::WrongCount)
+            throw CellListIndexError(WrongValueCountMessage(count, text, piece));
         throw CellListFormatError(MessageOf(problem, count, text, piece));
     });
 }

@@ -47,14 +47,12 @@ inline void Make(const Case& c, const std::filesystem::path& path, size_t maxByt
         case Kind::EndlessDevice:
             std::filesystem::create_symlink("/dev/zero", path);
             break;
-        case Kind::TooLarge:
-            {
-                FILE* file = std::fopen(path.c_str(), "wb");
-                ASSERT_NE(file, nullptr) << path;
-                std::fclose(file);
-                std::filesystem::resize_file(path, maxBytes + 1);
-            }
-            break;
+        case Kind::TooLarge: {
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr) << path;
+            std::fclose(file);
+            std::filesystem::resize_file(path, maxBytes + 1);
+        } break;
     }
 }
 
@@ -70,7 +68,8 @@ inline bool IsStill(const Case& c, const std::filesystem::path& path, size_t max
             return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)) &&
                    std::filesystem::read_symlink(path, ec) == "/dev/zero";
         case Kind::TooLarge:
-            return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == maxBytes + 1;
+            return std::filesystem::is_regular_file(path, ec) &&
+                   std::filesystem::file_size(path, ec) == maxBytes + 1;
     }
     return false;
 }

@@ -53,6 +53,11 @@ bool Tokenize(std::string_view line, std::vector<std::string>& tokens, std::stri
             i = end;
         }
     }
+    // Every caller reads the directive word; a line of commas has none.
+    if (tokens.empty()) {
+        error = "a line of nothing but separators";
+        return false;
+    }
     return true;
 }
 

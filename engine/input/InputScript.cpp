@@ -205,7 +205,8 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
     }
     if (!errors.empty()) {
         if (errorCount > kMaxListedErrors)
-            errors += fmt::format("\n{}: ... and {} more bad lines", sourceName, errorCount - kMaxListedErrors);
+            errors +=
+                fmt::format("\n{}: ... and {} more bad lines", sourceName, errorCount - kMaxListedErrors);
         if (error) *error = errors;
         return std::nullopt;
     }

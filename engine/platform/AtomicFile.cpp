@@ -211,17 +211,18 @@ bool AtomicFile::Read(const std::filesystem::path& path, std::string& bytes, std
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        const char* kind = S_ISDIR(info.st_mode)    ? "a folder"
-                           : S_ISFIFO(info.st_mode) ? "a FIFO"
-                           : S_ISSOCK(info.st_mode) ? "a socket"
+        const char* kind = S_ISDIR(info.st_mode)                            ? "a folder"
+                           : S_ISFIFO(info.st_mode)                         ? "a FIFO"
+                           : S_ISSOCK(info.st_mode)                         ? "a socket"
                            : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                                             : "not a file";
+                                                                            : "not a file";
         return fail(ReadProblem::NotRegular,
                     fmt::format("cannot read {}: it is {}, not a regular file", path.string(), kind));
     }
     auto tooLarge = [&] {
-        return fail(ReadProblem::TooLarge, fmt::format("cannot read {}: it is larger than the {} bytes allowed",
-                                                       path.string(), maxBytes));
+        return fail(
+            ReadProblem::TooLarge,
+            fmt::format("cannot read {}: it is larger than the {} bytes allowed", path.string(), maxBytes));
     };
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
         ::close(fd);
@@ -235,7 +236,8 @@ bool AtomicFile::Read(const std::filesystem::path& path, std::string& bytes, std
             if (errno == EINTR) continue;
             const int code = errno;
             ::close(fd);
-            return fail(ReadProblem::Failed, fmt::format("cannot read {}: {}", path.string(), ErrnoText(code)));
+            return fail(ReadProblem::Failed,
+                        fmt::format("cannot read {}: {}", path.string(), ErrnoText(code)));
         }
         if (got == 0) break;
         // The file may have grown since the size check.

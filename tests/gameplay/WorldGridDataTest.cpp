@@ -170,6 +170,16 @@ TEST_F(WorldGridDataTest, BadFilesAreRefusedWithAReason) {
         {R"({"originalRect": [0, 0, 4, 2], "cellSize": 1, "rect": [0, 0, 4, 2], "cellDimensions": [4.5, 2],)"
          R"( "texture": "Sea.png"})",
          "two whole numbers"},
+        // Numbers past what the geometry's floats and ints hold.
+        {R"({"originalRect": [0, 0, 4, 2], "cellSize": 1e300, "rect": [0, 0, 4, 2], "cellDimensions": [4, 2],)"
+         R"( "texture": "Sea.png"})",
+         "'cellSize' must be a number"},
+        {R"({"originalRect": [0, 0, 1e39, 2], "cellSize": 1, "rect": [0, 0, 4, 2], "cellDimensions": [4, 2],)"
+         R"( "texture": "Sea.png"})",
+         "'originalRect' must be a list of four numbers"},
+        {R"({"originalRect": [0, 0, 4, 2], "cellSize": 1, "rect": [0, 0, 4, 2],)"
+         R"( "cellDimensions": [4294967300, 2], "texture": "Sea.png"})",
+         "two whole numbers"},
     };
     int i = 0;
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 // Kills the real program (SIGKILL) at every step of every file write it makes while it plays
-// open-gate-and-save.jsonl from the save beside it: the start-up's write, then the save the gate's camera shot
-// makes. After each kill the next run must come back with exactly the old save's progress or the new one's,
-// never a new game and never a mix of the two.
+// open-gate-and-save.jsonl from the save beside it: the start-up's write, then the save the gate's camera
+// shot makes. After each kill the next run must come back with exactly the old save's progress or the new
+// one's, never a new game and never a mix of the two.
 
 #include "ScenarioSupport.h"
 
@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 540;         // the gate's save happens near frame 500
-constexpr int kParallelRuns = 5;     // runs at a time
+constexpr int kFrames = 540;      // the gate's save happens near frame 500
+constexpr int kParallelRuns = 5;  // runs at a time
 constexpr int kMinimumKillPoints = 50;
 
 enum class Ended { Killed, Exited, Other };
@@ -29,7 +29,8 @@ enum class Ended { Killed, Exited, Other };
 class SaveKillTest : public scenario::ScenarioTest {
 protected:
     static std::string ShippedSave() {
-        return (fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / "open-gate-and-save.save.json").string();
+        return (fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / "open-gate-and-save.save.json")
+            .string();
     }
 
     // A fresh data folder holding the shipped save.
@@ -71,16 +72,24 @@ protected:
 
     // The play run: the script from the shipped save, for long enough to reach the gate's save.
     std::vector<std::string> PlayArguments(const fs::path& data) const {
-        return {"--no-gpu", "--frames",       std::to_string(kFrames), "--fixed-dt",
-                "0.02",     "--seed",         "7",                     "--data-dir",
-                data.string(), "--input-script", ShippedScript("open-gate-and-save.jsonl")};
+        return {"--no-gpu",
+                "--frames",
+                std::to_string(kFrames),
+                "--fixed-dt",
+                "0.02",
+                "--seed",
+                "7",
+                "--data-dir",
+                data.string(),
+                "--input-script",
+                ShippedScript("open-gate-and-save.jsonl")};
     }
 
     // Starts the game again on `data` for two frames and returns the progress it rebuilt.
     nlohmann::json RestartProgress(const fs::path& data) {
         const fs::path dump = data / "restart-state.json";
-        const pid_t pid = Spawn({"--no-gpu", "--frames", "2", "--fixed-dt", "0.02", "--seed", "7", "--data-dir",
-                                 data.string(), "--dump-state", dump.string()},
+        const pid_t pid = Spawn({"--no-gpu", "--frames", "2", "--fixed-dt", "0.02", "--seed", "7",
+                                 "--data-dir", data.string(), "--dump-state", dump.string()},
                                 data, 0);
         EXPECT_EQ(Wait(pid), Ended::Exited) << scenario::ReadFile(data / "stderr.txt");
         if (!fs::exists(dump)) return {};
@@ -94,8 +103,9 @@ protected:
             progress["currentLevel"] = (*FindFields(*levels, "LevelManager"))["currentLevel"];
         if (const nlohmann::json* manager = FindObject(state, "SaveManager")) {
             const nlohmann::json& fields = *FindFields(*manager, "SaveManager");
-            for (const char* list : {"collectedOilGridCells", "collectedWasteArrayPositionsLvl1", "animalsCollected",
-                                     "questsCompleted", "specialWasteCollected", "hintTriggersCollected"})
+            for (const char* list :
+                 {"collectedOilGridCells", "collectedWasteArrayPositionsLvl1", "animalsCollected",
+                  "questsCompleted", "specialWasteCollected", "hintTriggersCollected"})
                 progress[list] = fields[list];
         }
         const nlohmann::json& economy = state["statics"]["UpgradeStation"];
@@ -145,8 +155,8 @@ TEST_F(SaveKillTest, AKillAtAnyStepOfASaveLeavesTheOldSaveOrTheNewOne) {
     while (true) {
         while (finishedAt == 0 && static_cast<int>(running.size()) < kParallelRuns && next < 5000) {
             const long long step = next++;
-            running[Spawn(PlayArguments(FreshData("kill-" + std::to_string(step))), data(step), step)] = {step,
-                                                                                                       false};
+            running[Spawn(PlayArguments(FreshData("kill-" + std::to_string(step))), data(step), step)] = {
+                step, false};
         }
         if (running.empty()) break;
         int status = 0;

@@ -638,9 +638,9 @@ TEST_F(SaveManagerTest, LongRepeatedListsCountOnceAndLogAFewLines) {
     constexpr int kRepeats = 100000;
     std::string cells, animals, quests;
     for (int i = 0; i < kRepeats; ++i) {
-        cells += "1;1,";                              // one oily cell of area 0, again and again
-        cells += std::to_string(100 + i) + ";0,";     // outside the grid, each different
-        cells += "x;1,";                              // not a cell
+        cells += "1;1,";                           // one oily cell of area 0, again and again
+        cells += std::to_string(100 + i) + ";0,";  // outside the grid, each different
+        cells += "x;1,";                           // not a cell
         animals += "0,";
         quests += "3,";
     }
@@ -674,7 +674,9 @@ TEST_F(SaveManagerTest, LongRepeatedListsCountOnceAndLogAFewLines) {
 
 // The propulsion setting reads as 0 when the save does not have it, so the boat's hold replay runs.
 TEST_F(SaveManagerTest, AMissingPropulsionKeyReadsAsOff) {
-    WriteSave({{"xPosition", "float:0"}, {"speedLevel", "int:-1"}, {"tankLevel", "int:-1"},
+    WriteSave({{"xPosition", "float:0"},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
                {"collectorLevel", "int:-1"}});
     Build();
     Frame();
@@ -684,8 +686,11 @@ TEST_F(SaveManagerTest, AMissingPropulsionKeyReadsAsOff) {
 
 // The start-up's writes, the load among them, reach the file in one write.
 TEST_F(SaveManagerTest, TheStartUpWritesOnce) {
-    WriteSave({{"xPosition", "float:1"}, {"SelectedLevel", "int:1"}, {"speedLevel", "int:-1"},
-               {"tankLevel", "int:-1"}, {"collectorLevel", "int:-1"}});
+    WriteSave({{"xPosition", "float:1"},
+               {"SelectedLevel", "int:1"},
+               {"speedLevel", "int:-1"},
+               {"tankLevel", "int:-1"},
+               {"collectorLevel", "int:-1"}});
     int writes = 0;
     eng::AtomicFile::SetBeforeRenameHook([&](const fs::path&, const fs::path&) {
         ++writes;

@@ -162,7 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"shader A\npass\nglsl geometry\n", "unknown stage 'geometry'", 3},
         BadCase{"shader A\npass\nglsl vertex\nendglsl\nglsl vertex\n", "a second vertex stage", 5},
         BadCase{"shader A\nglsl vertex\n", "only 'glsl common'", 2},
-        BadCase{"shader A\ntag \"open\n", "unterminated quoted text", 2}));
+        BadCase{"shader A\ntag \"open\n", "unterminated quoted text", 2},
+        BadCase{"shader A\n, ,\n", "a line of nothing but separators", 2},
+        BadCase{"shader A\npass\n,\n", "a line of nothing but separators", 3}));
 
 TEST(ShaderSourceTest, AcceptsAMinimalShader) {
     std::string error;
