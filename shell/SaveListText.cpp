@@ -151,8 +151,10 @@ std::string WrongValueCountMessage(size_t count, std::string_view text, std::str
 
 std::string IntListString(const std::vector<int>& values) {
     std::string text;
+    text.reserve(values.size() * 4);
+    const eng::Culture& culture = eng::Culture::Current();
     for (int v : values) {
-        text += eng::NumberText::FormatInt(v, eng::Culture::Current());
+        eng::NumberText::AppendInt(text, v, culture);
         text += ',';
     }
     return text;
@@ -160,11 +162,12 @@ std::string IntListString(const std::vector<int>& values) {
 
 std::string CellListString(const std::vector<eng::Vector2Int>& cells) {
     std::string text;
+    text.reserve(cells.size() * 10);
     const eng::Culture& culture = eng::Culture::Current();
     for (const eng::Vector2Int& c : cells) {
-        text += eng::NumberText::FormatInt(c.x, culture);
+        eng::NumberText::AppendInt(text, c.x, culture);
         text += ';';
-        text += eng::NumberText::FormatInt(c.y, culture);
+        eng::NumberText::AppendInt(text, c.y, culture);
         text += ',';
     }
     return text;

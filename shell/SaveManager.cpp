@@ -421,8 +421,10 @@ void SaveManager::SaveIntListToPlayerPrefs(int level) {
 void SaveManager::SaveVector2IntList(const std::string& key, const std::vector<eng::Vector2Int>& list) {
     SaveStore* store = Store();
     if (!store) return;
-    const std::string text = savelist::CellListString(list);
-    store->SetString(key, store->GetString(key, "") + text);
+    // Appends to what the key holds; a full save removed the key first, so there is nothing to copy.
+    std::string text = store->GetString(key, "");
+    text += savelist::CellListString(list);
+    store->SetString(key, text);
 }
 
 std::vector<int> SaveManager::LoadIntListFromPlayerPrefs(const std::string& key) {

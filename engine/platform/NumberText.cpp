@@ -121,12 +121,17 @@ std::optional<float> ParseSymbol(std::string_view text, const Culture& culture) 
 }  // namespace
 
 std::string NumberText::FormatInt(int32_t value, const Culture& culture) {
+    std::string text;
+    AppendInt(text, value, culture);
+    return text;
+}
+
+void NumberText::AppendInt(std::string& out, int32_t value, const Culture& culture) {
     char digits[16];
     int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
     auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
-    std::string text = value < 0 ? culture.negativeSign : std::string();
-    text.append(digits, result.ptr);
-    return text;
+    if (value < 0) out += culture.negativeSign;
+    out.append(digits, result.ptr);
 }
 
 std::string NumberText::FormatFloat(float value, const Culture& culture) {

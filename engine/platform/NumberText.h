@@ -15,6 +15,8 @@ class NumberText {
 public:
     // Decimal digits with the culture's negative sign for negatives; no group separators.
     static std::string FormatInt(int32_t value, const Culture& culture = Culture::Current());
+    // The same text appended to `out`, without a string of its own (long lists are built this way).
+    static void AppendInt(std::string& out, int32_t value, const Culture& culture = Culture::Current());
 
     // General format with at most 7 significant digits, trailing zeros dropped, the culture's decimal
     // separator and negative sign. Exponent form ("1E-05", "1.234568E+07": mantissa, 'E', sign, at least two
