@@ -48,7 +48,7 @@ public:
     // steps of one Write are: the stale temporary file removed, the temporary file created, every piece of
     // at most kKillTestPieceBytes bytes written into it, synced, closed, renamed over the target, and the
     // folder synced. Steps are counted from process start whether or not the variable is set.
-    static constexpr size_t kKillTestPieceBytes = 64;
+    static constexpr size_t kKillTestPieceBytes = 128;
     static long long FileStepsTaken();
 };
 

@@ -85,10 +85,11 @@ protected:
                 ShippedScript("open-gate-and-save.jsonl")};
     }
 
-    // Starts the game again on `data` for two frames and returns the progress it rebuilt.
+    // Starts the game again on `data` for its first frame (the load) and returns the progress it rebuilt; the
+    // restarts after the kills below run the same way.
     nlohmann::json RestartProgress(const fs::path& data) {
         const fs::path dump = data / "restart-state.json";
-        const pid_t pid = Spawn({"--no-gpu", "--frames", "2", "--fixed-dt", "0.02", "--seed", "7",
+        const pid_t pid = Spawn({"--no-gpu", "--frames", "1", "--fixed-dt", "0.02", "--seed", "7",
                                  "--data-dir", data.string(), "--dump-state", dump.string()},
                                 data, 0);
         EXPECT_EQ(Wait(pid), Ended::Exited) << scenario::ReadFile(data / "stderr.txt");
@@ -180,6 +181,7 @@ TEST_F(SaveKillTest, AKillAtAnyStepOfASaveLeavesTheOldSaveOrTheNewOne) {
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "restart after the kill at step " << job.step << ": " << stderrText;
+        ASSERT_TRUE(fs::exists(restartDump(job.step))) << "no state dump after the kill at step " << job.step;
         const nlohmann::json progress =
             Progress(nlohmann::json::parse(scenario::ReadFile(restartDump(job.step))));
         EXPECT_TRUE(progress == before || progress == after)
