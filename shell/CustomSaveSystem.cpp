@@ -140,16 +140,17 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 // ---- SaveTable ----
 
-void SaveTable::Set(const std::string& key, std::string value) {
+bool SaveTable::Set(const std::string& key, std::string value, std::string* previous) {
     std::string valueJson;
     valueJson.reserve(value.size() + 2);
     AppendJsonString(valueJson, value);
     auto found = index_.find(key);
     if (found != index_.end()) {
         Entry& entry = entries_[found->second];
+        if (previous) *previous = std::move(entry.value);
         entry.value = std::move(value);
         entry.valueJson = std::move(valueJson);
-        return;
+        return true;
     }
     Entry entry;
     entry.key = key;
@@ -158,6 +159,7 @@ void SaveTable::Set(const std::string& key, std::string value) {
     entry.valueJson = std::move(valueJson);
     index_.emplace(key, entries_.size());
     entries_.push_back(std::move(entry));
+    return false;
 }
 
 const std::string* SaveTable::Find(const std::string& key) const {
@@ -165,10 +167,11 @@ const std::string* SaveTable::Find(const std::string& key) const {
     return found == index_.end() ? nullptr : &entries_[found->second].value;
 }
 
-bool SaveTable::Erase(const std::string& key) {
+bool SaveTable::Erase(const std::string& key, std::string* removed) {
     auto found = index_.find(key);
     if (found == index_.end()) return false;
     size_t position = found->second;
+    if (removed) *removed = std::move(entries_[position].value);
     index_.erase(found);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     for (size_t i = position; i < entries_.size(); ++i) index_[entries_[i].key] = i;
@@ -178,6 +181,13 @@ bool SaveTable::Erase(const std::string& key) {
 void SaveTable::Clear() {
     entries_.clear();
     index_.clear();
+}
+
+std::vector<SaveTable::Entry> SaveTable::TakeAll() {
+    std::vector<Entry> taken = std::move(entries_);
+    entries_.clear();
+    index_.clear();
+    return taken;
 }
 
 void SaveTable::WriteJson(std::string& out) const {
@@ -259,18 +269,47 @@ void SaveStore::Wake() {
 }
 
 void SaveStore::SetString(const std::string& key, const std::string& value) {
-    data.Set(key, std::string(kStringPrefix) + value);
-    Save();
+    std::string text;
+    text.reserve(kStringPrefix.size() + value.size());
+    text += kStringPrefix;
+    text += value;
+    Put(key, std::move(text));
 }
 
 void SaveStore::SetInt(const std::string& key, int value) {
-    data.Set(key, std::string(kIntPrefix) + eng::NumberText::FormatInt(value));
-    Save();
+    Put(key, std::string(kIntPrefix) + eng::NumberText::FormatInt(value));
 }
 
 void SaveStore::SetFloat(const std::string& key, float value) {
-    data.Set(key, std::string(kFloatPrefix) + eng::NumberText::FormatFloat(value));
+    Put(key, std::string(kFloatPrefix) + eng::NumberText::FormatFloat(value));
+}
+
+void SaveStore::Put(const std::string& key, std::string text) {
+    if (InBatch() && !NotedInBatch(key)) {
+        std::string before;
+        const bool existed = data.Set(key, std::move(text), &before);
+        NoteBefore(key, existed ? std::optional<std::string>(std::move(before)) : std::nullopt);
+    } else {
+        data.Set(key, std::move(text));
+    }
     Save();
+}
+
+void SaveStore::NoteBefore(const std::string& key, std::optional<std::string> value) {
+    batchTouched_.insert(key);
+    batchUndo_.emplace_back(key, std::move(value));
+}
+
+void SaveStore::UndoBatch() {
+    for (auto it = batchUndo_.rbegin(); it != batchUndo_.rend(); ++it) {
+        if (it->second) {
+            data.Set(it->first, std::move(*it->second));
+        } else {
+            data.Erase(it->first);
+        }
+    }
+    batchUndo_.clear();
+    batchTouched_.clear();
 }
 
 std::string SaveStore::GetString(const std::string& key, const std::string& defaultValue) const {
@@ -298,11 +337,23 @@ float SaveStore::GetFloat(const std::string& key, float defaultValue) const {
 }
 
 void SaveStore::DeleteKey(const std::string& key) {
+    if (InBatch() && !NotedInBatch(key)) {
+        std::string before;
+        const bool existed = data.Erase(key, &before);
+        NoteBefore(key, existed ? std::optional<std::string>(std::move(before)) : std::nullopt);
+        return;
+    }
     data.Erase(key);
 }
 
 void SaveStore::DeleteAllKeys() {
-    data.Clear();
+    if (InBatch()) {
+        for (SaveTable::Entry& entry : data.TakeAll()) {
+            if (!NotedInBatch(entry.key)) NoteBefore(entry.key, std::move(entry.value));
+        }
+    } else {
+        data.Clear();
+    }
     Save();
 }
 
@@ -392,7 +443,8 @@ void SaveStore::Load() {
 
 SaveStore::Batch::Batch(SaveStore& store) : store_(&store) {
     if (store.batchDepth_ == 0) {
-        store.batchSnapshot_ = store.data;
+        store.batchUndo_.clear();
+        store.batchTouched_.clear();
         store.batchPending_ = false;
     }
     ++store.batchDepth_;
@@ -402,8 +454,7 @@ SaveStore::Batch::~Batch() {
     if (done_) return;
     // Left by an error: the outermost batch takes the table back to where it began and writes nothing.
     if (--store_->batchDepth_ == 0) {
-        store_->data = std::move(store_->batchSnapshot_);
-        store_->batchSnapshot_.Clear();
+        store_->UndoBatch();
         store_->batchPending_ = false;
     }
 }
@@ -412,7 +463,8 @@ void SaveStore::Batch::Commit() {
     if (done_) return;
     done_ = true;
     if (--store_->batchDepth_ > 0) return;
-    store_->batchSnapshot_.Clear();
+    store_->batchUndo_.clear();
+    store_->batchTouched_.clear();
     if (!store_->batchPending_) return;
     store_->batchPending_ = false;
     store_->Save();

@@ -13,7 +13,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // Raised when the save file cannot be read back (not JSON, the wrong shape) or cannot be written.
@@ -34,13 +37,16 @@ public:
         std::string valueJson;  // value as a JSON string literal, quotes included
     };
 
-    void Set(const std::string& key, std::string value);
+    // Returns whether the key was there; its old value then goes to `previous` (when given).
+    bool Set(const std::string& key, std::string value, std::string* previous = nullptr);
     // Null when absent; valid until the table next changes.
     const std::string* Find(const std::string& key) const;
     bool Contains(const std::string& key) const { return index_.count(key) != 0; }
-    // Returns whether the key was there.
-    bool Erase(const std::string& key);
+    // Returns whether the key was there; its value then goes to `removed` (when given).
+    bool Erase(const std::string& key, std::string* removed = nullptr);
     void Clear();
+    // Empties the table, handing its entries over.
+    std::vector<Entry> TakeAll();
 
     size_t Size() const { return entries_.size(); }
     bool Empty() const { return entries_.empty(); }
@@ -94,7 +100,8 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
         // Ends the batch; the outermost one writes the file when anything changed. A failed write raises
-        // SaveFileError and the table keeps the new values (as a failed single set does).
+        // SaveFileError and the table keeps the new values (as a failed single set does). (What is changed
+        // through `data` directly inside a batch is not taken back by a batch that ends without Commit.)
         void Commit();
 
     private:
@@ -155,10 +162,21 @@ private:
     // The file at filePath failed to load, so it must not be overwritten before it is kept aside.
     bool fileUnreadable_ = false;
     std::string buffer_;
-    // Open batches, whether one of them changed anything, and the table as the outermost found it.
+    // Stores `text` under `key`, noting the old value while a batch is open, then writes (or leaves the write
+    // to the batch).
+    void Put(const std::string& key, std::string text);
+    // Notes what `key` held before the open batch first touched it (nullopt: it was absent).
+    void NoteBefore(const std::string& key, std::optional<std::string> value);
+    bool NotedInBatch(const std::string& key) const { return batchTouched_.count(key) != 0; }
+    // Puts back what the open batch changed, in reverse order.
+    void UndoBatch();
+
+    // Open batches, whether one of them changed anything, and each touched key's value from before the batch
+    // (moved out of the table, not copied, so a batch costs nothing for large values).
     int batchDepth_ = 0;
     bool batchPending_ = false;
-    SaveTable batchSnapshot_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> batchUndo_;
+    std::unordered_set<std::string> batchTouched_;
 };
 
 // The store as a scene component: it loads the file when it wakes, before any component's first frame. A file

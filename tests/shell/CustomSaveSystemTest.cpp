@@ -560,6 +560,22 @@ TEST_F(SaveStoreTest, BatchesWriteOnceAtTheirEnd) {
     store.SetInt("g", 8);
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(FileAsMapping(), (std::map<std::string, std::string>{{"d", "int:4"}, {"g", "int:8"}}));
+
+    // Deletions and a cleared table come back too.
+    try {
+        SaveStore::Batch batch(store);
+        store.DeleteKey("d");
+        store.SetInt("g", 9);
+        store.DeleteAllKeys();
+        store.SetString("h", "x");
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(store.data.Size(), 2u);
+    EXPECT_EQ(store.GetInt("d"), 4);
+    EXPECT_EQ(store.GetInt("g"), 8);
+    EXPECT_FALSE(store.HasKey("h"));
 }
 
 TEST_F(SaveStoreTest, ABatchWhoseWriteFailsRaisesAndKeepsItsValues) {
