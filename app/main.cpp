@@ -25,7 +25,10 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Settings.h"
+#include "engine/text/Localization.h"
+#include "engine/ui/UIRenderer.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
 #include "input/InputActions.h"
@@ -227,6 +230,12 @@ int main(int argc, char** argv) {
     eng::Graphics::Install();
     eng::InstallAnimation();
     content::ConfigurePipelineLook(*vantrel::InstallPipeline());
+    eng::UIRenderer::Install();
+    // The texts' language: the --culture's, else the device's; English when neither is available.
+    eng::LocalizationSettings::EnsureLoaded();
+    eng::LocalizationSettings::SelectLocaleForCulture(
+        cl.culture.empty() ? eng::Application::systemLanguageCode() : cl.culture);
+    eng::Log::Info(fmt::format("Locale: {}", eng::LocalizationSettings::SelectedLocale().code));
     if (!cl.frameReport.empty()) eng::FrameReport::Enable(cl.frameReport);
     eng::Physics::Install();
     // Headless and no-GPU runs are tests and tools: they keep the audio state but open no sound device.
@@ -275,6 +284,7 @@ int main(int argc, char** argv) {
         if (!eng::FrameReport::Write()) exitCode = kExitFailure;
         eng::FrameReport::Disable();
     }
+    eng::UIRenderer::Uninstall();
     vantrel::ShutdownPipeline();
     eng::PlayerLoop::Shutdown();
     display.reset();

@@ -6,6 +6,7 @@
 #include "content/CoastWorld.h"
 #include "content/GameAudio.h"
 #include "content/HarbourWorld.h"
+#include "content/HudWorld.h"
 #include "content/OilGridWorld.h"
 #include "content/SpecialWasteWorld.h"
 #include "engine/core/GameObject.h"
@@ -18,7 +19,9 @@
 #include "gameplay/UpgradeStation.h"
 #include "input/InputManager.h"
 #include "input/QMInputManager.h"
+#include "engine/ui/Image.h"
 #include "shell/CustomSaveSystem.h"
+#include "shell/HintsManager.h"
 #include "shell/SaveManager.h"
 
 namespace content {
@@ -88,6 +91,13 @@ void BuildSampleScene(eng::Scene& scene) {
 
     // Music, bird song, weather and the harbour's footbridge, lamp and turbines.
     BuildAmbience(scene, areas.levelManager, boat.boat, areas.camera);
+
+    // The heads-up display over it, fed by the boat, the areas and the stations; the save game lights the
+    // freed animals' icons and the hints check it for a saved game.
+    const HudWorld hud = BuildHud(scene, boat, areas, harbour);
+    for (eng::GameObject* icon : hud.animalIcons)
+        save->animalsProgressUI.emplace_back(icon->GetComponent<eng::Image>());
+    hud.hints->GetComponent<HintsManager>()->saveSystem = store;
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);

@@ -1,10 +1,21 @@
 #include "gameplay/GameHooks.h"
 
+#include "engine/core/GameObject.h"
+#include "shell/ArrowRotation.h"
+#include "shell/HintsManager.h"
+
 namespace GameHooks {
 
-// Filled by the HUD's hint manager.
-void ShowHint(const eng::Ref<HintsManager>& /*hints*/, int /*panel*/) {}
-void HideHint(const eng::Ref<HintsManager>& /*hints*/, int /*panel*/) {}
+void ShowHint(const eng::Ref<HintsManager>& hints, int panel) {
+    if (HintsManager* h = hints.get()) h->EnableHint(panel);
+}
+void HideHint(const eng::Ref<HintsManager>& hints, int panel) {
+    if (HintsManager* h = hints.get()) h->DisableHint(panel);
+}
+
+// Filled by the touch overlay.
+void SetOverlayControlVisible(const std::string& /*action*/, bool /*visible*/) {}
+void SetOverlayControlHint(const std::string& /*action*/, bool /*animate*/) {}
 
 // Filled by the end-boss fight.
 bool EndBossActivated(const eng::Ref<EndBoss>& /*boss*/) {
@@ -13,11 +24,14 @@ bool EndBossActivated(const eng::Ref<EndBoss>& /*boss*/) {
 void StartEndBoss(const eng::Ref<EndBoss>& /*boss*/) {}
 void FillUpEndBossWaterAndSink(eng::GameObject* /*bossObject*/) {}
 
-// Filled by the way-point arrow.
-eng::GameObject* WaypointArrow(eng::GameObject* /*arrowManager*/) {
-    return nullptr;
+eng::GameObject* WaypointArrow(eng::GameObject* arrowManager) {
+    const ArrowRotation* arrow = arrowManager ? arrowManager->GetComponent<ArrowRotation>() : nullptr;
+    return arrow ? arrow->arrow.get() : nullptr;
 }
-void SetArrowInTransition(eng::GameObject* /*arrowManager*/, bool /*inTransition*/) {}
+void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition) {
+    if (ArrowRotation* arrow = arrowManager ? arrowManager->GetComponent<ArrowRotation>() : nullptr)
+        arrow->inTransition = inTransition;
+}
 
 // Filled by the menu manager.
 void OpenEndScreen(eng::GameObject* /*menuObject*/) {}

@@ -1,8 +1,9 @@
 #pragma once
-// The places where gameplay and the save game reach subsystems that this build does not carry: the HUD's
-// hint panels, the menus, the way-point arrow, the end boss and telemetry. Every such call goes
+// The places where gameplay and the save game reach other subsystems: the HUD's hint panels and the
+// way-point arrow (filled), and the menus, the touch overlay, the end boss and telemetry, which this build
+// does not carry yet. Every such call goes
 // through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
-// concern nobody fills is plainly visible as a no-op rather than silently skipped. Until then each function
+// concern nobody fills is plainly visible as a no-op rather than silently skipped. An unfilled function
 // does nothing and returns the neutral value named on it.
 
 #include "engine/core/Ref.h"
@@ -22,8 +23,13 @@ class UIManager;
 namespace GameHooks {
 
 // ---- hint panels (HintsManager) ----
+// HintsManager::EnableHint / DisableHint; nothing without a hint manager.
 void ShowHint(const eng::Ref<HintsManager>& hints, int panel);
 void HideHint(const eng::Ref<HintsManager>& hints, int panel);
+
+// ---- on-screen touch controls (OverlayControlManager), by the name of the input action ----
+void SetOverlayControlVisible(const std::string& action, bool visible);
+void SetOverlayControlHint(const std::string& action, bool animate);
 
 // ---- end boss (EndBoss) ----
 // The boss fight has started; false without a boss.
@@ -33,9 +39,9 @@ void StartEndBoss(const eng::Ref<EndBoss>& boss);
 void FillUpEndBossWaterAndSink(eng::GameObject* bossObject);
 
 // ---- way-point arrow (ArrowRotation on `arrowManager`) ----
-// The arrow's own object; null without an arrow.
+// The arrow's own object (ArrowRotation::arrow); null without an arrow or once it is destroyed.
 eng::GameObject* WaypointArrow(eng::GameObject* arrowManager);
-// A camera shot runs: the arrow holds still.
+// A camera shot runs: the arrow is not switched on (ArrowRotation::inTransition).
 void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition);
 
 // ---- menus (UIManager) ----

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -89,16 +91,67 @@ std::shared_ptr<Font> Font::LoadOrThrow(const std::string& path, int pixelSize) 
     return font;
 }
 
+std::shared_ptr<Font> Font::LoadShared(const std::string& path, int pixelSize, std::string* error) {
+    static std::map<std::pair<std::string, int>, std::shared_ptr<Font>> cache;
+    const int size = std::clamp(pixelSize, 4, 512);
+    auto key = std::make_pair(path, size);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::shared_ptr<Font> font = Load(path, size, error);
+    if (font) cache.emplace(std::move(key), font);
+    return font;
+}
+
 std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> font;
     static bool tried = false;
     if (!tried) {
         tried = true;
         std::string error;
-        font = Load(kDefaultFontPath, kDefaultPixelSize, &error);
-        if (!font) Log::Error(fmt::format("The default font could not be loaded: {}", error));
+        font = LoadShared(kDefaultFontPath, kDefaultPixelSize, &error);
+        if (!font) {
+            Log::Error(fmt::format("The default font could not be loaded: {}", error));
+            return font;
+        }
+        std::vector<std::shared_ptr<Font>> fallbacks;
+        for (const char* path : kFallbackFontPaths) {
+            if (auto fallback = LoadShared(path, kDefaultPixelSize, &error)) {
+                fallbacks.push_back(std::move(fallback));
+            } else {
+                Log::Warning(fmt::format(
+                    "A fallback font could not be loaded ({}); its scripts draw as missing glyphs", error));
+            }
+        }
+        font->SetFallbacks(std::move(fallbacks));
     }
     return font;
+}
+
+Font& Font::FaceAt(int fontIndex) {
+    if (fontIndex <= 0 || fontIndex > static_cast<int>(fallbacks_.size())) return *this;
+    Font* face = fallbacks_[static_cast<std::size_t>(fontIndex - 1)].get();
+    return face ? *face : *this;
+}
+
+std::shared_ptr<Font> Font::AtPixelSize(int pixelSize) {
+    const int size = std::clamp(pixelSize, 4, 512);
+    std::shared_ptr<Font> self = weak_from_this().lock();
+    if (size == pixelSize_ && self) return self;
+    for (auto& [s, weak] : sizes_) {
+        if (s != size) continue;
+        if (auto existing = weak.lock()) return existing;
+    }
+    std::shared_ptr<Font> sized = LoadShared(path_, size);
+    if (!sized) return self;
+    if (sized->fallbacks_.empty() && !fallbacks_.empty()) {
+        std::vector<std::shared_ptr<Font>> fallbacks;
+        for (const auto& f : fallbacks_) {
+            if (f) fallbacks.push_back(f->AtPixelSize(size));
+        }
+        sized->SetFallbacks(std::move(fallbacks));
+    }
+    std::erase_if(sizes_, [](const auto& entry) { return entry.second.expired(); });
+    sizes_.emplace_back(size, sized);
+    return sized;
 }
 
 bool Font::HasGlyph(char32_t codePoint) const {

@@ -20,6 +20,7 @@ struct RunGlyph {
     float advance;
     float xOffset;
     float yOffset;
+    int fontIndex;
 };
 
 struct Run {
@@ -61,25 +62,55 @@ std::vector<Run> ShapeParagraph(const std::u32string& text, int begin, int end, 
         i = j;
     }
 
-    hb_font_t* hbFont = static_cast<hb_font_t*>(font.hbFont());
+    const int faceCount = 1 + static_cast<int>(font.fallbacks().size());
+    auto faceFor = [&](char32_t cp) {
+        for (int k = 0; k < faceCount; ++k) {
+            if (font.FaceAt(k).HasGlyph(cp)) return k;
+        }
+        return 0;
+    };
     hb_buffer_t* buffer = hb_buffer_create();
     for (Run& run : runs) {
-        hb_buffer_clear_contents(buffer);
-        // The whole paragraph goes in as context, so joining and shaping see the neighbours of the run.
-        hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data() + begin), n,
-                            static_cast<unsigned>(run.start), run.end - run.start);
-        hb_buffer_set_direction(buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(hbFont, buffer, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        run.glyphs.reserve(count);
-        for (unsigned k = 0; k < count; ++k) {
-            run.glyphs.push_back(RunGlyph{infos[k].codepoint, infos[k].cluster,
-                                          static_cast<float>(positions[k].x_advance) / 64.0f * scale,
-                                          static_cast<float>(positions[k].x_offset) / 64.0f * scale,
-                                          static_cast<float>(positions[k].y_offset) / 64.0f * scale});
+        // Split the run where the face must change: a character stays with the face before it while that
+        // face has it (spaces and punctuation between two scripts do not break a segment).
+        int segStart = run.start;
+        while (segStart < run.end) {
+            const int face = faceFor(text[static_cast<std::size_t>(begin + segStart)]);
+            Font& f = font.FaceAt(face);
+            int segEnd = segStart + 1;
+            while (segEnd < run.end) {
+                const char32_t cp = text[static_cast<std::size_t>(begin + segEnd)];
+                if (!f.HasGlyph(cp) && faceFor(cp) != face) break;
+                ++segEnd;
+            }
+            const float faceScale =
+                scale * static_cast<float>(font.pixelSize()) / static_cast<float>(f.pixelSize());
+            hb_buffer_clear_contents(buffer);
+            // The whole paragraph goes in as context, so joining and shaping see the neighbours of the run.
+            hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(text.data() + begin), n,
+                                static_cast<unsigned>(segStart), segEnd - segStart);
+            hb_buffer_set_direction(buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(static_cast<hb_font_t*>(f.hbFont()), buffer, nullptr, 0);
+            unsigned count = 0;
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+            std::vector<RunGlyph> segment;
+            segment.reserve(count);
+            for (unsigned k = 0; k < count; ++k) {
+                segment.push_back(RunGlyph{infos[k].codepoint, infos[k].cluster,
+                                           static_cast<float>(positions[k].x_advance) / 64.0f * faceScale,
+                                           static_cast<float>(positions[k].x_offset) / 64.0f * faceScale,
+                                           static_cast<float>(positions[k].y_offset) / 64.0f * faceScale,
+                                           face});
+            }
+            // Segments follow the run's visual order: a right-to-left run lists its later segments first.
+            if (run.level & 1) {
+                run.glyphs.insert(run.glyphs.begin(), segment.begin(), segment.end());
+            } else {
+                run.glyphs.insert(run.glyphs.end(), segment.begin(), segment.end());
+            }
+            segStart = segEnd;
         }
     }
     hb_buffer_destroy(buffer);
@@ -266,6 +297,7 @@ ShapedText Shape(std::string_view utf8, Font& font, const ShapeOptions& options)
                 out.y = g.yOffset;
                 out.advance = g.advance;
                 out.rightToLeft = rtl[k];
+                out.fontIndex = g.fontIndex;
                 pen += g.advance;
                 placed.glyphs.push_back(out);
             }
@@ -319,23 +351,28 @@ Vector2 AnchorOffset(TextAnchor anchor, Vector2 size) {
 
 std::vector<GlyphQuad> BuildGlyphQuads(const ShapedText& shaped, Font& font, Vector2 offset,
                                        float unitsPerPixel) {
-    // Rasterise first: adding glyphs may grow the atlas, which changes every texture coordinate.
-    for (const ShapedGlyph& g : shaped.glyphs) font.GetGlyph(g.glyphIndex);
+    // Rasterise first: adding glyphs may grow an atlas, which changes every texture coordinate in it. The
+    // shaped scale is relative to `font`; a fallback face of another pixel size scales by the ratio.
+    for (const ShapedGlyph& g : shaped.glyphs) font.FaceAt(g.fontIndex).GetGlyph(g.glyphIndex);
     std::vector<GlyphQuad> quads;
     quads.reserve(shaped.glyphs.size());
-    const GlyphAtlas& atlas = font.atlas();
     for (const ShapedGlyph& g : shaped.glyphs) {
+        Font& face = font.FaceAt(g.fontIndex);
+        const GlyphAtlas& atlas = face.atlas();
         const AtlasGlyph* entry = atlas.Find(g.glyphIndex);
         if (!entry || entry->width == 0 || entry->height == 0) continue;
-        const float left = g.x + entry->bearingX * shaped.scale;
-        const float top = g.y + entry->bearingY * shaped.scale;
-        const float right = left + static_cast<float>(entry->width) * shaped.scale;
-        const float bottom = top - static_cast<float>(entry->height) * shaped.scale;
+        const float scale =
+            shaped.scale * static_cast<float>(font.pixelSize()) / static_cast<float>(face.pixelSize());
+        const float left = g.x + entry->bearingX * scale;
+        const float top = g.y + entry->bearingY * scale;
+        const float right = left + static_cast<float>(entry->width) * scale;
+        const float bottom = top - static_cast<float>(entry->height) * scale;
         GlyphQuad quad;
         quad.min = Vector2{left + offset.x, bottom + offset.y} * unitsPerPixel;
         quad.max = Vector2{right + offset.x, top + offset.y} * unitsPerPixel;
         quad.uv = atlas.UvRect(*entry);
         quad.glyphIndex = g.glyphIndex;
+        quad.font = &face;
         quads.push_back(quad);
     }
     return quads;

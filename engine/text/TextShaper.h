@@ -59,6 +59,8 @@ struct ShapedGlyph {
     int line = 0;
     // The glyph belongs to a right-to-left run.
     bool rightToLeft = false;
+    // The face the glyph index belongs to: 0 the font shaped with, k its fallback k - 1 (Font::FaceAt).
+    int fontIndex = 0;
 };
 
 struct ShapedText {
@@ -84,9 +86,12 @@ struct GlyphQuad {
     Vector2 max;  // upper-right
     Rect uv;      // in the atlas, v from the top row
     std::uint32_t glyphIndex = 0;
+    // The face whose atlas holds the glyph (the shaped font or one of its fallbacks); owned by that font.
+    Font* font = nullptr;
 };
 
-// Shapes and lays out text. Invalid UTF-8 bytes become U+FFFD.
+// Shapes and lays out text. Invalid UTF-8 bytes become U+FFFD. Characters the font lacks are shaped with the
+// first of its fallbacks that has them (Font::SetFallbacks); with none, the font's missing-glyph box.
 ShapedText Shape(std::string_view utf8, Font& font, const ShapeOptions& options);
 ShapedText Shape(std::string_view utf8, Font& font, bool rightToLeft = false);
 // The block size of the shaped text (pixels).

@@ -5,12 +5,45 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/scene/Camera.h"
 #include "engine/platform/Screen.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/ui/RectTransform.h"
+
+#include <algorithm>
 
 namespace eng {
 
+namespace {
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> all;
+    return all;
+}
+
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::allCanvases() {
+    return Registry();
+}
+
+void Canvas::OnEnable() {
+    auto& all = Registry();
+    if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
+
 Vector2 Canvas::pixelSize() const {
     if (pixelSizeOverride.x > 0 && pixelSizeOverride.y > 0) return pixelSizeOverride;
+    if (renderMode == RenderMode::ScreenSpaceCamera) {
+        if (const Camera* cam = worldCamera.get()) {
+            if (cam->targetTexture)
+                return {static_cast<float>(cam->targetTexture->width()),
+                        static_cast<float>(cam->targetTexture->height())};
+            return {static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())};
+        }
+    }
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 

@@ -8,6 +8,8 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/VectorInt.h"
 
+#include <vector>
+
 namespace eng {
 
 class Camera;
@@ -32,7 +34,11 @@ class Canvas : public Behaviour {
     // offscreen rendering).
     Vector2Int pixelSizeOverride;
 
-    // The screen size in pixels this canvas covers (the override, else the screen's).
+    // Every enabled canvas on an active object, in the order they were enabled.
+    static const std::vector<Canvas*>& allCanvases();
+
+    // The size in pixels this canvas covers: the override, else for a camera canvas its camera's target (or
+    // pixel size), else the screen's.
     Vector2 pixelSize() const;
     // pixelSize / scaleFactor: the size of the canvas rectangle in canvas units.
     Vector2 canvasSize() const;
@@ -46,6 +52,8 @@ class Canvas : public Behaviour {
     Vector2 CanvasToScreenPoint(Vector2 canvasPoint) const;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -32,8 +32,8 @@ float Graphic::EffectiveAlpha() const {
 }
 
 Color Graphic::EffectiveColor() const {
-    Color c = color;
-    c.a = EffectiveAlpha();
+    Color c{color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b, 1.0f};
+    c.a = EffectiveAlpha() * stateTint.a;
     return c;
 }
 

@@ -17,6 +17,8 @@ class RectTransform;
 class Graphic : public Behaviour {
 public:
     Color color = Color::white();
+    // Multiplied into color when drawn: the state tint a selectable gives its target graphic.
+    Color stateTint = Color::white();
     bool raycastTarget = true;
     // Null: the UI's default material.
     std::shared_ptr<Material> material;
@@ -26,7 +28,7 @@ public:
     Canvas* canvas() const;
     // color.a times every canvas group above (see CanvasGroup::EffectiveAlpha).
     float EffectiveAlpha() const;
-    // color with the effective alpha.
+    // color times stateTint, with the effective alpha (times the tint's alpha).
     Color EffectiveColor() const;
 
     void Awake() override;

@@ -4,6 +4,9 @@
 #include "engine/text/Font.h"
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace eng {
 namespace {
 
@@ -35,11 +38,36 @@ std::shared_ptr<Font> TextLabel::activeFont() const {
 }
 
 const TextLabel::Output& TextLabel::shaped() {
+    return Build(cache_, 0.0f);
+}
+
+const TextLabel::Output& TextLabel::shapedForPixels(float pixelsPerUnit) {
+    if (!(pixelsPerUnit > 0.0f) || !std::isfinite(pixelsPerUnit)) pixelsPerUnit = 1.0f;
+    return Build(pixelCache_, pixelsPerUnit);
+}
+
+// pixelsPerUnit 0: the label's own layout in canvas units with its font as it is; above 0: in pixels with
+// the font at the label's pixel size.
+const TextLabel::Output& TextLabel::Build(Cache& cache, float pixelsPerUnit) {
     std::shared_ptr<Font> f = activeFont();
+    const float ppu = pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f;
+    float size = fontSize;
+    if (f && pixelsPerUnit > 0.0f) {
+        const int pixels = std::max(1, static_cast<int>(std::lround(fontSize * ppu)));
+        f = f->AtPixelSize(pixels);
+        size = static_cast<float>(pixels);
+    }
     const RectTransform* rt = rectTransform();
-    const Rect r = rt ? rt->rect() : Rect{};
+    const Rect local = rt ? rt->rect() : Rect{};
+    const Rect r{local.x * ppu, local.y * ppu, local.width * ppu, local.height * ppu};
+    std::uint64_t atlasVersion = 0;
+    if (f) {
+        atlasVersion = f->atlas().version();
+        for (const auto& fallback : f->fallbacks())
+            atlasVersion += fallback ? fallback->atlas().version() : 0;
+    }
     Key key{text,
-            fontSize,
+            size,
             isRightToLeftText,
             alignment,
             enableWordWrapping,
@@ -50,32 +78,47 @@ const TextLabel::Output& TextLabel::shaped() {
             r.height,
             f.get(),
             f ? f->atlas().width() : 0,
-            f ? f->atlas().height() : 0};
-    if (cached_ && key == cachedKey_) return output_;
-    output_ = Output{};
-    output_.font = f;
+            f ? f->atlas().height() : 0,
+            pixelsPerUnit,
+            pixelsPerUnit > 0.0f ? atlasVersion : 0};
+    if (cache.valid && key == cache.key) return cache.output;
+    Output& out = cache.output;
+    out = Output{};
+    out.font = f;
     if (f) {
         ShapeOptions options;
-        options.fontSize = fontSize;
+        options.fontSize = size;
         options.rightToLeft = isRightToLeftText;
         options.alignment = ColumnAlignment(alignment);
         options.maxWidth = enableWordWrapping ? r.width : 0.0f;
         options.lineSpacing = lineSpacing;
-        output_.layout = Shape(text, *f, options);
-        const Vector2 size = output_.layout.size();
+        out.layout = Shape(text, *f, options);
+        const Vector2 blockSize = out.layout.size();
         // Place the block in the rectangle by the anchor's column and row.
         const int column = static_cast<int>(alignment) % 3;
         const int row = static_cast<int>(alignment) / 3;
-        const float left =
-            column == 0 ? r.xMin() : (column == 1 ? r.center().x - size.x * 0.5f : r.xMax() - size.x);
-        const float top = row == 0 ? r.yMax() : (row == 1 ? r.center().y + size.y * 0.5f : r.yMin() + size.y);
-        output_.quads = BuildGlyphQuads(output_.layout, *f, Vector2{left, top}, 1.0f);
+        float left = column == 0 ? r.xMin()
+                                 : (column == 1 ? r.center().x - blockSize.x * 0.5f : r.xMax() - blockSize.x);
+        float top =
+            row == 0 ? r.yMax() : (row == 1 ? r.center().y + blockSize.y * 0.5f : r.yMin() + blockSize.y);
+        if (pixelsPerUnit > 0.0f) {
+            // Whole pixels from the pivot, so the baselines land on pixel rows.
+            left = std::round(left);
+            top = std::round(top);
+        }
+        out.quads = BuildGlyphQuads(out.layout, *f, Vector2{left, top}, 1.0f);
         key.atlasWidth = f->atlas().width();
         key.atlasHeight = f->atlas().height();
+        if (pixelsPerUnit > 0.0f) {
+            atlasVersion = f->atlas().version();
+            for (const auto& fallback : f->fallbacks())
+                atlasVersion += fallback ? fallback->atlas().version() : 0;
+            key.atlasVersion = atlasVersion;
+        }
     }
-    cachedKey_ = key;
-    cached_ = true;
-    return output_;
+    cache.key = key;
+    cache.valid = true;
+    return out;
 }
 
 Vector2 TextLabel::preferredSize() {

@@ -6,6 +6,7 @@
 #include "engine/text/TextShaper.h"
 #include "engine/ui/Graphic.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ class TextLabel : public Graphic {
     };
     // Rebuilt when the text, layout settings, rectangle size or font atlas size changed since the last call.
     const Output& shaped();
+    // The layout the renderer draws at `pixelsPerUnit` screen pixels per canvas unit: shaped with the font
+    // rasterised at the label's size in pixels (so glyphs land 1:1 on screen pixels), quads in pixels
+    // relative to the pivot (the rectangle's own space times pixelsPerUnit).
+    const Output& shapedForPixels(float pixelsPerUnit);
     // The text's size (canvas units) as it would be laid out now.
     Vector2 preferredSize();
 
@@ -59,11 +64,18 @@ private:
         const Font* font = nullptr;
         int atlasWidth = 0;
         int atlasHeight = 0;
+        float pixelsPerUnit = 0.0f;
+        std::uint64_t atlasVersion = 0;
         bool operator==(const Key&) const = default;
     };
-    Key cachedKey_;
-    bool cached_ = false;
-    Output output_;
+    struct Cache {
+        Key key;
+        bool valid = false;
+        Output output;
+    };
+    const Output& Build(Cache& cache, float pixelsPerUnit);
+    Cache cache_;
+    Cache pixelCache_;
 };
 
 }  // namespace eng
