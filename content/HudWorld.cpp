@@ -172,7 +172,8 @@ eng::TextLabel* AddText(eng::GameObject* go, std::string text, float size, const
 }
 
 // A framed bar: white frame, dark track, and the track object returned for the fill.
-eng::GameObject* Bar(const std::string& name, eng::GameObject* parent, eng::Vector2 position, eng::Vector2 size) {
+eng::GameObject* Bar(const std::string& name, eng::GameObject* parent, eng::Vector2 position,
+                     eng::Vector2 size) {
     eng::GameObject* frame = Ui(name, parent, {1, 1}, {1, 1}, position, size);
     AddImage(frame, kFrame);
     eng::GameObject* track = Fill("Track", frame, 1.0f);
@@ -188,7 +189,8 @@ void AddHintAnimator(eng::GameObject* panel, float shownY) {
         if (auto* rt = go.GetComponent<eng::RectTransform>()) rt->anchoredPosition.y = shownY - 16.0f * out;
         if (auto* group = go.GetComponent<eng::CanvasGroup>()) group->SetAlpha(1.0f - out);
     };
-    controller->AddState("Shown", 1.0f, {}, true).CustomChannel({}, place, eng::AnimationCurve({{0.0f, 0.0f}}));
+    controller->AddState("Shown", 1.0f, {}, true)
+        .CustomChannel({}, place, eng::AnimationCurve({{0.0f, 0.0f}}));
     controller->AddState("MoveOut", 0.5f, {}, false)
         .CustomChannel({}, place, eng::AnimationCurve({{0.0f, 0.0f}, {0.5f, 1.0f}}));
     controller->defaultState = "Shown";
@@ -196,15 +198,16 @@ void AddHintAnimator(eng::GameObject* panel, float shownY) {
 }
 
 // A row of key caps ("W", "A", ...) with a caption after them, as child `index` of a hint panel.
-eng::GameObject* GlyphRow(eng::GameObject* panel, const std::string& name, std::initializer_list<const char*> keys,
-                          bool active) {
+eng::GameObject* GlyphRow(eng::GameObject* panel, const std::string& name,
+                          std::initializer_list<const char*> keys, bool active) {
     eng::GameObject* row = Ui(name, panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 4.0f}, {200.0f, 11.0f});
     float total = -2.0f;
     for (const char* key : keys) total += 6.0f + 5.0f * static_cast<float>(std::string_view(key).size());
     float x = -0.5f * total;
     for (const char* key : keys) {
         const float width = 4.0f + 5.0f * static_cast<float>(std::string_view(key).size());
-        eng::GameObject* cap = Ui(std::string("Key ") + key, row, {0.5f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {width, 11.0f});
+        eng::GameObject* cap =
+            Ui(std::string("Key ") + key, row, {0.5f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {width, 11.0f});
         AddImage(cap, kFrame);
         AddImage(Fill("Face", cap, 1.0f), kKeyCap);
         AddText(Fill("Label", cap, 1.0f), key, 8.0f, kFrame, eng::TextAnchor::MiddleCenter);
@@ -234,14 +237,16 @@ eng::GameObject* BuildHints(eng::GameObject* canvas, HudWorld& hud) {
     }};
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const PanelSpec& spec = panels[i];
-        eng::GameObject* panel = Ui(spec.name, root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kShownY}, {212.0f, 34.0f});
+        eng::GameObject* panel =
+            Ui(spec.name, root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kShownY}, {212.0f, 34.0f});
         AddImage(panel, kPanel);
         panel->AddComponent<eng::CanvasGroup>();
         AddHintAnimator(panel, kShownY);
         // Child 0: keyboard and touch glyphs; child 1: gamepad glyphs.
         GlyphRow(panel, "KeyboardGlyphs", spec.keys, true);
         GlyphRow(panel, "GamepadGlyphs", spec.pad, false);
-        eng::GameObject* title = Ui("Text", panel, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -3.0f}, {204.0f, 16.0f});
+        eng::GameObject* title =
+            Ui("Text", panel, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -3.0f}, {204.0f, 16.0f});
         AddText(title, {}, 8.0f, kFrame, eng::TextAnchor::UpperCenter);
         auto* localized = title->AddComponent<eng::LocalizedText>();
         localized->table = "Hints";
@@ -293,8 +298,10 @@ HudWorld BuildHud(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& ar
 
     // Coins, top left: the tank station's UI counter moves onto the canvas beside a coin.
     eng::GameObject* coins = Ui("Coins", hud.canvas, {0, 1}, {0, 1}, {5.0f, -5.0f}, {60.0f, 9.0f});
-    AddImage(Ui("Coin Icon", coins, {0, 0.5f}, {0, 0.5f}, {0.0f, 0.0f}, {7.0f, 7.0f}), Palette::kCoinGold, sprites.coin);
-    UpgradeStation* drain = harbour.stations[1] ? harbour.stations[1]->GetComponent<UpgradeStation>() : nullptr;
+    AddImage(Ui("Coin Icon", coins, {0, 0.5f}, {0, 0.5f}, {0.0f, 0.0f}, {7.0f, 7.0f}), Palette::kCoinGold,
+             sprites.coin);
+    UpgradeStation* drain =
+        harbour.stations[1] ? harbour.stations[1]->GetComponent<UpgradeStation>() : nullptr;
     eng::TextLabel* coinText = drain ? drain->coinTextTwo.get() : nullptr;
     if (coinText) {
         hud.coinLabel = coinText->gameObject();
@@ -334,7 +341,8 @@ HudWorld BuildHud(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& ar
 
     // The area progress, below it: a slider whose fill stretches to the value.
     eng::GameObject* progressBar = Bar("Area Progress", hud.canvas, {-5.0f, -15.0f}, {62.0f, 5.0f});
-    AddImage(Ui("Flag Icon", progressBar, {0, 0.5f}, {1, 0.5f}, {-3.0f, 0.0f}, {5.0f, 7.0f}), kFrame, sprites.flag);
+    AddImage(Ui("Flag Icon", progressBar, {0, 0.5f}, {1, 0.5f}, {-3.0f, 0.0f}, {5.0f, 7.0f}), kFrame,
+             sprites.flag);
     eng::GameObject* fillArea = Fill("Fill Area", progressBar, 2.0f);
     eng::GameObject* fill = Fill("Fill", fillArea, 0.0f);
     AddImage(fill, kProgress);
@@ -357,14 +365,15 @@ HudWorld BuildHud(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& ar
         controller->AddState("Idle", 1.0f, {}, true);
         eng::AnimatorState& pop = controller->AddState("AnimalProgress", 0.6f, "Idle");
         const eng::AnimationCurve curve({{0.0f, 1.0f}, {0.2f, 1.25f}, {0.6f, 1.0f}});
-        pop.Channel({}, eng::AnimatedProperty::LocalScaleX, curve).Channel({}, eng::AnimatedProperty::LocalScaleY, curve);
+        pop.Channel({}, eng::AnimatedProperty::LocalScaleX, curve)
+            .Channel({}, eng::AnimatedProperty::LocalScaleY, curve);
         controller->defaultState = "Idle";
         hud.animalProgress->AddComponent<eng::Animator>()->runtimeAnimatorController = std::move(controller);
     }
     std::vector<eng::Ref<eng::Image>> icons;
     for (int i = 0; i < animalCount; ++i) {
-        eng::GameObject* icon = Ui("Animal " + std::to_string(i + 1), hud.animalProgress, {0, 0.5f}, {0, 0.5f},
-                                   {3.0f + 8.0f * static_cast<float>(i), 0.0f}, {7.0f, 7.0f});
+        eng::GameObject* icon = Ui("Animal " + std::to_string(i + 1), hud.animalProgress, {0, 0.5f},
+                                   {0, 0.5f}, {3.0f + 8.0f * static_cast<float>(i), 0.0f}, {7.0f, 7.0f});
         icons.emplace_back(AddImage(icon, kAnimalLocked, sprites.animal));
         hud.animalIcons.push_back(icon);
     }
@@ -380,7 +389,8 @@ HudWorld BuildHud(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& ar
     BuildHints(hud.canvas, hud);
     auto* hints = hud.hints->GetComponent<HintsManager>();
 
-    hud.arrowManager = Ui("ArrowManager", hud.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 26.0f}, {11.0f, 11.0f});
+    hud.arrowManager =
+        Ui("ArrowManager", hud.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 26.0f}, {11.0f, 11.0f});
     hud.arrow = Ui("Arrow", hud.arrowManager, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {11.0f, 7.0f});
     AddImage(hud.arrow, kFrame, sprites.arrow);
     hud.arrow->SetActive(false);
@@ -392,7 +402,8 @@ HudWorld BuildHud(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& ar
     // Every area's way point is the delivery berth: a full tank, or an area ready to open, means delivering.
     eng::GameObject* wayPointRoot = scene.CreateGameObject("WayPoints");
     for (int area = 0; area < LevelManager::kAreaCount; ++area) {
-        eng::GameObject* point = eng::GameObject::Create("WayPoint" + std::to_string(area + 1), wayPointRoot->transform());
+        eng::GameObject* point =
+            eng::GameObject::Create("WayPoint" + std::to_string(area + 1), wayPointRoot->transform());
         point->transform()->SetPosition(layout::kDeliveryPoint);
         arrow->wayPoints.emplace_back(point);
         hud.wayPoints.push_back(point);

@@ -41,9 +41,9 @@ void ArrowRotation::Update() {
         if (boatScript && boatScript->coinParticlesPlaying) return;
         if (!inTransition && arrowObject) arrowObject->SetActive(true);
         const int area = levels ? levels->currentLevel : 0;
-        eng::GameObject* wayPoint =
-            area >= 0 && area < static_cast<int>(wayPoints.size()) ? wayPoints[static_cast<std::size_t>(area)].get()
-                                                                  : nullptr;
+        eng::GameObject* wayPoint = area >= 0 && area < static_cast<int>(wayPoints.size())
+                                        ? wayPoints[static_cast<std::size_t>(area)].get()
+                                        : nullptr;
         if (wayPoint && boatObject) {
             const eng::Vector3 w = wayPoint->transform()->position();
             const eng::Vector3 b = boatObject->transform()->position();
@@ -54,13 +54,15 @@ void ArrowRotation::Update() {
             }
         } else if (!warnedWayPoint_) {
             warnedWayPoint_ = true;
-            eng::Log::Warning(fmt::format("-- ArrowRotation -- no way point (or no boat) for area {}", area + 1),
-                              gameObject());
+            eng::Log::Warning(
+                fmt::format("-- ArrowRotation -- no way point (or no boat) for area {}", area + 1),
+                gameObject());
         }
     } else if (arrowObject) {
         arrowObject->SetActive(false);
     }
-    if (eng::GameObject* c = credits.get(); c && c->activeInHierarchy() && arrowObject) arrowObject->SetActive(false);
+    if (eng::GameObject* c = credits.get(); c && c->activeInHierarchy() && arrowObject)
+        arrowObject->SetActive(false);
 }
 
 void ArrowRotation::Fields(eng::FieldVisitor& v) {

@@ -20,7 +20,7 @@ class ArrowRotation : public eng::Behaviour {
     // ---- fields, in declared order
     eng::Ref<eng::GameObject> arrow;
     eng::Ref<eng::GameObject> boat;
-    float angle = 0.0f;  // degrees: the last bearing computed
+    float angle = 0.0f;                        // degrees: the last bearing computed
     eng::Ref<eng::GameObject> upgradeManager;  // scene data; not read here
     eng::Ref<LevelManager> levelManager;
     bool inTransition = false;

@@ -50,7 +50,8 @@ std::string HintsManager::DeactivationName(int child) {
 
 eng::GameObject* HintsManager::Panel(int child) const {
     eng::GameObject* panel = ChildOf(gameObject(), child);
-    if (!panel) eng::Log::Warning(fmt::format("-- HintsManager -- there is no hint panel {}", child), gameObject());
+    if (!panel)
+        eng::Log::Warning(fmt::format("-- HintsManager -- there is no hint panel {}", child), gameObject());
     return panel;
 }
 

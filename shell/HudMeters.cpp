@@ -45,7 +45,8 @@ void HudMeters::LateUpdate() {
     }
     LevelManager* levels = levelManager.get();
     if (eng::Slider* progress = SliderOn(b->progressBar); progress && levels) {
-        progress->SetValue(progress->minValue() + GateProgress(*b, *levels) * (progress->maxValue() - progress->minValue()));
+        progress->SetValue(progress->minValue() +
+                           GateProgress(*b, *levels) * (progress->maxValue() - progress->minValue()));
     }
 }
 

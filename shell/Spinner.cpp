@@ -10,7 +10,8 @@ void Spinner::Start() {
 }
 
 void Spinner::Update() {
-    if (eng::RectTransform* r = rect.get()) r->transform()->Rotate(0.0f, 0.0f, speed * eng::Time::deltaTime());
+    if (eng::RectTransform* r = rect.get())
+        r->transform()->Rotate(0.0f, 0.0f, speed * eng::Time::deltaTime());
 }
 
 void Spinner::Fields(eng::FieldVisitor& v) {

@@ -26,10 +26,11 @@ public:
     // The system font the engine uses when a label names none (DejaVu Sans).
     static constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr int kDefaultPixelSize = 48;
-    // The fonts the default font falls back to, in order, for characters it lacks (Chinese, Japanese and
-    // Korean). A missing file is logged once and skipped.
+    // The fonts the default font falls back to, in order, for characters it lacks: Chinese and Japanese,
+    // then Korean. A missing file is logged once and skipped.
     static constexpr const char* kFallbackFontPaths[] = {
-        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+        "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+        "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"};
 
     // Loads the face at `path` rasterised at pixelSize (clamped to 4..512). On failure returns null and puts
     // the reason in *error (when given): "Font file not found: <path>", "Font file is not a font FreeType can

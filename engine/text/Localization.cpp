@@ -85,7 +85,8 @@ StringTable LocalizationSettings::ParseTable(std::string_view json, std::string_
         auto& byLocale = table.entries[key];
         for (const auto& [code, text] : texts.items()) {
             if (!text.is_string())
-                throw std::runtime_error(fmt::format("entry \"{}\" has a non-text value for \"{}\"", key, code));
+                throw std::runtime_error(
+                    fmt::format("entry \"{}\" has a non-text value for \"{}\"", key, code));
             byLocale[code] = text.get<std::string>();
         }
     }
@@ -104,7 +105,8 @@ std::vector<Locale> LocalizationSettings::ParseLocales(std::string_view json) {
             throw std::runtime_error("every locale needs a \"code\" text");
         Locale locale;
         locale.code = item["code"].get<std::string>();
-        if (item.contains("name") && item["name"].is_string()) locale.nativeName = item["name"].get<std::string>();
+        if (item.contains("name") && item["name"].is_string())
+            locale.nativeName = item["name"].get<std::string>();
         if (item.contains("rightToLeft") && item["rightToLeft"].is_boolean())
             locale.rightToLeft = item["rightToLeft"].get<bool>();
         if (std::find(locales.begin(), locales.end(), locale) != locales.end())
@@ -121,7 +123,8 @@ bool LocalizationSettings::LoadFolder(const std::filesystem::path& folder, std::
     for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
         if (item.path().extension() == ".json") files.push_back(item.path());
     }
-    if (ec) problems.push_back(fmt::format("{}: the folder cannot be read ({})", folder.string(), ec.message()));
+    if (ec)
+        problems.push_back(fmt::format("{}: the folder cannot be read ({})", folder.string(), ec.message()));
     std::sort(files.begin(), files.end());
     bool haveLocales = false;
     for (const auto& path : files) {

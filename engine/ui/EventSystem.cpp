@@ -38,7 +38,8 @@ std::vector<H*> HandlersOn(GameObject* go) {
 // The nearest object, from `start` up through its parents, with a handler of type H; null when none.
 template <class H>
 GameObject* FindHandler(GameObject* start) {
-    for (GameObject* go = start; go; go = go->transform()->parent() ? go->transform()->parent()->gameObject() : nullptr) {
+    for (GameObject* go = start; go;
+         go = go->transform()->parent() ? go->transform()->parent()->gameObject() : nullptr) {
         if (!HandlersOn<H>(go).empty()) return go;
     }
     return nullptr;
@@ -153,8 +154,10 @@ void EventSystem::UpdateHover(PointerState& state, GameObject* target) {
     std::vector<Ref<GameObject>> hovered;
     for (auto it = next.rbegin(); it != next.rend(); ++it) {
         GameObject* go = *it;
-        const bool already = std::any_of(kept.begin(), kept.end(), [&](const Ref<GameObject>& r) { return r.get() == go; });
-        if (!already) Send<IPointerEnterHandler>(go, [&](IPointerEnterHandler& h) { h.OnPointerEnter(state.data); });
+        const bool already =
+            std::any_of(kept.begin(), kept.end(), [&](const Ref<GameObject>& r) { return r.get() == go; });
+        if (!already)
+            Send<IPointerEnterHandler>(go, [&](IPointerEnterHandler& h) { h.OnPointerEnter(state.data); });
     }
     for (GameObject* go : next) hovered.emplace_back(go);
     state.hovered = std::move(hovered);
@@ -172,7 +175,8 @@ void EventSystem::PressPointer(PointerState& state, GameObject* hit) {
     GameObject* clickTarget = FindHandler<IPointerClickHandler>(hit);
     if (selected_.get() && downTarget != selected_.get() && clickTarget != selected_.get())
         SetSelectedGameObject(nullptr);
-    if (downTarget) Send<IPointerDownHandler>(downTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    if (downTarget)
+        Send<IPointerDownHandler>(downTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     d.pointerPress = downTarget ? downTarget : clickTarget;
     state.clickTarget = clickTarget;
     d.pointerDrag = FindHandler<IDragHandler>(hit);
@@ -225,9 +229,11 @@ void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
                 const Vector2 moved = d.position - d.pressPosition;
                 if (!d.dragging && std::sqrt(moved.x * moved.x + moved.y * moved.y) >= pixelDragThreshold) {
                     d.dragging = true;
-                    Send<IBeginDragHandler>(d.pointerDrag.get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+                    Send<IBeginDragHandler>(d.pointerDrag.get(),
+                                            [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
                 }
-                if (d.dragging) Send<IDragHandler>(d.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
+                if (d.dragging)
+                    Send<IDragHandler>(d.pointerDrag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
             }
             break;
         case PointerEvent::Type::Up:

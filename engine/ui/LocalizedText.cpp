@@ -7,7 +7,10 @@
 namespace eng {
 
 LocalizedText::LocalizedText(const LocalizedText& other)
-    : Behaviour(other), table(other.table), entry(other.entry), followWritingDirection(other.followWritingDirection) {}
+    : Behaviour(other),
+      table(other.table),
+      entry(other.entry),
+      followWritingDirection(other.followWritingDirection) {}
 
 void LocalizedText::Refresh() {
     TextLabel* label = GetComponent<TextLabel>();

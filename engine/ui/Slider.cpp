@@ -116,10 +116,9 @@ void Slider::OnMove(AxisEventData& eventData) {
         return;
     }
     const float step = wholeNumbers ? 1.0f : (maxValue_ - minValue_) * 0.1f;
-    const bool alongAxis = horizontal() ? (eventData.moveDir == MoveDirection::Left ||
-                                           eventData.moveDir == MoveDirection::Right)
-                                        : (eventData.moveDir == MoveDirection::Up ||
-                                           eventData.moveDir == MoveDirection::Down);
+    const bool alongAxis =
+        horizontal() ? (eventData.moveDir == MoveDirection::Left || eventData.moveDir == MoveDirection::Right)
+                     : (eventData.moveDir == MoveDirection::Up || eventData.moveDir == MoveDirection::Down);
     if (!alongAxis || navigation.mode == Navigation::Mode::Explicit) {
         Selectable::OnMove(eventData);
         return;

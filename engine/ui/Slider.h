@@ -50,8 +50,12 @@ class Slider : public Selectable, public IDragHandler {
     Slider(const Slider& other);
 
 private:
-    bool horizontal() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft; }
-    bool reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+    bool horizontal() const {
+        return direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    }
+    bool reversed() const {
+        return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    }
     float Clamp(float v) const;
     void SetFromPointer(const PointerEventData& eventData);
 

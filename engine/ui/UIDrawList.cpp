@@ -160,7 +160,8 @@ private:
         p.offset = offset_;
         p.local = rt.rect();
         const Matrix4x4& m = p.toCanvas;
-        p.aligned = std::abs(m(0, 1)) < 1e-5f && std::abs(m(1, 0)) < 1e-5f && m(0, 0) > 0.0f && m(1, 1) > 0.0f;
+        p.aligned =
+            std::abs(m(0, 1)) < 1e-5f && std::abs(m(1, 0)) < 1e-5f && m(0, 0) > 0.0f && m(1, 1) > 0.0f;
         if (p.aligned) {
             const Vector2 a = p.ToPixels(p.local.min());
             const Vector2 b = p.ToPixels(p.local.max());
@@ -211,7 +212,8 @@ private:
             hit.graphic = &g;
             const Rect r = p.local;
             if (p.aligned) {
-                hit.corners = {p.pxMin, Vector2{p.pxMin.x, p.pxMax.y}, p.pxMax, Vector2{p.pxMax.x, p.pxMin.y}};
+                hit.corners = {p.pxMin, Vector2{p.pxMin.x, p.pxMax.y}, p.pxMax,
+                               Vector2{p.pxMax.x, p.pxMin.y}};
             } else {
                 hit.corners = {p.ToPixels(r.min()), p.ToPixels({r.xMin(), r.yMax()}), p.ToPixels(r.max()),
                                p.ToPixels({r.xMax(), r.yMin()})};
@@ -230,15 +232,16 @@ private:
             UIDrawItem item;
             item.graphic = &g;
             item.texture = raw->texture;
-            AddQuadPolygons(item, p, p.local, {UnitPolygon{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, raw->uvRect, linear,
-                            false, clipped, clip);
+            AddQuadPolygons(item, p, p.local, {UnitPolygon{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, raw->uvRect,
+                            linear, false, clipped, clip);
             Push(std::move(item));
         } else if (const auto* label = dynamic_cast<const TextLabel*>(&g)) {
             EmitText(const_cast<TextLabel&>(*label), p, linear, clipped, clip);
         }
     }
 
-    void EmitImage(const Image& image, const Placement& p, const Color& color, bool clipped, const Rect& clip) {
+    void EmitImage(const Image& image, const Placement& p, const Color& color, bool clipped,
+                   const Rect& clip) {
         UIDrawItem item;
         item.graphic = &image;
         Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
@@ -252,9 +255,11 @@ private:
         std::vector<UnitPolygon> polys;
         bool snap = false;
         if (image.type == Image::Type::Filled) {
-            polys = ImageFillPolygons(image.fillMethod, image.fillOrigin, image.fillClockwise, image.fillAmount());
+            polys = ImageFillPolygons(image.fillMethod, image.fillOrigin, image.fillClockwise,
+                                      image.fillAmount());
             // A bar fills in whole pixels; radial fills keep their exact edge.
-            snap = image.fillMethod == Image::FillMethod::Horizontal || image.fillMethod == Image::FillMethod::Vertical;
+            snap = image.fillMethod == Image::FillMethod::Horizontal ||
+                   image.fillMethod == Image::FillMethod::Vertical;
         } else {
             polys = {UnitPolygon{{0, 0}, {0, 1}, {1, 1}, {1, 0}}};
         }
@@ -355,7 +360,8 @@ UnitPolygon ClipPolygon(const UnitPolygon& polygon, Vector2 n, float d) {
         [](const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; });
 }
 
-std::vector<UnitPolygon> ImageFillPolygons(Image::FillMethod method, int origin, bool clockwise, float amount) {
+std::vector<UnitPolygon> ImageFillPolygons(Image::FillMethod method, int origin, bool clockwise,
+                                           float amount) {
     amount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0.0f) return {};
     const UnitPolygon square{{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -427,7 +433,8 @@ Rect PreserveAspect(const Rect& rect, float spriteAspect) {
 std::vector<Canvas*> CollectRootCanvases() {
     std::vector<Canvas*> roots;
     for (Canvas* c : Canvas::allCanvases()) {
-        if (!c->isActiveAndEnabled() || !c->isRootCanvas() || c->renderMode == RenderMode::WorldSpace) continue;
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas() || c->renderMode == RenderMode::WorldSpace)
+            continue;
         roots.push_back(c);
     }
     auto cameraDepth = [](const Canvas* c) {

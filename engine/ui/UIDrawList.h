@@ -69,7 +69,8 @@ using UnitPolygon = std::vector<Vector2>;
 
 // The part of the unit square that a filled image shows: one or more convex polygons (Radial180 and
 // Radial360 fill in pieces of up to 90 degrees about their centre).
-std::vector<UnitPolygon> ImageFillPolygons(Image::FillMethod method, int origin, bool clockwise, float amount);
+std::vector<UnitPolygon> ImageFillPolygons(Image::FillMethod method, int origin, bool clockwise,
+                                           float amount);
 
 // Sutherland-Hodgman clip of a convex polygon against the half-plane where dot(n, p) >= d.
 UnitPolygon ClipPolygon(const UnitPolygon& polygon, Vector2 n, float d);

@@ -70,8 +70,10 @@ bool EnsureResources() {
 std::shared_ptr<Texture> AtlasFor(Font& font) {
     AtlasTexture& entry = S().atlases[&font];
     const GlyphAtlas& atlas = font.atlas();
-    if (!entry.texture || entry.texture->width() != atlas.width() || entry.texture->height() != atlas.height()) {
-        entry.texture = std::make_shared<Texture2D>(atlas.width(), atlas.height(), GraphicsFormat::R8G8B8A8_UNorm);
+    if (!entry.texture || entry.texture->width() != atlas.width() ||
+        entry.texture->height() != atlas.height()) {
+        entry.texture =
+            std::make_shared<Texture2D>(atlas.width(), atlas.height(), GraphicsFormat::R8G8B8A8_UNorm);
         entry.texture->name = "Glyph Atlas " + font.familyName();
         entry.texture->filterMode = FilterMode::Point;
         entry.version = 0;
@@ -80,7 +82,8 @@ std::shared_ptr<Texture> AtlasFor(Font& font) {
         // Atlas row 0 (its top) goes to texture row 0, so the atlas's v-from-top is the texture's v.
         const std::vector<Color32> texels = atlas.ToRGBA();
         std::span<Color32> dest = entry.texture->GetPixelData32();
-        std::copy(texels.begin(), texels.begin() + static_cast<std::ptrdiff_t>(std::min(texels.size(), dest.size())),
+        std::copy(texels.begin(),
+                  texels.begin() + static_cast<std::ptrdiff_t>(std::min(texels.size(), dest.size())),
                   dest.begin());
         entry.texture->Apply(false);
         entry.version = atlas.version();
@@ -138,8 +141,8 @@ void DrawCanvas(ScriptableRenderContext& context, Canvas& canvas) {
     } else {
         cmd.SetRenderTarget(RenderTargetIdentifier::CameraTarget());
     }
-    cmd.SetViewProjectionMatrices(Matrix4x4::identity(),
-                                  Matrix4x4::Ortho(0.0f, draw.targetSize.x, 0.0f, draw.targetSize.y, -1.0f, 1.0f));
+    cmd.SetViewProjectionMatrices(Matrix4x4::identity(), Matrix4x4::Ortho(0.0f, draw.targetSize.x, 0.0f,
+                                                                          draw.targetSize.y, -1.0f, 1.0f));
     for (std::size_t b = 0; b < batches.size(); ++b) {
         PropertySheet properties;
         properties.SetTexture(mainTexId, batches[b].texture);
@@ -171,7 +174,8 @@ void UIRenderer::Install() {
     State& s = S();
     // A loop reset drops callbacks; removing a stale token is harmless.
     if (s.loopToken >= 0) PlayerLoop::RemoveCallback(s.loopToken);
-    s.loopToken = PlayerLoop::AddCallback(LoopPhase::Render, [] { RenderAll(); }, 500);
+    s.loopToken = PlayerLoop::AddCallback(
+        LoopPhase::Render, [] { RenderAll(); }, 500);
 }
 
 void UIRenderer::Uninstall() {

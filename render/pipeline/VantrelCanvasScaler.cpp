@@ -25,7 +25,8 @@ void VantrelCanvasScaler::Update() {
         _pixelArtCamera = data;
     }
     if (!_canvasScaler.get()) _canvasScaler = GetComponent<eng::CanvasScaler>();
-    if (eng::CanvasScaler* scaler = _canvasScaler.get()) scaler->SetScaleFactor(_pixelArtCamera->pixelRatio());
+    if (eng::CanvasScaler* scaler = _canvasScaler.get())
+        scaler->SetScaleFactor(_pixelArtCamera->pixelRatio());
 }
 
 void VantrelCanvasScaler::Fields(eng::FieldVisitor& v) {

@@ -38,7 +38,8 @@ void VantrelUICameraOutput::ReleaseTexture() {
 }
 
 void VantrelUICameraOutput::ValidateTexture() {
-    if (_texture && _texture->IsCreated() && _texture->width() == _rectSize.x && _texture->height() == _rectSize.y)
+    if (_texture && _texture->IsCreated() && _texture->width() == _rectSize.x &&
+        _texture->height() == _rectSize.y)
         return;
     ReleaseTexture();
     if (_rectSize.x <= 0 || _rectSize.y <= 0) return;
@@ -70,7 +71,8 @@ void VantrelUICameraOutput::LateUpdate() {
     // 6-7: zoom and pixels per unit follow the sync camera.
     VantrelAdditionalCameraData* render = renderCamera.get();
     VantrelAdditionalCameraData* sync = syncCamera.get();
-    if (render && sync && setRenderZoomToSyncPixelRatio) render->renderZoom = sync->imageZoom * sync->pixelRatio();
+    if (render && sync && setRenderZoomToSyncPixelRatio)
+        render->renderZoom = sync->imageZoom * sync->pixelRatio();
     if (render) {
         if (sync) render->pixelsPerUnit = sync->pixelsPerUnit;
         render->UpdateViewportData();
@@ -88,7 +90,8 @@ void VantrelUICameraOutput::OnDisable() {
         if (VantrelAdditionalCameraData* data = renderCamera.get()) data->gameObject()->SetActive(false);
     }
     if (VantrelAdditionalCameraData* data = renderCamera.get()) {
-        if (eng::Camera* camera = data->cam(); camera && camera->targetTexture == _texture) camera->targetTexture = nullptr;
+        if (eng::Camera* camera = data->cam(); camera && camera->targetTexture == _texture)
+            camera->targetTexture = nullptr;
     }
     if (eng::RawImage* image = _image.get(); image && image->texture == _texture) image->texture = nullptr;
     ReleaseTexture();

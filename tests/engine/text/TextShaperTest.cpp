@@ -186,3 +186,33 @@ TEST(TextShaperTest, QuadsCoverTheVisibleGlyphsInsideTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters the font lacks are shaped with its first fallback that has them; a character no face has
+// draws the font's own missing-glyph box rather than failing.
+TEST(TextShaperFallbackTest, MissingGlyphsUseTheFallbackFont) {
+    std::shared_ptr<eng::Font> font = eng::Font::Default();
+    ASSERT_NE(font, nullptr);
+    ASSERT_FALSE(font->fallbacks().empty()) << "the CJK fallback font is not installed";
+    const eng::ShapedText shaped = eng::Shape("Go 日本語 한국어", *font);
+    ASSERT_EQ(font->fallbacks().size(), 2u) << "the Korean fallback font is not installed";
+    std::vector<int> faces;
+    for (const eng::ShapedGlyph& g : shaped.glyphs) {
+        faces.push_back(g.fontIndex);
+        EXPECT_NE(g.glyphIndex, 0u);
+    }
+    // Latin from the font itself, Japanese from the first fallback (which also has the space after it),
+    // Korean from the second.
+    EXPECT_EQ(faces, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2, 2, 2}));
+    const auto quads = eng::BuildGlyphQuads(shaped, *font);
+    ASSERT_EQ(quads.size(), 8u);
+    EXPECT_EQ(quads.back().font, font->fallbacks()[1].get());
+    // A private-use character is in no face.
+    const eng::ShapedText missing = eng::Shape("a\uE000b", *font);
+    ASSERT_EQ(missing.glyphs.size(), 3u);
+    EXPECT_EQ(missing.glyphs[1].fontIndex, 0);
+    EXPECT_EQ(missing.glyphs[1].glyphIndex, 0u);
+}
+
+}  // namespace

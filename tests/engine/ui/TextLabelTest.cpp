@@ -79,3 +79,27 @@ TEST_F(TextLabelTest, FontSizeChangesTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right-to-left label reads from the right: "1 shalom" in Hebrew starts with the digit at the right
+// edge and ends with the word's last letter at the left; left-to-right, the digit comes first on the left
+// and the Hebrew word still runs right to left after it.
+TEST_F(TextLabelTest, ARightToLeftLabelReadsFromTheRight) {
+    TextLabel* label = MakeLabel({400, 60});
+    label->text = "1 \u05E9\u05DC\u05D5\u05DD";
+    label->alignment = TextAnchor::UpperRight;
+    label->isRightToLeftText = true;
+    const std::vector<ShapedGlyph> rtl = label->shapedForPixels(1.0f).layout.glyphs;
+    ASSERT_EQ(rtl.size(), 6u);
+    EXPECT_EQ(rtl.front().cluster, 8u);                             // the final letter, leftmost
+    EXPECT_EQ(rtl.back().cluster, 0u);                              // the digit, rightmost
+    EXPECT_NEAR(MaxX(label->shapedForPixels(1.0f)), 200.0f, 3.0f);  // right-aligned, less the bearing
+    label->isRightToLeftText = false;
+    const std::vector<ShapedGlyph> ltr = label->shapedForPixels(1.0f).layout.glyphs;
+    ASSERT_EQ(ltr.size(), 6u);
+    EXPECT_EQ(ltr.front().cluster, 0u);
+    EXPECT_EQ(ltr.back().cluster, 2u);  // the word's first letter ends the line
+}
+
+}  // namespace
