@@ -226,7 +226,7 @@ struct PanelSpec {
 
 eng::GameObject* BuildHints(eng::GameObject* canvas, HudWorld& hud) {
     constexpr float kShownY = 6.0f;
-    eng::GameObject* root = Ui("Hints", canvas, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {212.0f, 40.0f});
+    eng::GameObject* root = Ui("Hints", canvas, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {212.0f, 50.0f});
     const std::array<PanelSpec, HintsManager::kPanelCount> panels{{
         {"MovementHint", "movement", {"W", "A", "S", "D"}, {"RT", "LT", "L"}},
         {"PlasticHint", "plastic", {"W", "A", "S", "D"}, {"RT", "LT", "L"}},
@@ -238,16 +238,17 @@ eng::GameObject* BuildHints(eng::GameObject* canvas, HudWorld& hud) {
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const PanelSpec& spec = panels[i];
         eng::GameObject* panel =
-            Ui(spec.name, root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kShownY}, {212.0f, 34.0f});
+            Ui(spec.name, root, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, kShownY}, {212.0f, 44.0f});
         AddImage(panel, kPanel);
         panel->AddComponent<eng::CanvasGroup>();
         AddHintAnimator(panel, kShownY);
         // Child 0: keyboard and touch glyphs; child 1: gamepad glyphs.
         GlyphRow(panel, "KeyboardGlyphs", spec.keys, true);
         GlyphRow(panel, "GamepadGlyphs", spec.pad, false);
+        // Up to two lines of text above the glyphs.
         eng::GameObject* title =
-            Ui("Text", panel, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -3.0f}, {204.0f, 16.0f});
-        AddText(title, {}, 8.0f, kFrame, eng::TextAnchor::UpperCenter);
+            Ui("Text", panel, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -2.0f}, {204.0f, 22.0f});
+        AddText(title, {}, 7.0f, kFrame, eng::TextAnchor::MiddleCenter);
         auto* localized = title->AddComponent<eng::LocalizedText>();
         localized->table = "Hints";
         localized->entry = spec.entry;

@@ -50,7 +50,11 @@ protected:
     }
     bool Shown(int i) const { return panels[static_cast<std::size_t>(i)]->activeSelf(); }
     bool Child(int panel, int child) const {
-        return panels[static_cast<std::size_t>(panel)]->transform()->GetChild(child)->gameObject()->activeSelf();
+        return panels[static_cast<std::size_t>(panel)]
+            ->transform()
+            ->GetChild(child)
+            ->gameObject()
+            ->activeSelf();
     }
     eng::GameObject* root = nullptr;
     std::vector<eng::GameObject*> panels;

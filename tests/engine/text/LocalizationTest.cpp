@@ -21,10 +21,15 @@ protected:
     void TearDown() override { LocalizationSettings::Reset(); }
 
     static void UseTinyTables() {
-        LocalizationSettings::SetAvailableLocales({{"en", "English"}, {"de", "Deutsch"}, {"he", "עברית", true},
-                                                   {"zh-Hans", "简体中文"}, {"no", "Norsk"}, {"pt", "Português"}});
+        LocalizationSettings::SetAvailableLocales({{"en", "English"},
+                                                   {"de", "Deutsch"},
+                                                   {"he", "עברית", true},
+                                                   {"zh-Hans", "简体中文"},
+                                                   {"no", "Norsk"},
+                                                   {"pt", "Português"}});
         LocalizationSettings::AddTable(LocalizationSettings::ParseTable(
-            R"({"entries": {"shadows": {"en": "Shadows", "de": "Schatten"}, "off": {"en": "Off"}}})", "Options"));
+            R"({"entries": {"shadows": {"en": "Shadows", "de": "Schatten"}, "off": {"en": "Off"}}})",
+            "Options"));
     }
 };
 
@@ -48,16 +53,17 @@ TEST_F(LocalizationTest, CulturesFindTheirLocale) {
         const char* culture;
         const char* code;
         bool fits;
-    } cases[] = {{"pt-BR", "pt", true},       {"zh-CN", "zh-Hans", true}, {"zh", "zh-Hans", true},
-                 {"nb-NO", "no", true},       {"he_IL.UTF-8", "he", true}, {"iw", "he", true},
-                 {"ja-JP", "en", false},      {"", "en", false},          {"DE", "de", true}};
+    } cases[] = {{"pt-BR", "pt", true},  {"zh-CN", "zh-Hans", true},  {"zh", "zh-Hans", true},
+                 {"nb-NO", "no", true},  {"he_IL.UTF-8", "he", true}, {"iw", "he", true},
+                 {"ja-JP", "en", false}, {"", "en", false},           {"DE", "de", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.culture);
         EXPECT_EQ(LocalizationSettings::SelectLocaleForCulture(c.culture), c.fits);
         EXPECT_EQ(LocalizationSettings::SelectedLocale().code, c.code);
     }
     EXPECT_TRUE(LocalizationSettings::GetLocale("he")->rightToLeft);
-    EXPECT_EQ(changes, 6);  // only real changes: "zh" after "zh-CN", "iw" after "he", "" after "ja-JP" are not
+    EXPECT_EQ(changes,
+              6);  // only real changes: "zh" after "zh-CN", "iw" after "he", "" after "ja-JP" are not
     LocalizationSettings::selectedLocaleChanged -= token;
 }
 
@@ -88,7 +94,7 @@ TEST_F(LocalizationTest, TheShippedTablesCoverEveryLocale) {
     ASSERT_TRUE(LocalizationSettings::LoadFolder(Paths::ContentPath() / "localization", &error)) << error;
     const std::vector<std::string> codes{"ar", "ca", "zh-Hans", "cs", "da", "nl", "en", "fi", "fr",
                                          "de", "el", "he",      "hu", "it", "ja", "ko", "no", "pl",
-                                         "pt", "ru", "es", "sv", "tr", "uk", "cy"};
+                                         "pt", "ru", "es",      "sv", "tr", "uk", "cy"};
     std::vector<std::string> listed;
     for (const Locale& l : LocalizationSettings::AvailableLocales()) {
         listed.push_back(l.code);
@@ -110,7 +116,8 @@ TEST_F(LocalizationTest, TheShippedTablesCoverEveryLocale) {
             for (const std::string& code : codes) {
                 const std::string text = LocalizationSettings::GetLocalizedString(tableName, entry, code);
                 EXPECT_NE(text, entry) << tableName << "/" << entry << "/" << code;
-                if (code != "en" && text == LocalizationSettings::GetLocalizedString(tableName, entry, "en")) {
+                if (code != "en" &&
+                    text == LocalizationSettings::GetLocalizedString(tableName, entry, "en")) {
                     // Same as English is fine for words like "Magnet", but the entry must be there.
                     const auto e = table->entries.find(entry);
                     ASSERT_NE(e, table->entries.end());

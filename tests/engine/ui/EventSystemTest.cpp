@@ -98,8 +98,8 @@ TEST_F(EventSystemTest, EachTouchIsCapturedByTheControlItPressed) {
     Touch(1, PointerEvent::Type::Up, 600, 300);
     EXPECT_EQ(clicks["B"], 1);
     EXPECT_EQ(recA->events, (std::vector<std::string>{"enter0", "down0", "exit0", "up0"}));
-    EXPECT_EQ(recB->events, (std::vector<std::string>{"enter1", "down1", "enter0", "exit0", "up1", "click1",
-                                                      "exit1"}));
+    EXPECT_EQ(recB->events,
+              (std::vector<std::string>{"enter1", "down1", "enter0", "exit0", "up1", "click1", "exit1"}));
     // Lifted fingers are forgotten; ids are never -1.
     EXPECT_EQ(system->pointerData(0), nullptr);
 }

@@ -113,8 +113,8 @@ TEST_F(UIDrawListTest, FillAmountsCoverTheirShareOfTheImage) {
         {M::Radial360, 2, false, 0.375f}, {M::Radial360, 1, true, 0.75f}, {M::Radial360, 3, true, 1.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " amount "
-                                        << c.amount);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.method) << " origin " << c.origin << " amount " << c.amount);
         EXPECT_NEAR(TotalArea(ImageFillPolygons(c.method, c.origin, c.clockwise, c.amount)), c.amount, 1e-4f);
     }
     // Where the fill sits: a bar from the right covers x 0.7..1; a quarter of a radial fill from the top,

@@ -41,7 +41,8 @@ class UIRendererTest : public uitest::UiTest {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        display_ = Display::Create({DisplayMode::Headless, kWidth, kHeight, "UIRendererTest"}, &error).release();
+        display_ =
+            Display::Create({DisplayMode::Headless, kWidth, kHeight, "UIRendererTest"}, &error).release();
         ASSERT_NE(display_, nullptr) << "no headless GL device: " << error;
     }
     static void TearDownTestSuite() {
@@ -57,7 +58,8 @@ protected:
     }
 
     // A UI object at an anchor with pivot, position and size in canvas units.
-    RectTransform* Place(const char* name, RectTransform* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    RectTransform* Place(const char* name, RectTransform* parent, Vector2 anchor, Vector2 position,
+                         Vector2 size) {
         RectTransform* rt = MakeRect(name, parent);
         rt->SetAnchors(anchor, anchor, anchor);
         rt->anchoredPosition = position;
@@ -81,7 +83,9 @@ std::shared_ptr<Texture2D> Painted(int w, int h) {
         for (int x = 0; x < w; ++x) {
             const bool check = ((x / 4) + (y / 4)) % 2 == 0;
             const auto v = static_cast<std::uint8_t>(60 + (y * 120) / h);
-            texture->SetPixel32(x, y, check ? Color32{30, v, 140, 255} : Color32{40, static_cast<std::uint8_t>(v + 20), 160, 255});
+            texture->SetPixel32(
+                x, y,
+                check ? Color32{30, v, 140, 255} : Color32{40, static_cast<std::uint8_t>(v + 20), 160, 255});
         }
     }
     texture->Apply(false);
@@ -127,7 +131,8 @@ TEST_F(UIRendererTest, TheHudMatchesItsGoldenPicture) {
     Img(animals, Color(0.07f, 0.09f, 0.13f, 0.78f));
     animals->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.8f);
     for (int i = 0; i < 8; ++i) {
-        RectTransform* icon = Place("Icon", animals, {0, 0.5f}, {3.0f + 8.0f * static_cast<float>(i), 0.0f}, {7, 7});
+        RectTransform* icon =
+            Place("Icon", animals, {0, 0.5f}, {3.0f + 8.0f * static_cast<float>(i), 0.0f}, {7, 7});
         Img(icon, i < 3 ? Color(1, 1, 0.88f, 1) : Color(0.3f, 0.33f, 0.38f, 1));
     }
     Image* timer = Img(Place("Timer", root, {1, 0}, {-8, 8}, {12, 12}), Color(0.9f, 0.3f, 0.3f, 1));
@@ -147,7 +152,8 @@ TEST_F(UIRendererTest, TheHudMatchesItsGoldenPicture) {
     hint->alignment = TextAnchor::UpperCenter;
     const char* keys[] = {"W", "A", "S", "D"};
     for (int i = 0; i < 4; ++i) {
-        RectTransform* cap = Place("Key", panel, {0.5f, 0}, {-18.0f + 12.0f * static_cast<float>(i), 9.5f}, {9, 11});
+        RectTransform* cap =
+            Place("Key", panel, {0.5f, 0}, {-18.0f + 12.0f * static_cast<float>(i), 9.5f}, {9, 11});
         Img(cap, Color(0.93f, 0.93f, 0.88f, 1.0f));
         auto* face = Place("Face", cap, {0.5f, 0.5f}, {}, {7, 9});
         Img(face, Color(0.22f, 0.25f, 0.31f, 1.0f));
@@ -183,7 +189,8 @@ TEST_F(UIRendererTest, TheHudMatchesItsGoldenPicture) {
         GTEST_SKIP() << "rewrote " << golden.string();
     }
     Image32 expected;
-    ASSERT_TRUE(ReadPng(golden, expected, &error)) << error << " (run with SKIMMER_UPDATE_GOLDENS=1 to write it)";
+    ASSERT_TRUE(ReadPng(golden, expected, &error))
+        << error << " (run with SKIMMER_UPDATE_GOLDENS=1 to write it)";
     ASSERT_EQ(expected.width, actual.width);
     ASSERT_EQ(expected.height, actual.height);
     int differing = 0;
