@@ -6,6 +6,10 @@
 // work and nothing queued before it. The finishes cost a little, so the passes add up to slightly more than
 // the plain frame. "(outside passes)" is the rest of the frame: culling, the global data step, graph setup.
 //
+// The UI benchmark draws the same scene at 1920 × 1080 with a HUD over it (about the game's: counters, bars,
+// sixteen icons, a hint panel with text and key caps, a turned arrow) and reports the UI's share of the
+// frame.
+//
 // Without an EGL device every benchmark reports an error instead of a time.
 
 #include "content/PipelineLook.h"
@@ -21,6 +25,12 @@
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/platform/Display.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UIRenderer.h"
 #include "render/pipeline/PixelArt.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/VantrelPipeline.h"
@@ -261,6 +271,117 @@ void BM_PipelineFramePasses1280x720(benchmark::State& state) {
     TearDownScene();
 }
 BENCHMARK(BM_PipelineFramePasses1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- the UI over the frame ---
+
+eng::RectTransform* UiRect(eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 position,
+                           eng::Vector2 size) {
+    auto* go = eng::GameObject::Create("UI", parent->transform());
+    auto* rt = go->AddComponent<eng::RectTransform>();
+    rt->SetAnchors(anchor, anchor, anchor);
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return rt;
+}
+
+eng::Image* UiImage(eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 position, eng::Vector2 size,
+                    const eng::Color& color) {
+    auto* image = UiRect(parent, anchor, position, size)->gameObject()->AddComponent<eng::Image>();
+    image->color = color;
+    return image;
+}
+
+void UiText(eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 position, eng::Vector2 size,
+            const char* text) {
+    auto* label = UiRect(parent, anchor, position, size)->gameObject()->AddComponent<eng::TextLabel>();
+    label->text = text;
+    label->fontSize = 8.0f;
+    label->alignment = eng::TextAnchor::MiddleCenter;
+}
+
+void BuildHudOverlay() {
+    auto* canvasObject = eng::GameObject::Create("HUD Canvas");
+    canvasObject->AddComponent<eng::Canvas>();
+    canvasObject->AddComponent<eng::CanvasScaler>()->SetScaleFactor(6.0f);  // 1920 / 320, as the camera's
+    const eng::Color light(0.93f, 0.93f, 0.88f, 1), dark(0.07f, 0.09f, 0.13f, 0.78f),
+        oil(0.91f, 0.55f, 0.16f, 1);
+    UiImage(canvasObject, {0, 1}, {5, -5}, {7, 7}, eng::Color(0.96f, 0.77f, 0.26f, 1));
+    UiText(canvasObject, {0, 1}, {15, -4}, {40, 9}, "1234");
+    UiImage(canvasObject, {0, 1}, {5, -16}, {132, 11}, dark);
+    for (int i = 0; i < 16; ++i)
+        UiImage(canvasObject, {0, 1}, {8.0f + 8.0f * static_cast<float>(i), -18}, {7, 7}, light);
+    for (int bar = 0; bar < 2; ++bar) {
+        const float y = bar == 0 ? -5.0f : -15.0f;
+        UiImage(canvasObject, {1, 1}, {-5, y}, {62, 7}, light);
+        UiImage(canvasObject, {1, 1}, {-6, y - 1}, {60, 5}, dark);
+        eng::Image* fill = UiImage(canvasObject, {1, 1}, {-7, y - 2}, {58, 3}, oil);
+        fill->type = eng::Image::Type::Filled;
+        fill->fillMethod = eng::Image::FillMethod::Horizontal;
+        fill->SetFillAmount(0.6f);
+    }
+    UiImage(canvasObject, {0.5f, 0}, {0, 6}, {212, 44}, dark);
+    UiText(canvasObject, {0.5f, 0}, {0, 30}, {204, 22},
+           "Collect the floating plastic and bring it to the harbour");
+    const char* keys[] = {"W", "A", "S", "D"};
+    for (int i = 0; i < 4; ++i) {
+        const eng::Vector2 at{-18.0f + 12.0f * static_cast<float>(i), 9.5f};
+        UiImage(canvasObject, {0.5f, 0}, at, {9, 11}, light);
+        UiImage(canvasObject, {0.5f, 0}, at, {7, 9}, dark);
+        UiText(canvasObject, {0.5f, 0}, at, {7, 9}, keys[i]);
+    }
+    eng::Image* arrow = UiImage(canvasObject, {0.5f, 0.5f}, {0, 26}, {11, 7}, light);
+    arrow->transform()->SetLocalRotation(eng::Quaternion::Euler(0, 0, 30));
+}
+
+// The cost of the UI in a frame at 1920 × 1080: each iteration draws the frame without the UI and then with
+// it (each to the end of its GPU work, as a presented frame would be), and the UI is charged the difference.
+// "ui cpu ms" is the part spent building the geometry and issuing its draws.
+void BM_FrameWithUi1920x1080(benchmark::State& state) {
+    // A display of this size for this benchmark alone; the others' comes back afterwards.
+    delete gDisplay;
+    gDisplay = eng::Display::Create({eng::DisplayMode::Headless, 1920, 1080}, &gDisplayError).release();
+    if (!DeviceReady(state)) return;
+    BuildScene();
+    BuildHudOverlay();
+    for (int i = 0; i < 3; ++i) {
+        eng::RenderPipelineManager::RenderFrame();
+        eng::UIRenderer::RenderAll();
+    }
+    glFinish();
+    double sceneSeconds = 0.0;
+    double withUiSeconds = 0.0;
+    double uiCpuSeconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        eng::RenderPipelineManager::RenderFrame();
+        glFinish();
+        const Clock::time_point withUi = Clock::now();
+        eng::RenderPipelineManager::RenderFrame();
+        const Clock::time_point ui = Clock::now();
+        eng::UIRenderer::RenderAll();
+        const Clock::time_point recorded = Clock::now();
+        glFinish();
+        const Clock::time_point end = Clock::now();
+        sceneSeconds += std::chrono::duration<double>(withUi - start).count();
+        withUiSeconds += std::chrono::duration<double>(end - withUi).count();
+        uiCpuSeconds += std::chrono::duration<double>(recorded - ui).count();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    if (frames > 0) {
+        const double uiSeconds = withUiSeconds - sceneSeconds;
+        state.counters["frame ms"] = withUiSeconds * 1000.0 / frames;
+        state.counters["frame without ui ms"] = sceneSeconds * 1000.0 / frames;
+        state.counters["ui ms"] = uiSeconds * 1000.0 / frames;
+        state.counters["ui cpu ms"] = uiCpuSeconds * 1000.0 / frames;
+        state.counters["ui share %"] = 100.0 * uiSeconds / withUiSeconds;
+        state.counters["ui draw calls"] = eng::UIRenderer::lastFrame().drawCalls;
+    }
+    eng::UIRenderer::Uninstall();
+    TearDownScene();
+    delete gDisplay;
+    gDisplay = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &gDisplayError).release();
+}
+BENCHMARK(BM_FrameWithUi1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

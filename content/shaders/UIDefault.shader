@@ -1,4 +1,5 @@
-# The UI: coloured, textured triangles in target pixels, blended in linear space over the picture.
+# The UI: coloured, textured triangles in target pixels, blended in linear space over the picture. The
+# third texture coordinate is 1 for plain coloured geometry (no texture read), 0 for textured.
 shader UI/Default
 
 property _MainTex texture white "Texture"
@@ -15,20 +16,22 @@ layout(location = 0) in vec3 inPosition;
 layout(location = 3) in vec4 inColor;
 layout(location = 4) in vec4 inUV;
 out vec4 vColor;
-out vec2 vUV;
+out vec3 vUV;
 void main() {
     vColor = inColor;
-    vUV = inUV.xy;
+    vUV = inUV.xyz;
     gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
 }
     endglsl
     glsl fragment
 uniform sampler2D _MainTex;
 in vec4 vColor;
-in vec2 vUV;
+in vec3 vUV;
 out vec4 outColor;
 void main() {
-    outColor = texture(_MainTex, vUV) * vColor;
+    // A third coordinate of 1 marks plain coloured geometry, which samples nothing.
+    vec4 texel = vUV.z > 0.5 ? vec4(1.0) : texture(_MainTex, vUV.xy);
+    outColor = texel * vColor;
 }
     endglsl
 end

@@ -34,6 +34,15 @@ struct State {
     std::map<const Font*, AtlasTexture> atlases;
     bool warned = false;
     UIFrameStats stats;
+    // Reused from frame to frame.
+    struct Batch {
+        std::shared_ptr<Texture> texture;
+        std::vector<int> indices;
+    };
+    std::vector<Batch> batches;
+    std::vector<Vector3> positions;
+    std::vector<Color> colors;
+    std::vector<Vector4> uvs;
 };
 
 State& S() {
@@ -102,25 +111,40 @@ void DrawCanvas(ScriptableRenderContext& context, Canvas& canvas) {
     UICanvasDraw draw = BuildCanvasDraw(canvas, true);
     if (draw.items.empty() || draw.targetSize.x <= 0.0f || draw.targetSize.y <= 0.0f) return;
 
-    // Batches: runs of items with the same texture.
-    struct Batch {
-        std::shared_ptr<Texture> texture;
-        std::vector<int> indices;
-    };
-    std::vector<Batch> batches;
-    std::vector<Vector3> positions;
-    std::vector<Color> colors;
-    std::vector<Vector2> uvs;
+    // Batches: runs of items that sample the same texture. Plain coloured items sample nothing (their third
+    // texture coordinate says so), so they join whichever batch is open; a batch of plain items alone uses
+    // the white texel.
+    std::vector<State::Batch>& batches = s.batches;
+    std::size_t batchCount = 0;
+    std::vector<Vector3>& positions = s.positions;
+    std::vector<Color>& colors = s.colors;
+    std::vector<Vector4>& uvs = s.uvs;
+    positions.clear();
+    colors.clear();
+    uvs.clear();
     for (const UIDrawItem& item : draw.items) {
-        std::shared_ptr<Texture> texture = TextureOf(item);
-        if (batches.empty() || batches.back().texture != texture) batches.push_back({texture, {}});
+        const bool plain = !item.font && !item.texture;
+        std::shared_ptr<Texture> texture = plain ? nullptr : TextureOf(item);
+        State::Batch* open = batchCount > 0 ? &batches[batchCount - 1] : nullptr;
+        const bool fits = open && (plain || !open->texture || open->texture == texture);
+        if (!fits) {
+            if (batches.size() <= batchCount) batches.emplace_back();
+            open = &batches[batchCount++];
+            open->texture = texture;
+            open->indices.clear();
+        } else if (!plain && !open->texture) {
+            open->texture = texture;
+        }
         const int base = static_cast<int>(positions.size());
         for (const UIVertex& v : item.vertices) {
             positions.push_back({v.position.x, v.position.y, 0.0f});
             colors.push_back(v.color);
-            uvs.push_back(v.uv);
+            uvs.push_back({v.uv.x, v.uv.y, plain ? 1.0f : 0.0f, 0.0f});
         }
-        for (std::uint32_t i : item.indices) batches.back().indices.push_back(base + static_cast<int>(i));
+        for (std::uint32_t i : item.indices) open->indices.push_back(base + static_cast<int>(i));
+    }
+    for (std::size_t b = 0; b < batchCount; ++b) {
+        if (!batches[b].texture) batches[b].texture = s.white;
     }
     Mesh& mesh = *s.mesh;
     mesh.Clear();
@@ -128,8 +152,8 @@ void DrawCanvas(ScriptableRenderContext& context, Canvas& canvas) {
     mesh.SetVertices(positions);
     mesh.SetColors(colors);
     mesh.SetUVs(0, uvs);
-    mesh.SetSubMeshCount(static_cast<int>(batches.size()));
-    for (std::size_t b = 0; b < batches.size(); ++b)
+    mesh.SetSubMeshCount(static_cast<int>(batchCount));
+    for (std::size_t b = 0; b < batchCount; ++b)
         mesh.SetIndices(batches[b].indices, MeshTopology::Triangles, static_cast<int>(b), false);
 
     static const int mainTexId = Shader::PropertyToID("_MainTex");
@@ -143,7 +167,7 @@ void DrawCanvas(ScriptableRenderContext& context, Canvas& canvas) {
     }
     cmd.SetViewProjectionMatrices(Matrix4x4::identity(), Matrix4x4::Ortho(0.0f, draw.targetSize.x, 0.0f,
                                                                           draw.targetSize.y, -1.0f, 1.0f));
-    for (std::size_t b = 0; b < batches.size(); ++b) {
+    for (std::size_t b = 0; b < batchCount; ++b) {
         PropertySheet properties;
         properties.SetTexture(mainTexId, batches[b].texture);
         cmd.DrawMesh(mesh, Matrix4x4::identity(), *s.material, static_cast<int>(b), 0, &properties);
@@ -152,7 +176,7 @@ void DrawCanvas(ScriptableRenderContext& context, Canvas& canvas) {
     context.SetCurrentCamera(camera && camera->targetTexture ? camera : nullptr);
     context.ExecuteCommandBuffer(cmd);
     s.stats.canvases += 1;
-    s.stats.drawCalls += static_cast<int>(batches.size());
+    s.stats.drawCalls += static_cast<int>(batchCount);
     s.stats.vertices += static_cast<int>(positions.size());
 }
 

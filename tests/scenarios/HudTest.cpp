@@ -32,9 +32,12 @@ protected:
         int all = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const eng::Color32 t = image.texels[static_cast<std::size_t>((image.height - 1 - y) * image.width + x)];
+                const eng::Color32 t =
+                    image.texels[static_cast<std::size_t>((image.height - 1 - y) * image.width + x)];
                 ++all;
-                if (std::abs(t.r - colour.r) < 24 && std::abs(t.g - colour.g) < 24 && std::abs(t.b - colour.b) < 24) ++near;
+                if (std::abs(t.r - colour.r) < 24 && std::abs(t.g - colour.g) < 24 &&
+                    std::abs(t.b - colour.b) < 24)
+                    ++near;
             }
         }
         return all ? static_cast<double>(near) / all : 0.0;
@@ -47,8 +50,9 @@ TEST_F(HudTest, TheFirstHintsShowAndTheHudFollowsTheGame) {
     const fs::path dump = Dir() / "state.json";
     const scenario::RunResult run =
         Run({"--headless", "--frames", "1300", "--fixed-dt", "0.02", "--seed", "7", "--data-dir", Data(),
-             "--input-script", ShippedScript("first-hints.jsonl"), "--dump-state", dump.string(), "--screenshot",
-             "370:" + full.string(), "--screenshot", "990:" + paid.string(), "--log", (Dir() / "run.log").string()});
+             "--input-script", ShippedScript("first-hints.jsonl"), "--dump-state", dump.string(),
+             "--screenshot", "370:" + full.string(), "--screenshot", "990:" + paid.string(), "--log",
+             (Dir() / "run.log").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
 
