@@ -28,7 +28,7 @@ class Rigidbody;
 }  // namespace eng
 
 class LevelManager;
-class HintsManager;
+class TutorialHints;
 
 class BoatScript : public eng::Behaviour {
     ENG_COMPONENT(BoatScript)
@@ -55,7 +55,7 @@ public:
     // Read by other components for volumes.
     std::shared_ptr<eng::AudioMixer> mainMixer;
     // Hint panels, particles, areas and the save game; all optional (absent ones are skipped).
-    eng::Ref<HintsManager> hintsManager;
+    eng::Ref<TutorialHints> hintsManager;
     eng::Ref<eng::GameObject> particleManager;
     eng::Ref<LevelManager> levelManagerScript;
     eng::Ref<SaveProgress> saveManagerScript;

@@ -15,7 +15,7 @@ class Collider;
 
 class BoatScript;
 class CoinParticles;
-class HintsManager;
+class TutorialHints;
 class LevelManager;
 class MagnetManager;
 class SaveProgress;
@@ -42,7 +42,7 @@ public:
     // The object holding the station that runs the drain.
     eng::Ref<eng::GameObject> upgradeManager;
     eng::Ref<CoinParticles> coinParticles;
-    eng::Ref<HintsManager> hintsManager;
+    eng::Ref<TutorialHints> hintsManager;
     eng::Ref<MagnetManager> magnetManager;
 
     DeliveryScript() = default;

@@ -1,16 +1,15 @@
 #include "gameplay/GameHooks.h"
 
 #include "engine/core/GameObject.h"
-#include "shell/ArrowRotation.h"
-#include "shell/HintsManager.h"
+#include "gameplay/HudControls.h"
 
 namespace GameHooks {
 
-void ShowHint(const eng::Ref<HintsManager>& hints, int panel) {
-    if (HintsManager* h = hints.get()) h->EnableHint(panel);
+void ShowHint(const eng::Ref<TutorialHints>& hints, int panel) {
+    if (TutorialHints* h = hints.get()) h->EnableHint(panel);
 }
-void HideHint(const eng::Ref<HintsManager>& hints, int panel) {
-    if (HintsManager* h = hints.get()) h->DisableHint(panel);
+void HideHint(const eng::Ref<TutorialHints>& hints, int panel) {
+    if (TutorialHints* h = hints.get()) h->DisableHint(panel);
 }
 
 // Filled by the touch overlay.
@@ -25,12 +24,12 @@ void StartEndBoss(const eng::Ref<EndBoss>& /*boss*/) {}
 void FillUpEndBossWaterAndSink(eng::GameObject* /*bossObject*/) {}
 
 eng::GameObject* WaypointArrow(eng::GameObject* arrowManager) {
-    const ArrowRotation* arrow = arrowManager ? arrowManager->GetComponent<ArrowRotation>() : nullptr;
-    return arrow ? arrow->arrow.get() : nullptr;
+    const auto* arrow = arrowManager ? arrowManager->GetComponent<WaypointArrowControl>() : nullptr;
+    return arrow ? arrow->ArrowObject() : nullptr;
 }
 void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition) {
-    if (ArrowRotation* arrow = arrowManager ? arrowManager->GetComponent<ArrowRotation>() : nullptr)
-        arrow->inTransition = inTransition;
+    if (auto* arrow = arrowManager ? arrowManager->GetComponent<WaypointArrowControl>() : nullptr)
+        arrow->SetInTransition(inTransition);
 }
 
 // Filled by the menu manager.

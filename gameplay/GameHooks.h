@@ -17,15 +17,15 @@ class AudioMixer;
 class GameObject;
 }  // namespace eng
 class EndBoss;
-class HintsManager;
+class TutorialHints;
 class UIManager;
 
 namespace GameHooks {
 
-// ---- hint panels (HintsManager) ----
-// HintsManager::EnableHint / DisableHint; nothing without a hint manager.
-void ShowHint(const eng::Ref<HintsManager>& hints, int panel);
-void HideHint(const eng::Ref<HintsManager>& hints, int panel);
+// ---- hint panels (the HUD's TutorialHints) ----
+// EnableHint / DisableHint; nothing without a hint manager.
+void ShowHint(const eng::Ref<TutorialHints>& hints, int panel);
+void HideHint(const eng::Ref<TutorialHints>& hints, int panel);
 
 // ---- on-screen touch controls (OverlayControlManager), by the name of the input action ----
 void SetOverlayControlVisible(const std::string& action, bool visible);
@@ -38,10 +38,10 @@ void StartEndBoss(const eng::Ref<EndBoss>& boss);
 // A water ball hit the boss whose own object is `bossObject` (may be null): it takes on water and sinks.
 void FillUpEndBossWaterAndSink(eng::GameObject* bossObject);
 
-// ---- way-point arrow (ArrowRotation on `arrowManager`) ----
-// The arrow's own object (ArrowRotation::arrow); null without an arrow or once it is destroyed.
+// ---- way-point arrow (the WaypointArrowControl on `arrowManager`) ----
+// The arrow's own object; null without an arrow or once it is destroyed.
 eng::GameObject* WaypointArrow(eng::GameObject* arrowManager);
-// A camera shot runs: the arrow is not switched on (ArrowRotation::inTransition).
+// A camera shot runs: the arrow is not switched on.
 void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition);
 
 // ---- menus (UIManager) ----

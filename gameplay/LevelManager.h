@@ -21,7 +21,7 @@
 class BoatScript;
 class CameraController;
 class EndBoss;
-class HintsManager;
+class TutorialHints;
 class InputManager;
 class SaveProgress;
 class SavedValues;
@@ -37,7 +37,7 @@ public:
 
     // ---- fields, in declared order ----
     eng::Ref<SavedValues> saveSystem;
-    eng::Ref<HintsManager> hintsManager;
+    eng::Ref<TutorialHints> hintsManager;
     eng::Ref<SaveProgress> saveManager;
     eng::Ref<UIManager> uiManager;
     bool skippedToArea4 = false;

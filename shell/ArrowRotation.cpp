@@ -16,6 +16,7 @@
 
 ArrowRotation::ArrowRotation(const ArrowRotation& other)
     : eng::Behaviour(other),
+      WaypointArrowControl(other),
       arrow(other.arrow),
       boat(other.boat),
       angle(other.angle),

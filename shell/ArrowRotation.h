@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
+#include "gameplay/HudControls.h"
 
 #include <vector>
 
@@ -14,7 +15,7 @@ class GameObject;
 }
 class LevelManager;
 
-class ArrowRotation : public eng::Behaviour {
+class ArrowRotation : public eng::Behaviour, public WaypointArrowControl {
     ENG_COMPONENT(ArrowRotation)
 
     // ---- fields, in declared order
@@ -29,6 +30,9 @@ class ArrowRotation : public eng::Behaviour {
 
     // The bearing in degrees from `from` to `to` on the water plane: atan2(dz, dx) in degrees.
     static float Bearing(float fromX, float fromZ, float toX, float toZ);
+
+    eng::GameObject* ArrowObject() const override { return arrow.get(); }
+    void SetInTransition(bool value) override { inTransition = value; }
 
     void Update() override;
     void Fields(eng::FieldVisitor& v) override;

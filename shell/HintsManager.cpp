@@ -38,6 +38,7 @@ bool PhysicalGamepad() {
 
 HintsManager::HintsManager(const HintsManager& other)
     : eng::Behaviour(other),
+      TutorialHints(other),
       anim(other.anim),
       alertSound(other.alertSound),
       inputActions(other.inputActions),

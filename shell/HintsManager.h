@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "gameplay/HudControls.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ class GameObject;
 class CustomSaveSystem;
 class InputActions;
 
-class HintsManager : public eng::Behaviour {
+class HintsManager : public eng::Behaviour, public TutorialHints {
     ENG_COMPONENT(HintsManager)
 
     static constexpr int kPanelCount = 6;
@@ -35,9 +36,9 @@ class HintsManager : public eng::Behaviour {
 
     // Plays the alert, shows panel `child` with the glyphs of the device in use, and cancels a pending
     // deactivation of that panel (a panel shown again while it is leaving stays shown).
-    void EnableHint(int child);
+    void EnableHint(int child) override;
     // An active panel plays "MoveOut" and is deactivated 2 s later; an inactive one is left alone.
-    void DisableHint(int child);
+    void DisableHint(int child) override;
     // The touch movement tutorial while touch controls are the input, otherwise the gamepad one.
     void EnableMovementHint();
     eng::Routine TouchMovementTutorial();
