@@ -54,15 +54,15 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     // 1280 × 720 shows the 320 × 180 visible art pixels as 4 × 4 blocks. The camera may sit off its grid by a
     // fraction of an art pixel, so blocks are found from the picture's own edges: every run of equal pixels
     // along a row that starts at a colour change is a multiple of 4 long, apart from the border runs. Rows
-    // are taken between the HUD's top strip (coins, gauges, animal icons) and its hint panel at the bottom,
-    // whose text is drawn at screen resolution.
+    // (counted from the bottom, as the texels are) are taken between the HUD's hint panel at the bottom and
+    // its top strip (coins, gauges, animal icons), whose text is drawn at screen resolution.
     eng::Image32 image;
     std::string error;
     ASSERT_TRUE(eng::ReadPng(shot, image, &error)) << error;
     ASSERT_EQ(image.width, 1280);
     ASSERT_EQ(image.height, 720);
     std::map<int, int> phases;  // column of each colour change, mod 4
-    for (int y = 120; y < 560; y += 7) {
+    for (int y = 210; y < 600; y += 7) {
         for (int x = 1; x < image.width; ++x) {
             const eng::Color32 a = image.texels[static_cast<std::size_t>(y * image.width + x - 1)];
             const eng::Color32 b = image.texels[static_cast<std::size_t>(y * image.width + x)];

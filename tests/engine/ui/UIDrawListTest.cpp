@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/scene/Camera.h"
 #include "engine/text/Font.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
@@ -194,6 +196,29 @@ TEST_F(UIDrawListTest, TextIsRasterisedAtItsPixelSize) {
     EXPECT_EQ(draw.items[0].font->pixelSize(), 30);
     EXPECT_EQ(draw.items[0].vertices.size(), 6u * 4u);  // six visible glyphs
     for (const UIVertex& v : draw.items[0].vertices) EXPECT_EQ(v.position.x, std::round(v.position.x));
+}
+
+// A camera canvas covers its camera's target and draws before the overlays, by camera depth.
+TEST_F(UIDrawListTest, CameraCanvasesCoverTheirCameraAndDrawFirst) {
+    GameObject* cameraObject = GameObject::Create("UI Camera");
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->targetTexture = std::make_shared<RenderTexture>(320, 180);
+    GameObject* cameraCanvasObject = GameObject::Create("Camera Canvas");
+    auto* cameraCanvas = cameraCanvasObject->AddComponent<Canvas>();
+    cameraCanvas->renderMode = RenderMode::ScreenSpaceCamera;
+    cameraCanvas->worldCamera = camera;
+    cameraCanvas->sortingOrder = 10;
+    EXPECT_EQ(cameraCanvas->pixelSize(), Vector2(320, 180));
+    cameraCanvasObject->AddComponent<CanvasScaler>()->SetScaleFactor(2.0f);
+    EXPECT_EQ(cameraCanvas->canvasSize(), Vector2(160, 90));
+    const std::vector<Canvas*> roots = CollectRootCanvases();
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0], cameraCanvas);
+    RectTransform* rt = MakeRect("Corner", cameraCanvasObject->GetComponent<RectTransform>());
+    rt->SetAnchors({1, 1}, {1, 1}, {1, 1});
+    rt->sizeDelta = {10, 10};
+    rt->gameObject()->AddComponent<Image>();
+    EXPECT_EQ(Bounds(BuildCanvasDraw(*cameraCanvas).items[0]), Rect::MinMaxRect(300, 160, 320, 180));
 }
 
 TEST_F(UIDrawListTest, RootCanvasesDrawInSortingOrder) {
