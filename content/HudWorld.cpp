@@ -30,6 +30,7 @@
 #include "gameplay/DeliveryScript.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/UpgradeStation.h"
+#include "gameplay/snowManager.h"
 #include "input/InputManager.h"
 #include "render/pipeline/VantrelCanvasScaler.h"
 #include "shell/ArrowRotation.h"
@@ -418,6 +419,10 @@ HudWorld BuildHud(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& ar
     meters->boat = boat.script;
     meters->levelManager = areas.levelManager->GetComponent<LevelManager>();
     if (auto* levels = areas.levelManager->GetComponent<LevelManager>()) levels->hintsManager = hints;
+    for (eng::GameObject* root : scene.GetRootGameObjects()) {
+        for (snowManager* field : root->GetComponentsInChildren<snowManager>(true))
+            field->hintsManager = hints;
+    }
     if (harbour.boat) {
         if (auto* delivery = harbour.boat->GetComponent<DeliveryScript>()) delivery->hintsManager = hints;
     }

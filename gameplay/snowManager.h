@@ -8,7 +8,7 @@
 #include "engine/core/Reflection.h"
 #include "gameplay/SaveProgress.h"
 
-class HintsManager;
+class TutorialHints;
 class LevelManager;
 
 class snowManager : public eng::Behaviour {
@@ -27,7 +27,7 @@ public:
     eng::Ref<eng::GameObject> helicopter;
     // Patches painted so far (each counts once: a painted patch's collider is off).
     int snowActivatedCount = 0;
-    eng::Ref<HintsManager> hintsManager;
+    eng::Ref<TutorialHints> hintsManager;
     eng::Ref<SaveProgress> saveManagerScript;
     // Found at start on the object named "LevelManager".
     eng::Ref<LevelManager> levelManager;
