@@ -258,7 +258,7 @@ eng::GameObject* BuildHints(eng::GameObject* canvas, HudWorld& hud) {
     }
     auto* manager = root->AddComponent<HintsManager>();
     auto* alert = root->AddComponent<eng::AudioSource>();
-    alert->clip = GeneratedSounds::DeliveryStart();
+    alert->clip = GeneratedSounds::PickupPlop();
     alert->playOnAwake = false;
     alert->SetVolume(0.4f);
     manager->alertSound = alert;
