@@ -31,7 +31,7 @@ const char* CommandLineUsage() {
            "               [--scene NAME] [--input-script FILE] [--screenshot FRAME:FILE.png] [--dump-state "
            "FILE]\n"
            "               [--frame-report FILE] [--audio-trace FILE] [--log FILE] [--culture NAME]\n"
-           "               [--set KEY=VALUE] [--seed N]\n";
+           "               [--set KEY=VALUE] [--seed N] [--control-in FILE --control-out FILE]\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string* error) {
@@ -116,9 +116,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             int seed = 0;
             if (!value(v) || !ParseInt(v, seed)) return fail("--seed needs a whole number");
             out.seed = seed;
+        } else if (arg == "--control-in" || arg == "--control-out") {
+            if (!value(v) || v.empty()) return fail(fmt::format("{} needs a file", arg));
+            (arg == "--control-in" ? out.controlIn : out.controlOut) = v;
         } else {
             return fail(fmt::format("unknown option '{}'", arg));
         }
     }
+    if (out.controlIn.empty() != out.controlOut.empty())
+        return fail("--control-in and --control-out go together");
     return true;
 }

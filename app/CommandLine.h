@@ -3,6 +3,7 @@
 //   skimmer [--headless | --no-gpu] [--size WxH] [--frames N] [--fixed-dt S] [--data-dir DIR] [--scene NAME]
 //           [--input-script FILE] [--screenshot FRAME:FILE.png] [--dump-state FILE] [--frame-report FILE]
 //           [--audio-trace FILE] [--log FILE] [--culture NAME] [--set KEY=VALUE] [--seed N]
+//           [--control-in FILE --control-out FILE]
 
 #include "engine/platform/Display.h"
 
@@ -32,6 +33,9 @@ struct CommandLine {
     std::string culture;
     std::vector<std::string> settings;  // KEY=VALUE
     std::optional<int> seed;
+    // The live-input seam (app/ControlChannel.h): commands in, states out; both or neither.
+    std::string controlIn;
+    std::string controlOut;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 // is asked (window closed, SIGINT/SIGTERM), and writes the state dump on the way out.
 
 #include "app/CommandLine.h"
+#include "app/ControlChannel.h"
 #include "app/ExecutionOrderTable.h"
 #include "content/GameAudio.h"
 #include "content/PipelineLook.h"
@@ -249,6 +250,12 @@ int main(int argc, char** argv) {
     // Start-up hooks that run before the first scene.
     eng::EventBus::ClearAllSubscribers();
 
+    ControlChannel control;
+    if (!cl.controlIn.empty() && !control.Open(cl.controlIn, cl.controlOut, &error)) {
+        std::fprintf(stderr, "skimmer: %s\n", error.c_str());
+        return kExitFailure;
+    }
+
     eng::Log::Info(fmt::format("Skimmer starting '{}' ({})", firstScene, ModeName(cl.mode)));
     eng::SceneManager::LoadScene(firstScene);
     for (int frame = 0; cl.frames < 0 || frame < cl.frames; ++frame) {
@@ -278,7 +285,7 @@ int main(int argc, char** argv) {
             exitCode = kExitFailure;
         }
     }
-    if (screenshotFailed) exitCode = kExitFailure;
+    if (screenshotFailed || control.failed()) exitCode = kExitFailure;
     if (!cl.frameReport.empty()) {
         // Written here, so that a report that cannot be written fails the run; nothing writes it again.
         if (!eng::FrameReport::Write()) exitCode = kExitFailure;

@@ -111,13 +111,15 @@ BoatWorld BuildBoat(eng::Scene& scene) {
 
     world.collector = Collector(world.boat, "Collector", BoatLayout::CollectorPosition(), {2.0f, 1.0f},
                                 ProceduralMeshes::Collector(), true);
-    // The side catchers come with area 1.
+    // The side catchers come with area 1: both hang under one object that the level manager shows.
+    world.catchers = Part(world.boat, "Catchers", eng::Vector3::zero(), nullptr, nullptr);
     const eng::Vector3 left = BoatLayout::LeftCatcherPosition();
     world.leftCatcher =
-        Collector(world.boat, "LeftCatcher", left, {1.0f, 1.0f}, ProceduralMeshes::Catcher(), false);
+        Collector(world.catchers, "LeftCatcher", left, {1.0f, 1.0f}, ProceduralMeshes::Catcher(), true);
     world.leftCatcher->transform()->SetLocalEulerAngles({0.0f, 180.0f, 0.0f});  // reaches out to the left
-    world.rightCatcher = Collector(world.boat, "RightCatcher", {-left.x, left.y, left.z}, {1.0f, 1.0f},
-                                   ProceduralMeshes::Catcher(), false);
+    world.rightCatcher = Collector(world.catchers, "RightCatcher", {-left.x, left.y, left.z}, {1.0f, 1.0f},
+                                   ProceduralMeshes::Catcher(), true);
+    world.catchers->SetActive(false);
 
     world.sounds = eng::GameObject::Create("Sounds", world.boat->transform());
     boat->animalUnlock = Sound(world.sounds, GeneratedSounds::AnimalFreed(), false, 1.0f);

@@ -20,6 +20,8 @@ struct BoatWorld {
     BoatScript* script = nullptr;
     eng::GameObject* hull = nullptr;  // the solid collider and the hull mesh
     eng::GameObject* collector = nullptr;
+    // The side catchers' parent (shown by the level manager from area 1 on) and the two catchers.
+    eng::GameObject* catchers = nullptr;
     eng::GameObject* leftCatcher = nullptr;
     eng::GameObject* rightCatcher = nullptr;
     eng::GameObject* tank = nullptr;

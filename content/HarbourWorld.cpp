@@ -15,6 +15,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/text/TextMesh3D.h"
 #include "engine/ui/TextLabel.h"
 #include "gameplay/CoinParticles.h"
@@ -28,6 +29,17 @@
 #include <string>
 
 namespace content {
+
+void DeliveryDock::OnTriggerEnter(eng::Collider& other) {
+    if (!other.gameObject()->CompareTag("Player")) return;
+    if (eng::GameObject* emitter = coinEmitter.get()) emitter->transform()->SetPosition(coinPoint);
+}
+
+void DeliveryDock::Fields(eng::FieldVisitor& v) {
+    v.Field("coinEmitter", coinEmitter);
+    v.Field("coinPoint", coinPoint);
+}
+
 namespace {
 
 constexpr int kStarCount = 7;
@@ -142,14 +154,16 @@ eng::GameObject* BuildCoinParticles(eng::Scene& scene) {
     return go;
 }
 
-eng::GameObject* BuildDeliveryPoint(eng::Scene& scene) {
-    eng::GameObject* go = scene.CreateGameObject("Delivery Point");
+// A delivery zone (a trigger tagged "Delivery") with a pier either side and a yellow buoy at each pier's
+// head. The harbour's berth backs onto the south sea wall; the other areas' docks stand in open water.
+eng::GameObject* BuildDeliveryDock(eng::Scene& scene, const std::string& name, const eng::Vector3& at,
+                                   eng::GameObject* coinEmitter) {
+    eng::GameObject* go = scene.CreateGameObject(name);
     go->tag = "Delivery";
-    go->transform()->SetPosition(layout::kDeliveryPoint);
+    go->transform()->SetPosition(at);
     auto* zone = go->AddComponent<eng::BoxCollider>();
     zone->isTrigger = true;
     zone->size = layout::kDeliveryZoneSize;
-    // A berth: a pier either side of the zone from the sea wall, and a yellow buoy at each pier's head.
     const eng::Vector3 half = layout::kDeliveryZoneSize * 0.5f;
     for (float side : {-1.0f, 1.0f}) {
         eng::GameObject* dock = Child(go, "Dock", {side * (half.x + 1.0f), 0.0f, -half.z});
@@ -157,6 +171,10 @@ eng::GameObject* BuildDeliveryPoint(eng::Scene& scene) {
         eng::GameObject* buoy = Child(go, "Buoy", {side * half.x, 0.0f, half.z});
         AddMesh(buoy, ProceduralMeshes::Buoy(Palette::kWarningYellow));
     }
+    auto* dock = go->AddComponent<DeliveryDock>();
+    dock->coinEmitter = coinEmitter;
+    dock->coinPoint =
+        at == layout::kDeliveryPoint ? layout::kCoinEmitterPosition : at + layout::kDockCoinHeight;
     return go;
 }
 
@@ -233,8 +251,13 @@ Harbour BuildHarbour(eng::Scene& scene) {
     auto* saveManager = FindInScene<SaveManager>(scene);
     auto* inputManager = FindInScene<InputManager>(scene);
 
-    harbour.deliveryPoint = BuildDeliveryPoint(scene);
     harbour.coinParticles = BuildCoinParticles(scene);
+    harbour.deliveryPoint =
+        BuildDeliveryDock(scene, "Delivery Point", layout::kDeliveryPoint, harbour.coinParticles);
+    for (int area = 1; area < layout::kAreaCount; ++area)
+        harbour.areaDocks.push_back(BuildDeliveryDock(scene, "Delivery Dock " + std::to_string(area + 1),
+                                                      layout::kDeliveryDocks[static_cast<size_t>(area)],
+                                                      harbour.coinParticles));
     harbour.offers = BuildOffers(scene);
     for (int i = 0; i < 3; ++i) {
         harbour.stations[static_cast<size_t>(i)] = BuildStation(scene, i, harbour.offers, boat);

@@ -62,7 +62,7 @@ void BuildSampleScene(eng::Scene& scene) {
     levels->saveSystem = store;
     levels->saveManager = save;
     levels->inputManager = inputManager;
-    levels->catchers = boat.leftCatcher;
+    levels->catchers = boat.catchers;
     boat.script->levelManagerScript = levels;
     boat.script->cameraController = areas.cameraRig;
     oil.fullCleanChecker->GetComponent<FullCleanChecker>()->levelManager = levels;

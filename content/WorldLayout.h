@@ -96,6 +96,22 @@ inline constexpr eng::Vector3 kBoatStartPosition = {0.0f, 0.0f, -4.0f};
 inline constexpr eng::Vector3 kDeliveryPoint = {0.0f, 0.0f, -13.0f};
 inline constexpr eng::Vector3 kDeliveryZoneSize = {6.0f, 4.0f, 6.0f};
 inline constexpr eng::Vector3 kCoinEmitterPosition = {0.0f, 2.0f, -15.0f};
+// Every later area has a delivery dock of its own, beside its oil patch and clear of the area's markers,
+// barrels, island and quest item, so the oil of area N is always sold while the boat is in area N (a boat
+// sailing back to the harbour would cross the markers of the areas before it). Index = area; area 0's dock
+// is the harbour berth above.
+inline constexpr std::array<eng::Vector3, kAreaCount> kDeliveryDocks = {{
+    kDeliveryPoint,
+    {-28.0f, 0.0f, 32.0f},
+    {1.0f, 0.0f, 64.0f},
+    {-27.0f, 0.0f, 96.0f},
+    {-9.0f, 0.0f, 128.0f},
+    {-26.0f, 0.0f, 160.0f},
+    {-20.0f, 0.0f, 192.0f},
+    {-42.0f, 0.0f, 226.0f},
+}};
+// Where the coins fly from at a dock: above its middle.
+inline constexpr eng::Vector3 kDockCoinHeight = {0.0f, 2.0f, 0.0f};
 // The three upgrade stations, in the order speed, tank, collector. Each trigger is kStationTriggerSize
 // about the station's position. The speed station stands on the lane's west side with its trigger reaching
 // onto the lane; the tank and collector stations stand on a pier east of the start.

@@ -445,8 +445,9 @@ void UpgradeStation::ReplayTankUpgrade() {
 }
 
 void UpgradeStation::ReplayCollectorUpgrade() {
+    // The same steps as a purchase, so a loaded game's collector and catchers stand where buying put them
+    // (shrinking the catcher step on every replay would move them a little further in with each reload).
     BuyCollectorUpgrade();
-    collectorCatcherUpgradeIncr *= 0.99f;
     eng::Log::Info("Collector upgraded");
 }
 

@@ -179,7 +179,7 @@ public:
     // no affordability check). Each logs its line: "Speed upgraded", "Tank upgraded", "Collector upgraded".
     static void ReplaySpeedUpgrade();
     static void ReplayTankUpgrade();
-    // As the live purchase, then this station's catcher step shrinks by 1 %.
+    // The live purchase of this station's collector parts, without the sounds and hints.
     void ReplayCollectorUpgrade();
 
     // The reset scene's restore: the three levels to -1 and the three prices to 20.

@@ -801,37 +801,56 @@ void SaveManager::loadBoatTransform() {
     t->SetEulerAngles({euler.x, yaw, euler.z});
 }
 
+UpgradeStation* SaveManager::StationFor(std::string_view kind) {
+    UpgradeStation* fallback = upgradeStationScript.get();
+    if (fallback && fallback->upgradeStationName == kind) return fallback;
+    for (UpgradeStation* station : eng::Object::FindObjectsOfType<UpgradeStation>(true)) {
+        if (station->upgradeStationName == kind) return station;
+    }
+    return fallback;
+}
+
 void SaveManager::loadUpgradeLevels() {
-    UpgradeStation* station = upgradeStationScript.get();
     const int speed = StoredUpgradeLevel(playerPrefsKeySpeedLevel);
     const int tank = StoredUpgradeLevel(playerPrefsKeyTankLevel);
     const int collector = StoredUpgradeLevel(playerPrefsKeyCollectorLevel);
-    if (!station) {
-        eng::Log::Error("The save manager has no upgrade station; bought upgrades are not restored.",
-                        gameObject());
-        return;
-    }
-    for (int i = 0; i <= speed; ++i) {
-        eng::Log::Info("loadUpgradeSpeed called from savemanager", gameObject());
-        station->loadUpgradeSpeed();
-    }
-    for (int i = 0; i <= tank; ++i) {
-        eng::Log::Info("loadUpgradeTank called from savemanager", gameObject());
-        station->loadUpgradeTank();
-    }
-    for (int i = 0; i <= collector; ++i) {
-        eng::Log::Info("loadUpgradeCollector called from savemanager", gameObject());
-        station->loadUpgradeCollector();
+    // Each kind through the station that sells it, so the replay grows the same parts a purchase grows.
+    struct Replay {
+        const char* kind;
+        int level;
+        const char* line;
+        void (UpgradeStation::*run)();
+    };
+    const Replay replays[] = {
+        {"Speed", speed, "loadUpgradeSpeed called from savemanager", &UpgradeStation::loadUpgradeSpeed},
+        {"Tank", tank, "loadUpgradeTank called from savemanager", &UpgradeStation::loadUpgradeTank},
+        {"Collector", collector, "loadUpgradeCollector called from savemanager",
+         &UpgradeStation::loadUpgradeCollector},
+    };
+    for (const Replay& replay : replays) {
+        if (replay.level < 0) continue;
+        UpgradeStation* station = StationFor(replay.kind);
+        if (!station) {
+            eng::Log::Error(
+                fmt::format("The save manager has no upgrade station; {} upgrades are not restored.",
+                            replay.kind),
+                gameObject());
+            continue;
+        }
+        for (int i = 0; i <= replay.level; ++i) {
+            eng::Log::Info(replay.line, gameObject());
+            (station->*replay.run)();
+        }
     }
 }
 
 void SaveManager::loadAnimalsCollected() {
+    // A freed animal stays freed whether or not the scene has a progress icon for it.
     for (int v : LoadIntListFromPlayerPrefs(playerPrefsKeyCollectedAnimals)) {
-        if (v < 0 || static_cast<size_t>(v) >= animals.size() ||
-            static_cast<size_t>(v) >= animalsProgressUI.size())
-            continue;
+        if (v < 0 || static_cast<size_t>(v) >= animals.size()) continue;
         animalsCollected.push_back(v);
         SetActive(animals[static_cast<size_t>(v)].get(), false);
+        if (static_cast<size_t>(v) >= animalsProgressUI.size()) continue;
         if (eng::Image* icon = animalsProgressUI[static_cast<size_t>(v)].get())
             icon->color = eng::Color(1.0f, 1.0f, kFreedAnimalBlue, 1.0f);
     }

@@ -55,7 +55,8 @@ public:
     eng::Ref<eng::GameObject> ripples;
     eng::Ref<BoatScript> boatScript;
     eng::Ref<LevelManager> levelManagerScript;
-    // One upgrade station, used to replay upgrades.
+    // One upgrade station. Each saved upgrade is replayed through the scene's station of its kind (the one
+    // that holds the parts it grows); this one stands in for a kind the scene has no station of.
     eng::Ref<UpgradeStation> upgradeStationScript;
     eng::Ref<UIManager> uIManager;
     // The opening story's root and the middle cut-scene's root.
@@ -229,6 +230,9 @@ private:
     int StoredCurrentLevel();
     // The stored level of an upgrade, checked: -1..kMaxUpgradeLevel, else logged and 0.
     int StoredUpgradeLevel(const std::string& key);
+    // The station that sells the upgrade named `kind` ("Speed", "Tank", "Collector"): the scene's station of
+    // that name, else upgradeStationScript.
+    UpgradeStation* StationFor(std::string_view kind);
     // Runs one load step; an error is logged with the step's name and the load goes on.
     void RunLoadStep(const char* name, const std::function<void()>& step);
     std::vector<int>* IntListByCode(int code);

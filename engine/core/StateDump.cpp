@@ -128,6 +128,10 @@ Json DumpFields(Component& component) {
 }
 
 Json BuildStateDump() {
+    return BuildStateDump({});
+}
+
+Json BuildStateDump(const std::function<bool(const std::string& path)>& keep) {
     WorldState& w = World();
     Json dump = Json::object();
     dump["frame"] = Time::frameCount();
@@ -150,7 +154,7 @@ Json BuildStateDump() {
     for (Scene* scene : scenes) {
         for (GameObject* root : scene->GetRootGameObjects()) {
             root->VisitTree([&](GameObject& go) {
-                objects.push_back(DumpObject(go));
+                if (!keep || keep(go.GetPath())) objects.push_back(DumpObject(go));
                 return true;
             });
         }

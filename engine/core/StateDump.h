@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -17,6 +18,8 @@ namespace eng {
 class Component;
 
 nlohmann::ordered_json BuildStateDump();
+// The same with only the objects whose path `keep` accepts (the statics always).
+nlohmann::ordered_json BuildStateDump(const std::function<bool(const std::string& path)>& keep);
 // The fields of one component, as they appear under "fields".
 nlohmann::ordered_json DumpFields(Component& component);
 // Writes the dump atomically enough for tests (temporary file, then rename). False with a message on error.

@@ -215,6 +215,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
     return script;
 }
 
+void InputScript::Append(const InputScript& more) {
+    entries_.insert(entries_.end(), more.entries_.begin(), more.entries_.end());
+    std::stable_sort(entries_.begin() + static_cast<std::ptrdiff_t>(next_), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+}
+
 int InputScript::InjectUpTo(int frame) {
     int count = 0;
     while (next_ < entries_.size() && entries_[next_].frame <= frame) {

@@ -53,6 +53,10 @@ public:
     // order and, within a frame, file order. Returns how many were queued.
     int InjectUpTo(int frame);
 
+    // Adds another script's entries after the ones not yet injected, keeping frame order (a live feed adds
+    // the events of each frame as they come; the gamepad stays the same device throughout).
+    void Append(const InputScript& more);
+
     const std::vector<Entry>& entries() const { return entries_; }
     size_t remaining() const { return entries_.size() - next_; }
 

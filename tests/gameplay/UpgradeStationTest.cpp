@@ -152,11 +152,12 @@ TEST_F(UpgradeStationTest, CollectorUpgradesMoveTheCollectorAndCatchers) {
     EXPECT_FLOAT_EQ(UpgradeStation::collectorUpgradeCost, 40.0f);
     EXPECT_FLOAT_EQ(station->collectorCatcherUpgradeIncr, 0.875f);
 
-    // Replays shrink the catcher step by 1 % each.
+    // Replays move the parts exactly as purchases do, however many there are.
     station->ReplayCollectorUpgrade();
     station->ReplayCollectorUpgrade();
-    EXPECT_FLOAT_EQ(right->transform()->localPosition().x, 1.875f + 0.875f + 0.875f * 0.99f);
-    EXPECT_NEAR(station->collectorCatcherUpgradeIncr, 0.875f * 0.99f * 0.99f, 1e-6f);
+    EXPECT_FLOAT_EQ(right->transform()->localPosition().x, 1.875f + 0.875f + 0.875f);
+    EXPECT_FLOAT_EQ(left->transform()->localPosition().x, -1.875f - 0.875f - 0.875f);
+    EXPECT_FLOAT_EQ(station->collectorCatcherUpgradeIncr, 0.875f);
     EXPECT_FLOAT_EQ(collector->transform()->localScale().z, 2.5f);
     EXPECT_EQ(UpgradeStation::collectorLevel, 2);
     EXPECT_TRUE(Contains(infos, "Collector upgraded"));

@@ -555,6 +555,82 @@ TEST_F(SaveManagerTest, ASecondLoadInTheSameSceneCountsNothingTwice) {
     EXPECT_FLOAT_EQ(UpgradeStation::coins, coins);
 }
 
+// Every kind of upgrade is replayed through the scene's station of that kind, so a loaded collector level
+// grows the collector and moves both catchers exactly as buying it did.
+TEST_F(SaveManagerTest, UpgradesReplayThroughTheStationThatSellsThem) {
+    const auto buildCollectorStation = [this] {
+        GameObject* parts = GameObject::Create("BoatParts");
+        GameObject* collector = Child(parts, "Collector");
+        GameObject* left = Child(parts, "LeftCatcher");
+        GameObject* right = Child(parts, "RightCatcher");
+        left->transform()->SetLocalPosition({-1.0f, 0.0f, 0.5f});
+        right->transform()->SetLocalPosition({1.0f, 0.0f, 0.5f});
+        auto* sells = GameObject::Create("Collector Station")->AddComponent<UpgradeStation>();
+        sells->upgradeStationName = "Collector";
+        sells->collector = collector;
+        sells->leftCatcher = left;
+        sells->rightCatcher = right;
+        return sells;
+    };
+    Build();
+    UpgradeStation* collectorStation = buildCollectorStation();
+    Frame();
+    UpgradeStation::coins = 1000.0f;
+    for (int i = 0; i < 3; ++i) collectorStation->BuyCollectorUpgrade();
+    const eng::Vector3 boughtScale = collectorStation->collector->transform()->localScale();
+    const eng::Vector3 boughtLeft = collectorStation->leftCatcher->transform()->localPosition();
+    const eng::Vector3 boughtRight = collectorStation->rightCatcher->transform()->localPosition();
+    save->saveToSAVEFILE();
+    EXPECT_EQ(Saved().at("collectorLevel"), "int:2");
+
+    // Two reloads in a row: each starts from the scene's parts and ends where buying ended.
+    for (int reload = 0; reload < 2; ++reload) {
+        Restart();
+        Build();
+        collectorStation = buildCollectorStation();
+        Frame();
+        EXPECT_EQ(UpgradeStation::collectorLevel, 2) << reload;
+        EXPECT_FLOAT_EQ(UpgradeStation::collectorUpgradeCost, 160.0f) << reload;
+        EXPECT_EQ(collectorStation->collector->transform()->localScale(), boughtScale) << reload;
+        EXPECT_EQ(collectorStation->leftCatcher->transform()->localPosition(), boughtLeft) << reload;
+        EXPECT_EQ(collectorStation->rightCatcher->transform()->localPosition(), boughtRight) << reload;
+        EXPECT_FLOAT_EQ(collectorStation->collectorCatcherUpgradeIncr, 0.875f) << reload;
+        EXPECT_TRUE(Logged("loadUpgradeCollector called from savemanager")) << reload;
+        save->saveToSAVEFILE();
+    }
+}
+
+// The speed and tank replays still run where the scene has only the save manager's station.
+TEST_F(SaveManagerTest, UpgradesOfAKindWithoutItsStationReplayThroughTheSaveManagersStation) {
+    WriteSave({{"xPosition", "float:0"},
+               {"speedLevel", "int:1"},
+               {"tankLevel", "int:0"},
+               {"collectorLevel", "int:-1"}});
+    Build();
+    Frame();
+    EXPECT_EQ(UpgradeStation::speedLevel, 1);
+    EXPECT_EQ(UpgradeStation::tankLevel, 0);
+    EXPECT_FLOAT_EQ(UpgradeStation::maxOil, 33.0f);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A scene without progress icons keeps every freed animal through any number of reloads.
+TEST_F(SaveManagerTest, FreedAnimalsSurviveReloadsWithoutProgressIcons) {
+    WriteSave({{"xPosition", "float:0"}, {"CollectedAnimals", "string:0,2,7,-1,"}});
+    for (int reload = 0; reload < 3; ++reload) {
+        if (reload > 0) Restart();
+        Build();
+        save->animalsProgressUI.clear();
+        Frame();
+        EXPECT_EQ(save->animalsCollected, (std::vector<int>{0, 2})) << reload;  // 7 and -1 name no animal
+        EXPECT_FALSE(save->animals[0]->activeSelf());
+        EXPECT_TRUE(save->animals[1]->activeSelf());
+        EXPECT_FALSE(save->animals[2]->activeSelf());
+        save->saveToSAVEFILE();
+        EXPECT_EQ(Saved().at("CollectedAnimals"), "string:0,2,") << reload;
+    }
+}
+
 TEST_F(SaveManagerTest, GatesOpenOnLoadAtTheSharesOfPlay) {
     // 17 of 20 (85 %) in areas 0 and 1: area 0's gate opens (80 %), area 1's does not (90 %); 18 of 20 in
     // area 2 opens its gate although the boat is in area 0.
