@@ -55,8 +55,10 @@ void ControlChannel::Exchange() {
         events_.InjectUpTo(frame);
         return;
     }
-    const nlohmann::ordered_json state = eng::BuildStateDump(
-        [this](const std::string& path) { return watchAll_ || watch_.count(path) != 0; });
+    const nlohmann::ordered_json state = eng::BuildStateDump([this](const std::string& path) {
+        if (watchAll_ || watch_.count(path) != 0) return eng::DumpDetail::Full;
+        return glance_.count(path) != 0 ? eng::DumpDetail::Transform : eng::DumpDetail::None;
+    });
     const std::string text = state.dump() + "\n";
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);
@@ -92,22 +94,23 @@ bool ControlChannel::Apply(const std::string& line, std::string* error) {
         }
         frames = n.get<int>();
     }
-    if (command.contains("watch")) {
-        const nlohmann::json& watch = command["watch"];
-        if (!watch.is_array()) {
-            *error = "\"watch\" must be a list of object paths";
+    for (const char* key : {"watch", "glance"}) {
+        if (!command.contains(key)) continue;
+        const nlohmann::json& list = command[key];
+        std::set<std::string>& paths = key == std::string("watch") ? watch_ : glance_;
+        if (!list.is_array()) {
+            *error = fmt::format("\"{}\" must be a list of object paths", key);
             return false;
         }
-        watch_.clear();
-        watchAll_ = false;
-        for (const nlohmann::json& path : watch) {
+        paths.clear();
+        for (const nlohmann::json& path : list) {
             if (!path.is_string()) {
-                *error = "\"watch\" must be a list of object paths";
+                *error = fmt::format("\"{}\" must be a list of object paths", key);
                 return false;
             }
-            if (path.get<std::string>() == "*") watchAll_ = true;
-            watch_.insert(path.get<std::string>());
+            paths.insert(path.get<std::string>());
         }
+        if (&paths == &watch_) watchAll_ = watch_.count("*") != 0;
     }
     if (command.contains("events")) {
         const nlohmann::json& events = command["events"];

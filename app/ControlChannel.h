@@ -6,11 +6,13 @@
 // out file: the state dump of the watched objects and every static,
 //   {"frame": F, "time": T, "scene": "...", "statics": {...}, "objects": [...]}
 // and then reads one line from the in file:
-//   {"events": [{"key": "w", "down": true}], "watch": ["Boat", "LevelManager"], "frames": 5, "quit": false}
+//   {"events": [{"key": "w", "down": true}], "watch": ["Boat", "LevelManager"], "glance": ["Barrel1"],
+//    "frames": 5, "quit": false}
 // "events" are input-script lines without their "frame"; they are injected in this frame, exactly as an
 // --input-script line naming frame F would be, so the events of a session written down with their frames
 // replay it as a script. "watch" replaces the watched object paths ("*" watches every object) and holds
-// until the next one; "frames" (1 or more, default 1) is how many frames run before the next exchange;
+// until the next one; "glance" does the same for objects listed without their components (path, active
+// flag and transform only); "frames" (1 or more, default 1) is how many frames run before the next exchange;
 // "quit" ends the run after this frame. An end of the in file quits too; a bad line is an error that quits.
 
 #include "engine/input/InputScript.h"
@@ -43,6 +45,7 @@ private:
     int nextExchange_ = 0;  // frame of the next exchange
     bool watchAll_ = false;
     std::set<std::string> watch_;
+    std::set<std::string> glance_;
     eng::InputScript events_;
     bool failed_ = false;
 };

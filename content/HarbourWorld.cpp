@@ -69,6 +69,9 @@ eng::TextMesh3D* AddLabel(eng::GameObject* go, std::string text, const eng::Colo
     auto* label = go->AddComponent<eng::TextMesh3D>();
     label->text = std::move(text);
     label->color = color;
+    // Shaped at 10 pixels, so `size` is about the height of a line in world units; the world-text pass draws
+    // it at the pixels that height covers on screen.
+    label->fontSize = 10;
     label->characterSize = size;
     label->anchor = eng::TextAnchor::MiddleCenter;
     label->alignment = eng::TextAlignment::Center;
@@ -182,9 +185,9 @@ eng::GameObject* BuildDeliveryDock(eng::Scene& scene, const std::string& name, c
 eng::GameObject* BuildOffers(eng::Scene& scene) {
     eng::GameObject* offers = scene.CreateGameObject("Upgrade Offers");
     offers->transform()->SetPosition(layout::kStationPositions[1] + eng::Vector3(0.0f, 5.0f, 0.0f));
-    HiddenLabel(offers, "SpeedHint", "Faster engine", {0.0f, 0.0f, 0.0f}, 0.5f);
-    HiddenLabel(offers, "TankHint", "Bigger tank", {0.0f, 0.0f, 0.0f}, 0.5f);
-    HiddenLabel(offers, "CollectorHint", "Wider collector", {0.0f, 0.0f, 0.0f}, 0.5f);
+    HiddenLabel(offers, "SpeedHint", "Faster engine", {0.0f, 0.0f, 0.0f}, 0.9f);
+    HiddenLabel(offers, "TankHint", "Bigger tank", {0.0f, 0.0f, 0.0f}, 0.9f);
+    HiddenLabel(offers, "CollectorHint", "Wider collector", {0.0f, 0.0f, 0.0f}, 0.9f);
     return offers;
 }
 
@@ -203,7 +206,7 @@ eng::GameObject* BuildStation(eng::Scene& scene, int index, eng::GameObject* off
     auto* station = go->AddComponent<UpgradeStation>();
     station->upgradeStationName = name;
     station->player = boat;
-    station->upgradeCostText = AddLabel(Child(go, "Price", {0.0f, 3.6f, 0.0f}), "", Palette::kWhite, 0.6f);
+    station->upgradeCostText = AddLabel(Child(go, "Price", {0.0f, 3.6f, 0.0f}), "", Palette::kWhite, 1.1f);
     station->enoughColor = eng::Color32(120, 230, 120, 255);
     station->notEnoughColor = eng::Color32(235, 80, 60, 255);
     eng::GameObject* starRow = Child(go, "Stars", {0.0f, 3.0f, 0.0f});
@@ -216,12 +219,12 @@ eng::GameObject* BuildStation(eng::Scene& scene, int index, eng::GameObject* off
         station->stars.push_back(star);
     }
     const eng::Vector3 promptAt = {0.0f, 2.2f, -1.5f};
-    station->keyboardKey = HiddenLabel(go, "KeyboardKey", "E", promptAt, 0.5f);
-    station->controllerButtonA = HiddenLabel(go, "ButtonA", "A", promptAt, 0.5f);
-    station->controllerButtonB = HiddenLabel(go, "ButtonB", "B", promptAt, 0.5f);
-    station->controllerButtonX = HiddenLabel(go, "ButtonX", "X", promptAt, 0.5f);
-    station->controllerButtonY = HiddenLabel(go, "ButtonY", "Y", promptAt, 0.5f);
-    station->controllerButtonEmpty = HiddenLabel(go, "ButtonEmpty", "", promptAt, 0.5f);
+    station->keyboardKey = HiddenLabel(go, "KeyboardKey", "E", promptAt, 0.9f);
+    station->controllerButtonA = HiddenLabel(go, "ButtonA", "A", promptAt, 0.9f);
+    station->controllerButtonB = HiddenLabel(go, "ButtonB", "B", promptAt, 0.9f);
+    station->controllerButtonX = HiddenLabel(go, "ButtonX", "X", promptAt, 0.9f);
+    station->controllerButtonY = HiddenLabel(go, "ButtonY", "Y", promptAt, 0.9f);
+    station->controllerButtonEmpty = HiddenLabel(go, "ButtonEmpty", "", promptAt, 0.9f);
     station->speedHintUI = ChildOf(offers, "SpeedHint");
     station->tankHintUI = ChildOf(offers, "TankHint");
     station->collectorHintUI = ChildOf(offers, "CollectorHint");
@@ -271,7 +274,7 @@ Harbour BuildHarbour(eng::Scene& scene) {
     eng::GameObject* drainStation = harbour.stations[1];
     auto* drain = drainStation->GetComponent<UpgradeStation>();
     drain->coinText = AddLabel(Child(harbour.deliveryPoint, "Coin Counter", {0.0f, 3.0f, 0.0f}), "0",
-                               Palette::kCoinGold, 0.8f);
+                               Palette::kCoinGold, 1.2f);
     eng::GameObject* coinLabel = scene.CreateGameObject("Coin Counter UI");
     auto* uiText = coinLabel->AddComponent<eng::TextLabel>();
     uiText->text = std::string(1, '0');  // assigning a literal here trips g++ 12's -Wrestrict at -O3

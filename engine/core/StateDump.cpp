@@ -92,7 +92,7 @@ private:
     std::vector<Json*> stack_;
 };
 
-Json DumpObject(GameObject& go) {
+Json DumpObject(GameObject& go, bool withComponents = true) {
     Transform* t = go.transform();
     const Vector3 p = t->position();
     const Vector3 e = t->eulerAngles();
@@ -105,6 +105,7 @@ Json DumpObject(GameObject& go) {
     o["position"] = Vec({p.x, p.y, p.z});
     o["euler"] = Vec({e.x, e.y, e.z});
     o["scale"] = Vec({s.x, s.y, s.z});
+    if (!withComponents) return o;
     Json components = Json::array();
     for (Component* c : go.GetAllComponents()) {
         if (c == t) continue;
@@ -131,7 +132,7 @@ Json BuildStateDump() {
     return BuildStateDump({});
 }
 
-Json BuildStateDump(const std::function<bool(const std::string& path)>& keep) {
+Json BuildStateDump(const std::function<DumpDetail(const std::string& path)>& detail) {
     WorldState& w = World();
     Json dump = Json::object();
     dump["frame"] = Time::frameCount();
@@ -154,7 +155,8 @@ Json BuildStateDump(const std::function<bool(const std::string& path)>& keep) {
     for (Scene* scene : scenes) {
         for (GameObject* root : scene->GetRootGameObjects()) {
             root->VisitTree([&](GameObject& go) {
-                if (!keep || keep(go.GetPath())) objects.push_back(DumpObject(go));
+                const DumpDetail d = detail ? detail(go.GetPath()) : DumpDetail::Full;
+                if (d != DumpDetail::None) objects.push_back(DumpObject(go, d == DumpDetail::Full));
                 return true;
             });
         }

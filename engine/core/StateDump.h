@@ -18,8 +18,14 @@ namespace eng {
 class Component;
 
 nlohmann::ordered_json BuildStateDump();
-// The same with only the objects whose path `keep` accepts (the statics always).
-nlohmann::ordered_json BuildStateDump(const std::function<bool(const std::string& path)>& keep);
+// How much of one object a filtered dump lists.
+enum class DumpDetail {
+    None,
+    Transform,
+    Full
+};  // Transform: path, name, tag, active, position, euler, scale
+// The same with each object listed as `detail` says for its path (the statics always).
+nlohmann::ordered_json BuildStateDump(const std::function<DumpDetail(const std::string& path)>& detail);
 // The fields of one component, as they appear under "fields".
 nlohmann::ordered_json DumpFields(Component& component);
 // Writes the dump atomically enough for tests (temporary file, then rename). False with a message on error.

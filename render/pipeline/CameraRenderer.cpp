@@ -29,6 +29,7 @@
 #include "render/pipeline/passes/SetupPass.h"
 #include "render/pipeline/passes/SkyboxPass.h"
 #include "render/pipeline/passes/WaterPrePass.h"
+#include "render/pipeline/passes/WorldTextPass.h"
 
 #include <exception>
 
@@ -189,6 +190,8 @@ void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& ca
     SkyboxPass::Record(renderGraph, camera, settings, textures, PixelArt::skyboxMaterial);
     GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
                          Type::Transparent);
+    // World text (prices, prompts, counters) in the picture's own pixels.
+    WorldTextPass::Record(renderGraph, camera, settings, textures);
     // Post effects and the upscale into the camera target.
     _postFXStack.camera = &camera;
     _postFXStack.additionalCameraData = settings.cameraData();

@@ -5,6 +5,7 @@
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/PixelArtSnapSettings.h"
 #include "render/pipeline/ShadowSettings.h"
+#include "render/pipeline/passes/WorldTextPass.h"
 
 namespace vantrel {
 
@@ -33,6 +34,7 @@ std::shared_ptr<PixelArtRenderPipelineAsset> InstallPipeline(
 }
 
 void ShutdownPipeline() {
+    WorldTextPass::ReleaseShared();
     eng::RenderPipelineManager::Uninstall();
     eng::RenderPipelineManager::Shutdown();
 }

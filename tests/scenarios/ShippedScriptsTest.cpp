@@ -5,6 +5,7 @@
 #include "ScenarioSupport.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -103,6 +104,114 @@ TEST_F(ShippedScriptsTest, CleanAreaOnePlaysHeadlessWithAPicture) {
     EXPECT_EQ(transparent, 0);
     // Water, oil, the boat, the station and the shore make many colours, not a cleared screen.
     EXPECT_GE(colours.size(), 12u);
+}
+
+// The key events of areas-1-3.jsonl, in file order: frame, key and whether it went down.
+struct ScriptKey {
+    int frame;
+    std::string key;
+    bool down;
+};
+std::vector<ScriptKey> ScriptKeys(const std::string& path) {
+    std::vector<ScriptKey> keys;
+    std::istringstream lines(scenario::ReadFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        const nlohmann::json event = nlohmann::json::parse(line);
+        keys.push_back(
+            {event["frame"].get<int>(), event["key"].get<std::string>(), event["down"].get<bool>()});
+    }
+    return keys;
+}
+
+// areas-1-3.jsonl, the autopilot's play of the first three areas (tests/scenarios/PlaythroughTest.cpp) at
+// 0.05 s frames: it frees an animal in each area, cleans and sells at each area's dock, buys the tank at
+// the harbour with its first coins and more upgrades on a trip back after the second area, and opens the
+// first three gates.
+TEST_F(ShippedScriptsTest, AreasOneToThreeFreeAnimalsBuyUpgradesAndOpenThreeGates) {
+    const std::string script = ShippedScript("areas-1-3.jsonl");
+    const std::vector<ScriptKey> keys = ScriptKeys(script);
+    ASSERT_FALSE(keys.empty());
+    const fs::path dump = Dir() / "state.json";
+    const scenario::RunResult run =
+        Run({"--no-gpu", "--frames", std::to_string(keys.back().frame + 80), "--fixed-dt", "0.05", "--seed",
+             "7", "--data-dir", Data(), "--input-script", script, "--dump-state", dump.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
+
+    // In the third area with its gate open, the fourth still shut.
+    EXPECT_EQ((*FindFields(*FindObject(state, "LevelManager"), "LevelManager"))["currentLevel"], 2);
+    for (int gate = 1; gate <= 4; ++gate) {
+        const nlohmann::json* barrier = FindObject(state, "LevelManager/Barrier" + std::to_string(gate));
+        ASSERT_NE(barrier, nullptr);
+        EXPECT_EQ((*barrier)["active"].get<bool>(), gate == 4) << gate;
+    }
+    // Upgrades of all three kinds, both side catchers out.
+    EXPECT_GE(Static(state, "tankLevel"), 1.0);
+    EXPECT_EQ(Static(state, "collectorLevel"), 0.0);
+    EXPECT_GE(Static(state, "speedLevel"), 0.0);
+    for (const char* catcher : {"Boat/Catchers", "Boat/Catchers/LeftCatcher", "Boat/Catchers/RightCatcher"}) {
+        const nlohmann::json* object = FindObject(state, catcher);
+        ASSERT_NE(object, nullptr) << catcher;
+        EXPECT_TRUE((*object)["active"].get<bool>()) << catcher;
+    }
+    // An animal freed in each area; the third gate's save holds it all.
+    const nlohmann::json* save = FindFields(*FindObject(state, "SaveManager"), "SaveManager");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ((*save)["animalsCollected"], nlohmann::json::array({0, 2, 4}));
+    const auto file = ReadSaveGame();
+    ASSERT_EQ(file.count("xPosition"), 1u);
+    EXPECT_EQ(file.at("currentLevel"), "int:2");
+    EXPECT_EQ(file.at("CollectedAnimals"), "string:0,2,4,");
+    EXPECT_EQ(file.at("collectorLevel"), "int:0");
+}
+
+// The same play headless, photographed at the three stations as the boat buys there: each picture shows
+// the station's price (in the colour that says it can be paid) and the key prompt "E" in the world's text.
+TEST_F(ShippedScriptsTest, TheStationsShowTheirPricesAndPrompts) {
+    const std::string script = ShippedScript("areas-1-3.jsonl");
+    const std::vector<ScriptKey> keys = ScriptKeys(script);
+    // The presses of "e" at the harbour after the second area, grouped by station (presses at one station
+    // follow each other within a second): the tank, the collector and the speed station.
+    std::vector<std::vector<int>> groups;
+    for (const ScriptKey& k : keys) {
+        if (k.key != "e" || !k.down) continue;
+        if (groups.empty() || k.frame - groups.back().back() > 20) groups.push_back({});
+        groups.back().push_back(k.frame);
+    }
+    ASSERT_GE(groups.size(), 4u) << "the first tank and three stations on the trip back";
+    const std::vector<std::string> stations = {"tank", "collector", "speed"};
+    std::vector<fs::path> shots;
+    std::vector<std::string> arguments = {"--headless", "--size",         "640x360", "--fixed-dt",
+                                          "0.05",       "--seed",         "7",       "--data-dir",
+                                          Data(),       "--input-script", script};
+    for (size_t i = 0; i < stations.size(); ++i) {
+        shots.push_back(Dir() / (stations[i] + ".png"));
+        arguments.push_back("--screenshot");
+        arguments.push_back(std::to_string(groups[groups.size() - 3 + i].front() - 1) + ":" +
+                            shots.back().string());
+    }
+    arguments.push_back("--frames");
+    arguments.push_back(std::to_string(groups.back().front() + 2));
+    const scenario::RunResult run = Run(arguments);
+    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos)
+        GTEST_SKIP() << "no EGL device here: " << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(stations[i]);
+        eng::Image32 image;
+        std::string error;
+        ASSERT_TRUE(eng::ReadPng(shots[i], image, &error)) << error;
+        // The price in the "enough" green (120, 230, 120) and the prompt in white, drawn in whole art
+        // pixels: each shows as many screen pixels of exactly its colour.
+        int green = 0, white = 0;
+        for (const eng::Color32& t : image.texels) {
+            if (std::abs(t.r - 120) < 24 && std::abs(t.g - 230) < 24 && std::abs(t.b - 120) < 24) ++green;
+            if (t.r > 235 && t.g > 235 && t.b > 225) ++white;
+        }
+        EXPECT_GT(green, 40);
+        EXPECT_GT(white, 40);
+    }
 }
 
 }  // namespace
