@@ -181,13 +181,14 @@ eng::GameObject* BuildDeliveryDock(eng::Scene& scene, const std::string& name, c
     return go;
 }
 
-// The panels the three stations share: only the offer of the station the boat is in shows.
+// The offer panels: each hangs over the station that sells it, above its price, and shows while the boat
+// is in that station and can pay.
 eng::GameObject* BuildOffers(eng::Scene& scene) {
     eng::GameObject* offers = scene.CreateGameObject("Upgrade Offers");
-    offers->transform()->SetPosition(layout::kStationPositions[1] + eng::Vector3(0.0f, 5.0f, 0.0f));
-    HiddenLabel(offers, "SpeedHint", "Faster engine", {0.0f, 0.0f, 0.0f}, 0.9f);
-    HiddenLabel(offers, "TankHint", "Bigger tank", {0.0f, 0.0f, 0.0f}, 0.9f);
-    HiddenLabel(offers, "CollectorHint", "Wider collector", {0.0f, 0.0f, 0.0f}, 0.9f);
+    const eng::Vector3 above = {0.0f, 4.8f, 0.0f};
+    HiddenLabel(offers, "SpeedHint", "Faster engine", layout::kStationPositions[0] + above, 0.9f);
+    HiddenLabel(offers, "TankHint", "Bigger tank", layout::kStationPositions[1] + above, 0.9f);
+    HiddenLabel(offers, "CollectorHint", "Wider collector", layout::kStationPositions[2] + above, 0.9f);
     return offers;
 }
 

@@ -42,7 +42,8 @@ std::shared_ptr<eng::Font> WorldText::FontAt(int pixelSize) {
     return font;
 }
 
-std::vector<WorldText::Label> WorldText::Collect(const eng::Camera& camera, const eng::Matrix4x4& viewProjection,
+std::vector<WorldText::Label> WorldText::Collect(const eng::Camera& camera,
+                                                 const eng::Matrix4x4& viewProjection,
                                                  eng::Vector2Int bufferSize) {
     std::vector<Label> labels;
     const eng::Vector3 up = camera.transform()->up();
@@ -72,9 +73,10 @@ std::vector<WorldText::Label> WorldText::Collect(const eng::Camera& camera, cons
         if (origin.x < -reach || origin.y < -reach || origin.x > static_cast<float>(bufferSize.x) + reach ||
             origin.y > static_cast<float>(bufferSize.y) + reach)
             continue;
-        labels.push_back({text,
-                          {static_cast<int>(std::floor(origin.x + 0.5f)), static_cast<int>(std::floor(origin.y + 0.5f))},
-                          std::min(pixelSize, kLargestPixelSize)});
+        labels.push_back(
+            {text,
+             {static_cast<int>(std::floor(origin.x + 0.5f)), static_cast<int>(std::floor(origin.y + 0.5f))},
+             std::min(pixelSize, kLargestPixelSize)});
     }
     return labels;
 }

@@ -111,4 +111,33 @@ TEST_F(HarbourWorldTest, TheBoatInAStationSeesItsOffer) {
     UpgradeStation::OnBoatEnteredUpgradeStation -= token;
 }
 
+// Every area sells at a dock of its own, inside its band and clear of its markers, so the sale is made
+// while the area is the current one; the boat entering a dock sells there and the coins fly from it.
+TEST_F(HarbourWorldTest, EveryAreaHasADockBetweenItsMarkers) {
+    using namespace content::layout;
+    ASSERT_EQ(harbour.areaDocks.size(), 7u);
+    for (int area = 0; area < kAreaCount; ++area) {
+        eng::GameObject* dock =
+            area == 0 ? harbour.deliveryPoint : harbour.areaDocks[static_cast<size_t>(area - 1)];
+        SCOPED_TRACE(dock->name);
+        EXPECT_EQ(dock->tag, "Delivery");
+        const eng::Vector3 at = dock->transform()->position();
+        const eng::Rect band = AreaRect(area);
+        const float halfZone = kDeliveryZoneSize.z * 0.5f;
+        // Clear of the strips just inside the band's edges (the first area has none on its south side).
+        const float south = band.y + (area > 0 ? kMarkerInset + kMarkerDepth * 0.5f : 0.0f);
+        const float north = band.y + band.height - kMarkerInset - kMarkerDepth * 0.5f;
+        EXPECT_GE(at.z - halfZone, south);
+        EXPECT_LT(at.z + halfZone, north);
+        EXPECT_GT(at.x - kDeliveryZoneSize.x * 0.5f, kOpenSeaX);
+        EXPECT_LT(at.x + kDeliveryZoneSize.x * 0.5f, kCoastX);
+    }
+    RunFrames(2);
+    UpgradeStation::oil = 10.0f;
+    Boat()->transform()->SetPosition(kDeliveryDocks[4]);
+    RunFrames(15);
+    EXPECT_FLOAT_EQ(UpgradeStation::coins, 10.0f);
+    EXPECT_EQ(harbour.coinParticles->transform()->position(), kDeliveryDocks[4] + kDockCoinHeight);
+}
+
 }  // namespace

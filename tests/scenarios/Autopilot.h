@@ -83,9 +83,7 @@ struct OilMap {
     double rectX = 0.0, rectZ = 0.0, cellSize = 1.0;
     std::array<std::vector<Cell>, kAreas> cells;
 
-    Point Centre(Cell c) const {
-        return {rectX + cellSize * (c.x + 0.5), rectZ + cellSize * (c.y + 0.5)};
-    }
+    Point Centre(Cell c) const { return {rectX + cellSize * (c.x + 0.5), rectZ + cellSize * (c.y + 0.5)}; }
 
     // Reads content/grids/OilGrid.json and its PNG; a texel (tx, ty) holds cell (w-1-tx, h-1-ty).
     static OilMap Load(const fs::path& jsonPath) {
@@ -108,7 +106,8 @@ struct OilMap {
                 const double c = t.g / 255.0;
                 const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
                 const int area = static_cast<int>(std::nearbyint(linear * 256.0)) - 1;
-                if (area >= 0 && area < kAreas) map.cells[static_cast<size_t>(area)].push_back({w - 1 - tx, h - 1 - ty});
+                if (area >= 0 && area < kAreas)
+                    map.cells[static_cast<size_t>(area)].push_back({w - 1 - tx, h - 1 - ty});
             }
         }
         return map;
@@ -160,8 +159,11 @@ struct Obstacle {
     double radius;
 };
 inline std::vector<Obstacle> Obstacles() {
-    std::vector<Obstacle> list = {{{-8.0, -9.5}, 0.72}, {{-14.0, -6.0}, 0.72}, {{-7.5, 9.0}, 0.72},
-                                  {{18.0, -12.0}, 0.72}, {{9.0, 12.0}, 0.72}};
+    std::vector<Obstacle> list = {{{-8.0, -9.5}, 0.72},
+                                  {{-14.0, -6.0}, 0.72},
+                                  {{-7.5, 9.0}, 0.72},
+                                  {{18.0, -12.0}, 0.72},
+                                  {{9.0, 12.0}, 0.72}};
     for (int area = 0; area < kAreas; ++area) {
         const double centre = AreaSouth(area) + 16.0;
         list.push_back({{55.0, centre - 11.0}, 0.96});
@@ -187,7 +189,8 @@ inline View Read(const Json& state) {
         v.yaw = (*boat)["euler"][1].get<double>();
         const Json& f = *Fields(*boat, "BoatScript");
         v.canDrive = f["p_canDrive"].get<bool>();
-        for (int i = 0; i < kAreas; ++i) v.progress[static_cast<size_t>(i)] = f["testOilCollected"][i].get<double>();
+        for (int i = 0; i < kAreas; ++i)
+            v.progress[static_cast<size_t>(i)] = f["testOilCollected"][i].get<double>();
     }
     if (const Json* levels = Object(state, "LevelManager"))
         v.currentLevel = (*Fields(*levels, "LevelManager"))["currentLevel"].get<int>();
@@ -224,18 +227,20 @@ public:
             ADD_FAILURE() << "cannot make the control FIFOs in " << dir;
             return;
         }
-        std::vector<std::string> argv = {SKIMMER_BINARY,   "--no-gpu",     "--fixed-dt",
-                                         std::to_string(frameTime),       "--seed", std::to_string(seed),
-                                         "--data-dir",     dataDir,        "--log",
-                                         (dir / "run.log").string(),      "--control-in", in.string(),
-                                         "--control-out",  out.string()};
+        std::vector<std::string> argv = {SKIMMER_BINARY,  "--no-gpu",
+                                         "--fixed-dt",    std::to_string(frameTime),
+                                         "--seed",        std::to_string(seed),
+                                         "--data-dir",    dataDir,
+                                         "--log",         (dir / "run.log").string(),
+                                         "--control-in",  in.string(),
+                                         "--control-out", out.string()};
         auto env = scenario::Environment({});
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         auto args = CStrings(argv);
         auto envp = CStrings(env);
         const int spawned = posix_spawn(&pid_, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
@@ -360,7 +365,8 @@ private:
     void ReadState() {
         std::string line;
         int c = 0;
-        while (fromGame_ && (c = std::fgetc(fromGame_)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+        while (fromGame_ && (c = std::fgetc(fromGame_)) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
         if (line.empty()) {
             ok_ = false;
             ADD_FAILURE() << "the game ended early; its log:\n" << scenario::ReadFile(dir_ / "stderr.txt");
@@ -416,7 +422,8 @@ public:
                 const double dx = target.x - from.x, dz = target.z - from.z;
                 const double length2 = dx * dx + dz * dz;
                 if (length2 < 1e-6) break;
-                const double t = std::clamp(((o.at.x - from.x) * dx + (o.at.z - from.z) * dz) / length2, 0.0, 1.0);
+                const double t =
+                    std::clamp(((o.at.x - from.x) * dx + (o.at.z - from.z) * dz) / length2, 0.0, 1.0);
                 const Point closest = {from.x + t * dx, from.z + t * dz};
                 const double clearance = o.radius + 2.0;
                 const double miss = Distance(closest, o.at);
@@ -442,7 +449,8 @@ public:
             const int i = s_.view().frame - start;
             const View& v = s_.view();
             const double d = Distance(v.boat, target);
-            if (i == 0) Trace(v, "drive to (" + std::to_string(target.x) + ", " + std::to_string(target.z) + ")");
+            if (i == 0)
+                Trace(v, "drive to (" + std::to_string(target.x) + ", " + std::to_string(target.z) + ")");
             if (d < radius) return true;
             if (abort && abort(v)) return false;
             if (d < best - 0.25 || !v.canDrive) {
@@ -465,7 +473,8 @@ public:
                 continue;
             }
             const int elapsed = std::max(1, v.frame - lastFrame);
-            const double rate = WrapDegrees(v.yaw - lastYaw) / (elapsed * s_.frameTime());  // degrees per second
+            const double rate =
+                WrapDegrees(v.yaw - lastYaw) / (elapsed * s_.frameTime());  // degrees per second
             lastYaw = v.yaw;
             lastFrame = v.frame;
             const double desired = std::atan2(target.x - v.boat.x, target.z - v.boat.z) * 180.0 / M_PI;
@@ -528,7 +537,8 @@ public:
     // Cleans `area` until its progress reaches `goal` or a sale opens its gate, delivering whenever the tank
     // is full. True when the goal was reached or the gate opened.
     bool Clean(int area, double goal) {
-        return Clean(area, [area, goal](const View& v) { return v.progress[static_cast<size_t>(area)] >= goal; });
+        return Clean(area,
+                     [area, goal](const View& v) { return v.progress[static_cast<size_t>(area)] >= goal; });
     }
     // The same until `reached` holds.
     bool Clean(int area, const std::function<bool(const View&)>& reached) {
@@ -571,15 +581,18 @@ public:
     // Frees the animal in the barrel at `at`; true when barrel `index` is gone.
     bool FreeAnimal(int index, Point at) {
         DriveTo(at, 1.0);
-        s_.StepUntil([index](const View& v) { return !v.barrelActive[static_cast<size_t>(index)] && v.canDrive; },
-                     5.0);
+        s_.StepUntil(
+            [index](const View& v) { return !v.barrelActive[static_cast<size_t>(index)] && v.canDrive; },
+            5.0);
         return !s_.view().barrelActive[static_cast<size_t>(index)];
     }
 
     // Whether the whole coins pay for the next upgrade of `kind`.
     bool CanAfford(const std::string& kind) const {
         const Json& economy = s_.state()["statics"]["UpgradeStation"];
-        const char* price = kind == "Speed" ? "speedUpgradeCost" : kind == "Tank" ? "tankUpgradeCost" : "collectorUpgradeCost";
+        const char* price = kind == "Speed"  ? "speedUpgradeCost"
+                            : kind == "Tank" ? "tankUpgradeCost"
+                                             : "collectorUpgradeCost";
         return std::floor(economy["coins"].get<double>()) >= std::floor(economy[price].get<double>());
     }
 
@@ -600,8 +613,10 @@ public:
     // Sails from wherever the boat is to `target` along the channel's middle, through open gates.
     bool SailTo(Point target) {
         const View& v = s_.view();
-        const int from = std::clamp(static_cast<int>(std::floor((v.boat.z - kSeaMinZ) / kAreaDepth)), 0, kAreas - 1);
-        const int to = std::clamp(static_cast<int>(std::floor((target.z - kSeaMinZ) / kAreaDepth)), 0, kAreas - 1);
+        const int from =
+            std::clamp(static_cast<int>(std::floor((v.boat.z - kSeaMinZ) / kAreaDepth)), 0, kAreas - 1);
+        const int to =
+            std::clamp(static_cast<int>(std::floor((target.z - kSeaMinZ) / kAreaDepth)), 0, kAreas - 1);
         const int step = to >= from ? 1 : -1;
         for (int a = from; a != to; a += step) {
             const double line = AreaSouth(step > 0 ? a + 1 : a);
@@ -615,7 +630,8 @@ private:
     // Rows over the cells along the patch's longer side, `spacing` apart, in a serpentine order; each from
     // its start to its end point for the boat's middle (the collector leads it by 2.45 units). The points
     // stay inside the area's band, clear of its gates.
-    std::vector<std::pair<Point, Point>> Rows(int area, const std::vector<Cell>& cells, double spacing) const {
+    std::vector<std::pair<Point, Point>> Rows(int area, const std::vector<Cell>& cells,
+                                              double spacing) const {
         double minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9;
         for (const Cell& c : cells) {
             const Point p = oil_.Centre(c);

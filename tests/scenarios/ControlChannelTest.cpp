@@ -48,8 +48,8 @@ TEST_F(ControlChannelTest, KeyEventsDriveTheBoatAndReplayAsAScript) {
     script.close();
     const fs::path dump = Dir() / "replay.json";
     const scenario::RunResult run =
-        Run({"--no-gpu", "--frames", std::to_string(recorded.back()["frame"].get<int>() + 40), "--fixed-dt", "0.02",
-             "--seed", "7", "--data-dir", Data(), "--input-script", (Dir() / "replay.jsonl").string(),
+        Run({"--no-gpu", "--frames", std::to_string(recorded.back()["frame"].get<int>() + 40), "--fixed-dt",
+             "0.02", "--seed", "7", "--data-dir", Data(), "--input-script", (Dir() / "replay.jsonl").string(),
              "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Json state = Json::parse(scenario::ReadFile(dump));
@@ -63,11 +63,12 @@ TEST_F(ControlChannelTest, ABadCommandEndsTheRunAsFailed) {
     const fs::path in = Dir() / "in", out = Dir() / "out";
     // A plain file of commands: one good, then one that is not a command.
     std::ofstream(in) << "{\"frames\": 3}\n{\"events\": [{\"key\": \"nosuchkey\", \"down\": true}]}\n";
-    const scenario::RunResult run = Run({"--no-gpu", "--fixed-dt", "0.02", "--data-dir", Data(), "--log",
-                                         (Dir() / "run.log").string(), "--control-in", in.string(),
-                                         "--control-out", out.string()});
+    const scenario::RunResult run =
+        Run({"--no-gpu", "--fixed-dt", "0.02", "--data-dir", Data(), "--log", (Dir() / "run.log").string(),
+             "--control-in", in.string(), "--control-out", out.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(scenario::ReadFile(Dir() / "run.log").find("Bad control command at frame 3"), std::string::npos);
+    EXPECT_NE(scenario::ReadFile(Dir() / "run.log").find("Bad control command at frame 3"),
+              std::string::npos);
     // Two states were written: frames 0 and 3.
     std::ifstream states(out);
     int lines = 0;

@@ -74,12 +74,16 @@ Snapshot Take(Session& s) {
     EXPECT_NE(save, nullptr);
     if (save) {
         const Json& f = *Fields(*save, "SaveManager");
-        for (const Json& c : f["collectedOilGridCells"]) snap.cells.emplace_back(c[0].get<int>(), c[1].get<int>());
-        for (int i = 1; i <= kAreas; ++i) snap.wastePieces += static_cast<int>(f["collectedWasteArrayPositionsLvl" + std::to_string(i)].size());
+        for (const Json& c : f["collectedOilGridCells"])
+            snap.cells.emplace_back(c[0].get<int>(), c[1].get<int>());
+        for (int i = 1; i <= kAreas; ++i)
+            snap.wastePieces +=
+                static_cast<int>(f["collectedWasteArrayPositionsLvl" + std::to_string(i)].size());
         snap.animals = f["animalsCollected"].get<std::vector<int>>();
         snap.quests = f["questsCompleted"].get<std::vector<int>>();
     }
-    if (const Json* collector = Object(state, "Boat/Collector")) snap.collectorLength = (*collector)["scale"][2].get<double>();
+    if (const Json* collector = Object(state, "Boat/Collector"))
+        snap.collectorLength = (*collector)["scale"][2].get<double>();
     const auto at = [&](const char* path) {
         const Json* o = Object(state, path);
         return o ? Point{(*o)["position"][0].get<double>(), (*o)["position"][2].get<double>()} : Point{};
@@ -122,8 +126,9 @@ void ExpectRestored(const Snapshot& saved, const Snapshot& loaded, double paidRo
     EXPECT_NEAR(WrapDegrees(loaded.yaw - saved.yaw), 0.0, 0.5);
     // Coins are rebuilt from what was collected: a quarter per cleaned cell and per waste piece, minus the
     // bought upgrades (no quests are done). The sales paid that and their rounding up to whole ticks.
-    const double rebuilt = 0.25 * static_cast<double>(saved.cells.size() + static_cast<size_t>(saved.wastePieces)) -
-                           PaidFor(saved.speedLevel) - PaidFor(saved.tankLevel) - PaidFor(saved.collectorLevel);
+    const double rebuilt =
+        0.25 * static_cast<double>(saved.cells.size() + static_cast<size_t>(saved.wastePieces)) -
+        PaidFor(saved.speedLevel) - PaidFor(saved.tankLevel) - PaidFor(saved.collectorLevel);
     EXPECT_NEAR(loaded.coins, rebuilt, 1e-2);
     EXPECT_GE(saved.coins, loaded.coins - 1e-2);
     EXPECT_LE(saved.coins - loaded.coins, paidRounding);
@@ -138,12 +143,16 @@ protected:
         return oil;
     }
 
-    // Buys what the coins pay for at the harbour: tank upgrades first, one collector upgrade, then speed.
-    static void Shop(Pilot& pilot) {
-        for (int i = 0; i < 6 && pilot.CanAfford("Tank"); ++i) EXPECT_TRUE(pilot.Buy("Tank"));
-        if (pilot.CanAfford("Collector")) {
+    // Buys what the coins pay for at the harbour: a first collector and speed upgrade, then tank upgrades,
+    // then speed again.
+    static void Shop(Session& s, Pilot& pilot) {
+        if (s.view().collectorLevel < 0 && pilot.CanAfford("Collector")) {
             EXPECT_TRUE(pilot.Buy("Collector"));
         }
+        if (s.view().speedLevel < 0 && pilot.CanAfford("Speed")) {
+            EXPECT_TRUE(pilot.Buy("Speed"));
+        }
+        for (int i = 0; i < 6 && pilot.CanAfford("Tank"); ++i) EXPECT_TRUE(pilot.Buy("Tank"));
         for (int i = 0; i < 3 && pilot.CanAfford("Speed"); ++i) EXPECT_TRUE(pilot.Buy("Speed"));
     }
 
@@ -155,13 +164,14 @@ protected:
         EXPECT_TRUE(pilot.FreeAnimal(WestBarrelIndex(area), WestBarrel(area)));
         const double threshold = GateShare(area) * kNeededOil[static_cast<size_t>(area)];
         if (area == 0) {
-            // A first tank of just over 19 oil sells for 20 coins (the sale pays whole twentieths of the tank)
-            // and leaves the area well short of its gate.
+            // A first tank of just over 19 oil sells for 20 coins (the sale pays whole twentieths of the
+            // tank) and leaves the area well short of its gate.
             ASSERT_TRUE(pilot.Clean(0, [](const View& v) { return v.oil > 19.05 || v.coins >= 20.0; }));
             EXPECT_FALSE(pilot.Deliver(0));
             EXPECT_TRUE(pilot.Buy("Tank"));
         }
-        ASSERT_TRUE(pilot.Clean(area, threshold + 2.0)) << "progress " << s.view().progress[static_cast<size_t>(area)];
+        ASSERT_TRUE(pilot.Clean(area, threshold + 2.0))
+            << "progress " << s.view().progress[static_cast<size_t>(area)];
         if (s.view().gateActive[static_cast<size_t>(area)]) {
             ASSERT_TRUE(pilot.Deliver(area));
         }
@@ -187,7 +197,7 @@ TEST_F(PlaythroughTest, PlaysAllEightAreasAndEveryReloadRestoresWhatWasSaved) {
         if (saved) ExpectRestored(*saved, Take(s), paidRounding, area - 1);
         if (area == 2 || area == 4) {
             ASSERT_TRUE(pilot.SailTo(kStations.at("Tank")));
-            Shop(pilot);
+            Shop(s, pilot);
         }
         if (area > 0) Enter(s, pilot, area);
         if (area == kAreas - 1) {
@@ -197,7 +207,8 @@ TEST_F(PlaythroughTest, PlaysAllEightAreasAndEveryReloadRestoresWhatWasSaved) {
             ASSERT_TRUE(pilot.DriveTo({0.0, AreaSouth(area) + kAreaDepth - 5.0}, 2.0));
             EXPECT_EQ(s.Area(), area);
             EXPECT_TRUE(s.view().gateActive[static_cast<size_t>(area)]);
-            for (int gate = 0; gate < area; ++gate) EXPECT_FALSE(s.view().gateActive[static_cast<size_t>(gate)]);
+            for (int gate = 0; gate < area; ++gate)
+                EXPECT_FALSE(s.view().gateActive[static_cast<size_t>(gate)]);
             EXPECT_EQ(s.Quit(), 0);
             break;
         }
@@ -231,7 +242,7 @@ TEST_F(PlaythroughTest, DISABLED_RecordAreasOneToThree) {
     Enter(s, pilot, 1);
     PlayArea(s, pilot, 1);
     ASSERT_TRUE(pilot.SailTo(kStations.at("Tank")));
-    Shop(pilot);
+    Shop(s, pilot);
     Enter(s, pilot, 2);
     PlayArea(s, pilot, 2);
     s.Wait(1.0);
@@ -240,6 +251,39 @@ TEST_F(PlaythroughTest, DISABLED_RecordAreasOneToThree) {
     std::ofstream out(fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / "areas-1-3.jsonl");
     for (const Json& line : s.recorded()) out << line.dump() << '\n';
     std::printf("recorded %zu events over %d frames\n", s.recorded().size(), lastFrame);
+}
+
+// Writes content/scripts/stations.save.json (the first area cleaned, its waste collected: about 40 coins
+// when loaded) and content/scripts/stations.jsonl, the keys of a visit to the three stations from there, in
+// the order speed, tank, collector, resting a second and a half in each. Run on purpose, like the one above.
+TEST_F(PlaythroughTest, DISABLED_RecordStationVisits) {
+    const OilMap oil = Oil();
+    std::string cells;
+    for (const Cell& c : oil.cells[0]) cells += std::to_string(c.x) + ";" + std::to_string(c.y) + ",";
+    std::string waste;
+    for (int i = 0; i < 13; ++i) waste += std::to_string(i) + ",";
+    const Json save = {{"keys",
+                        {"currentLevel", "CollectedWasteLvl1", "CollectedOilGridCells", "xPosition",
+                         "zPosition", "yRotation", "speedLevel", "tankLevel", "collectorLevel"}},
+                       {"values",
+                        {"int:0", "string:" + waste, "string:" + cells, "float:0", "float:-4", "float:0",
+                         "int:-1", "int:-1", "int:-1"}}};
+    const fs::path saveFile = fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / "stations.save.json";
+    std::ofstream(saveFile) << save.dump() << '\n';
+    fs::copy_file(saveFile, fs::path(Data()) / "saveData99.json", fs::copy_options::overwrite_existing);
+
+    Session s(Dir() / "record", Data(), kFrameTime, kSeed);
+    ASSERT_TRUE(s.ok());
+    Pilot pilot(s, oil);
+    EXPECT_GT(s.view().coins, 40.0);
+    for (const char* station : {"Speed", "Tank", "Collector"}) {
+        ASSERT_TRUE(pilot.DriveTo(kStations.at(station), 1.0)) << station;
+        s.Wait(1.5);
+        std::printf("at the %s station from frame %d\n", station, s.view().frame);
+    }
+    EXPECT_EQ(s.Quit(), 0);
+    std::ofstream out(fs::path(SKIMMER_SOURCE_DIR) / "content" / "scripts" / "stations.jsonl");
+    for (const Json& line : s.recorded()) out << line.dump() << '\n';
 }
 
 }  // namespace

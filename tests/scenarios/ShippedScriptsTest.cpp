@@ -134,7 +134,7 @@ TEST_F(ShippedScriptsTest, AreasOneToThreeFreeAnimalsBuyUpgradesAndOpenThreeGate
     ASSERT_FALSE(keys.empty());
     const fs::path dump = Dir() / "state.json";
     const scenario::RunResult run =
-        Run({"--no-gpu", "--frames", std::to_string(keys.back().frame + 80), "--fixed-dt", "0.05", "--seed",
+        Run({"--no-gpu", "--frames", std::to_string(keys.back().frame + 200), "--fixed-dt", "0.05", "--seed",
              "7", "--data-dir", Data(), "--input-script", script, "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
@@ -166,51 +166,51 @@ TEST_F(ShippedScriptsTest, AreasOneToThreeFreeAnimalsBuyUpgradesAndOpenThreeGate
     EXPECT_EQ(file.at("collectorLevel"), "int:0");
 }
 
-// The same play headless, photographed at the three stations as the boat buys there: each picture shows
-// the station's price (in the colour that says it can be paid) and the key prompt "E" in the world's text.
-TEST_F(ShippedScriptsTest, TheStationsShowTheirPricesAndPrompts) {
-    const std::string script = ShippedScript("areas-1-3.jsonl");
-    const std::vector<ScriptKey> keys = ScriptKeys(script);
-    // The presses of "e" at the harbour after the second area, grouped by station (presses at one station
-    // follow each other within a second): the tank, the collector and the speed station.
-    std::vector<std::vector<int>> groups;
-    for (const ScriptKey& k : keys) {
-        if (k.key != "e" || !k.down) continue;
-        if (groups.empty() || k.frame - groups.back().back() > 20) groups.push_back({});
-        groups.back().push_back(k.frame);
-    }
-    ASSERT_GE(groups.size(), 4u) << "the first tank and three stations on the trip back";
-    const std::vector<std::string> stations = {"tank", "collector", "speed"};
-    std::vector<fs::path> shots;
-    std::vector<std::string> arguments = {"--headless", "--size",         "640x360", "--fixed-dt",
-                                          "0.05",       "--seed",         "7",       "--data-dir",
-                                          Data(),       "--input-script", script};
-    for (size_t i = 0; i < stations.size(); ++i) {
-        shots.push_back(Dir() / (stations[i] + ".png"));
+// stations.jsonl from stations.save.json (the first area cleaned and its waste collected, about 40 coins):
+// the boat rests in the speed, the tank and the collector station in turn, each time photographed. Every
+// picture shows the station's price in the colour that says it can be paid, the offer panel of that station
+// in the world's white, and the text's shadow, all in the world's own pixels.
+TEST_F(ShippedScriptsTest, TheStationsShowTheirPricesAndOffers) {
+    fs::copy_file(ShippedScript("stations.save.json"), fs::path(Data()) / "saveData99.json");
+    const std::vector<std::pair<std::string, int>> stations = {
+        {"speed", 88}, {"tank", 302}, {"collector", 460}};
+    std::vector<std::string> arguments = {"--headless",
+                                          "--size",
+                                          "640x360",
+                                          "--frames",
+                                          "470",
+                                          "--fixed-dt",
+                                          "0.05",
+                                          "--seed",
+                                          "7",
+                                          "--data-dir",
+                                          Data(),
+                                          "--input-script",
+                                          ShippedScript("stations.jsonl")};
+    for (const auto& [name, frame] : stations) {
         arguments.push_back("--screenshot");
-        arguments.push_back(std::to_string(groups[groups.size() - 3 + i].front() - 1) + ":" +
-                            shots.back().string());
+        arguments.push_back(std::to_string(frame) + ":" + (Dir() / (name + ".png")).string());
     }
-    arguments.push_back("--frames");
-    arguments.push_back(std::to_string(groups.back().front() + 2));
     const scenario::RunResult run = Run(arguments);
     if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos)
         GTEST_SKIP() << "no EGL device here: " << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (size_t i = 0; i < shots.size(); ++i) {
-        SCOPED_TRACE(stations[i]);
+    for (const auto& [name, frame] : stations) {
+        SCOPED_TRACE(name);
         eng::Image32 image;
         std::string error;
-        ASSERT_TRUE(eng::ReadPng(shots[i], image, &error)) << error;
-        // The price in the "enough" green (120, 230, 120) and the prompt in white, drawn in whole art
-        // pixels: each shows as many screen pixels of exactly its colour.
-        int green = 0, white = 0;
+        ASSERT_TRUE(eng::ReadPng(Dir() / (name + ".png"), image, &error)) << error;
+        // The price in the "enough" green (120, 230, 120), the offer in the world's white (247, 247, 242)
+        // and the text's shadow (12, 16, 28): world text keeps its colours exactly, pixel for pixel.
+        int green = 0, white = 0, shadow = 0;
         for (const eng::Color32& t : image.texels) {
-            if (std::abs(t.r - 120) < 24 && std::abs(t.g - 230) < 24 && std::abs(t.b - 120) < 24) ++green;
-            if (t.r > 235 && t.g > 235 && t.b > 225) ++white;
+            green += t.r == 120 && t.g == 230 && t.b == 120;
+            white += t.r == 247 && t.g == 247 && t.b == 242;
+            shadow += t.r == 12 && t.g == 16 && t.b == 28;
         }
         EXPECT_GT(green, 40);
         EXPECT_GT(white, 40);
+        EXPECT_GT(shadow, 40);
     }
 }
 
