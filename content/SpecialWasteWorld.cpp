@@ -137,6 +137,8 @@ eng::GameObject* Prompt(eng::GameObject* parent, std::string name, std::string t
     auto* label = go->AddComponent<eng::TextMesh3D>();
     label->text = std::move(text);
     label->color = Palette::kWhite;
+    // Shaped at 10 pixels: a line about half a unit tall (before the prompt's scale).
+    label->fontSize = 10;
     label->characterSize = 0.45f;
     label->anchor = eng::TextAnchor::MiddleCenter;
     label->alignment = eng::TextAlignment::Center;

@@ -56,7 +56,9 @@ std::vector<WorldText::Label> WorldText::Collect(const eng::Camera& camera,
         const eng::TextMesh3D::Output& shaped = text->shaped();
         if (!shaped.font || shaped.layout.lineCount() == 0) continue;
         const float unitsPerPixel = text->characterSize * 0.1f;
-        const float worldLine = shaped.layout.lineHeight * unitsPerPixel;
+        // The label's quads live in its object's space, so its scale sizes the text too.
+        const float worldLine =
+            shaped.layout.lineHeight * unitsPerPixel * std::abs(text->transform()->lossyScale().y);
         const eng::Vector3 at = text->transform()->position();
         if (eng::Vector3::Dot(at - eye, forward) <= 0.0f) continue;  // behind the camera
         eng::Vector2 origin, above;

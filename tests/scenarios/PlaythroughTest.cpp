@@ -5,12 +5,13 @@
 // its save, and the restarted game must hold exactly what was saved: area, coins, cleaned cells, upgrades
 // with the collector's parts, animals, quests, per-area progress, open gates and the boat's pose.
 //
-// Left out until the tools they need exist: land oil (it must be washed into the sea by the water cannon),
-// fires and snow (water cannon), metal (magnet), and the quests (their items are brought to the quest
-// givers with the magnet). The quests are still checked across every reload (none done stays none done).
+// Left out: land oil (it must be washed into the sea by the water cannon), fires and snow (water cannon),
+// metal (magnet), and the quests (their items are brought to the quest givers with the magnet); the autopilot
+// does not use the tools yet. The quests are still checked across every reload (none done stays none done).
+// Of the sixteen animals it frees the eight in the west barrels.
 //
-// Run time: about four minutes in the dev build (AddressSanitizer) on a loaded 8-core machine, at 0.02 s
-// frames with no GPU.
+// Run time: about six minutes in the dev build (AddressSanitizer), no GPU, 0.05 s frames, on an 8-core
+// machine shared with other builds (load average about 15).
 
 #include "Autopilot.h"
 #include "ScenarioSupport.h"

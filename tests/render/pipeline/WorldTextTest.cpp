@@ -61,11 +61,16 @@ TEST_F(WorldTextTest, LabelsInViewLandOnWholePixelsAtTheirWorldSize) {
     EXPECT_GE(labels[0].pixelSize, 8);
     EXPECT_LE(labels[0].pixelSize, 10);
 
-    // Twice the character size, twice the pixels.
+    // Twice the character size, twice the pixels; so does twice the object's scale.
     price->characterSize = 2.0f;
     const auto bigger = Collect();
     ASSERT_EQ(bigger.size(), 1u);
     EXPECT_NEAR(bigger[0].pixelSize, 2 * labels[0].pixelSize, 1);
+    price->characterSize = 1.0f;
+    price->transform()->SetLocalScale({2.0f, 2.0f, 2.0f});
+    const auto scaled = Collect();
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_NEAR(scaled[0].pixelSize, 2 * labels[0].pixelSize, 1);
 }
 
 TEST_F(WorldTextTest, HiddenEmptyTinyAndBehindTheCameraLabelsAreSkipped) {
