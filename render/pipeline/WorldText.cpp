@@ -110,15 +110,16 @@ int WorldText::Stamp(const std::vector<Label>& labels, eng::Vector2Int bufferSiz
         eng::Vector2 offset = eng::AnchorOffset(label.text->anchor, shaped.size());
         offset = {std::round(offset.x), std::round(offset.y)};
         const std::vector<eng::GlyphQuad> quads = eng::BuildGlyphQuads(shaped, *font, offset, 1.0f);
-        const eng::GlyphAtlas& atlas = font->atlas();
-        const std::span<const std::uint8_t> alpha = atlas.alpha();
         const eng::Color32 ink(label.text->color);
         // The shadow first (one pixel right and down), then the ink over it.
         for (int layer = 0; layer < 2; ++layer) {
             const eng::Color32 colour = layer == 0 ? shadow : ink;
             const int shift = layer == 0 ? 1 : 0;
             for (const eng::GlyphQuad& quad : quads) {
-                // The glyph's texels as the atlas holds them now (building may have grown the atlas).
+                // The glyph's texels as its face's atlas holds them now (building may have grown the atlas; a
+                // character the font lacks comes from a fallback face with an atlas of its own).
+                const eng::GlyphAtlas& atlas = (quad.font != nullptr ? quad.font : font.get())->atlas();
+                const std::span<const std::uint8_t> alpha = atlas.alpha();
                 const eng::AtlasGlyph* glyph = atlas.Find(quad.glyphIndex);
                 if (!glyph) continue;
                 const int ax = glyph->x, ay = glyph->y, gw = glyph->width, gh = glyph->height;
