@@ -1,5 +1,7 @@
 #include "shell/HintsManager.h"
 
+#include "TestFolder.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Transform.h"
@@ -38,10 +40,8 @@ protected:
         }
     }
     HintsManager* Make(bool savedGame) {
-        const auto dir = std::filesystem::path(SKIMMER_TEST_TMP) / "hints";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        eng::Paths::SetPersistentDataPath(dir);
+        // Each case a folder of its own: ctest runs the cases side by side.
+        eng::Paths::SetPersistentDataPath(testsupport::OwnTestFolder());
         auto* store = eng::GameObject::Create("SaveSystem")->AddComponent<CustomSaveSystem>();
         if (savedGame) store->SetFloat("xPosition", 1.0f);
         auto* hints = root->AddComponent<HintsManager>();
