@@ -60,6 +60,11 @@ bool BoatScript::CanSlurpOil() const {
 // ---- oil ----
 
 void BoatScript::SlurpOil(int oilID, float oilValue) {
+    TakeOil(oilID, oilValue);
+    MarkInOil();
+}
+
+void BoatScript::TakeOil(int oilID, float oilValue) {
     UpgradeStation::oil += oilValue * 0.25f;
     if (oilID >= 0) {
         if (static_cast<std::size_t>(oilID) < testOilCollected.size()) {
@@ -71,8 +76,11 @@ void BoatScript::SlurpOil(int oilID, float oilValue) {
                 gameObject());
         }
     }
+}
+
+void BoatScript::MarkInOil() {
     inOil = true;
-    Invoke("ResetInOil", 1.0f);
+    Invoke("ResetInOil", 1.0f, [this] { ResetInOil(); });
     canPlayFullTankSound = true;
 }
 

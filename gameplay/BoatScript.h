@@ -112,8 +112,14 @@ public:
     // Adds oilValue * 0.25 to the tank; adds oilValue to the area's progress when oilID is an area index
     // (0 or more; an index past testOilCollected is warned about and credits no area); marks the boat as in
     // oil and schedules "ResetInOil" one second later (every call schedules its own); re-arms the full-tank
-    // sound.
+    // sound. The same as TakeOil followed by MarkInOil.
     void SlurpOil(int oilID, float oilValue);
+    // The credit half of SlurpOil: the tank and the area's progress only.
+    void TakeOil(int oilID, float oilValue);
+    // The rest of SlurpOil: inOil, the "ResetInOil" one second later, the full-tank sound re-armed. The
+    // cleaning pass takes many cells in one physics step and calls this once for all of them: every reset
+    // it would otherwise schedule falls due at the same moment.
+    void MarkInOil();
     // inOil = false.
     void ResetInOil();
 

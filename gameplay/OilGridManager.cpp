@@ -197,10 +197,11 @@ void OilGridManager::UpdateDataTexture() {
     FullCleanChecker* checker = FullCleanChecker::instance.get();
     boatScript->inGridOil = false;
     bool changed = false;
+    bool slurped = false;
 
     // 3. Every collector in registration order, its cells row by row.
     const std::vector<eng::Ref<OilGridSlurper>> collectors =
-        slurpers;  // SlurpOil's callbacks may re-register
+        slurpers;  // the pass's callbacks may re-register
     for (const eng::Ref<OilGridSlurper>& ref : collectors) {
         const OilGridSlurper* slurper = ref.get();
         if (!slurper) continue;
@@ -225,7 +226,8 @@ void OilGridManager::UpdateDataTexture() {
                 area = OilGridTexel::kNoArea;
             }
             // Credit the tank (and the area) with the authored grid's value per cell.
-            boatScript->SlurpOil(area, oilValuePerCell);
+            boatScript->TakeOil(area, oilValuePerCell);
+            slurped = true;
             // Record the cell, in cell coordinates.
             if (saveManager) {
                 saveManager->RecordOilCell(cell);
@@ -242,7 +244,11 @@ void OilGridManager::UpdateDataTexture() {
         }
     }
 
-    // 4. One upload for the whole pass.
+    // 4. The boat is in oil from this step on: one reset scheduled for the whole pass, as every cell was
+    // taken at the same moment.
+    if (slurped) boatScript->MarkInOil();
+
+    // 5. One upload for the whole pass.
     if (changed) texture.Apply(false);
 }
 

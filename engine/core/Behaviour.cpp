@@ -170,6 +170,12 @@ bool Behaviour::IsInvoking(std::string_view name) const {
     });
 }
 
+int Behaviour::PendingInvokeCount(std::string_view name) const {
+    return static_cast<int>(std::count_if(I().entries.begin(), I().entries.end(), [&](const auto& e) {
+        return e->owner == this && e->name == name && !e->cancelled && e->ownerRef.alive();
+    }));
+}
+
 namespace invokes {
 
 void RunDue() {

@@ -67,6 +67,8 @@ public:
     void CancelInvoke(std::string_view name);
     bool IsInvoking() const;
     bool IsInvoking(std::string_view name) const;
+    // How many invokes of this name are pending (a repeating one counts once).
+    int PendingInvokeCount(std::string_view name) const;
 
 protected:
     Behaviour() = default;

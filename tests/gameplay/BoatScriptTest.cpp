@@ -36,6 +36,19 @@ TEST_F(BoatScriptTest, SlurpOilCreditsTheTankAndTheArea) {
     EXPECT_FLOAT_EQ(boat->testOilCollected[3], 2.0f);
     EXPECT_TRUE(boat->inOil);
     EXPECT_TRUE(boat->IsInvoking("ResetInOil"));
+    EXPECT_EQ(boat->PendingInvokeCount("ResetInOil"), 2);  // every slurp schedules its own
+}
+
+TEST_F(BoatScriptTest, TakeOilCreditsWithoutMarkingAndMarkInOilSchedulesOneReset) {
+    BoatScript* boat = MakeBoat();
+    for (int cell = 0; cell < 100; ++cell) boat->TakeOil(3, 1.0f);
+    EXPECT_FLOAT_EQ(UpgradeStation::oil, 25.0f);
+    EXPECT_FLOAT_EQ(boat->testOilCollected[3], 100.0f);
+    EXPECT_FALSE(boat->inOil);
+    EXPECT_FALSE(boat->IsInvoking("ResetInOil"));
+    boat->MarkInOil();
+    EXPECT_TRUE(boat->inOil);
+    EXPECT_EQ(boat->PendingInvokeCount("ResetInOil"), 1);
 }
 
 TEST_F(BoatScriptTest, AnAreaPastTheProgressListCreditsOnlyTheTank) {

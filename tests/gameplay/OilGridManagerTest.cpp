@@ -113,14 +113,16 @@ TEST_F(OilGridManagerTest, FourOilyCellsOfArea2) {
     }
     EXPECT_TRUE(boat->inGridOil);
     EXPECT_TRUE(boat->inOil);
+    EXPECT_EQ(boat->PendingInvokeCount("ResetInOil"), 1);  // one reset for the four cells of the pass
     EXPECT_TRUE(checker->area(2).checkQueued);
     EXPECT_FALSE(checker->area(1).checkQueued);
     EXPECT_FLOAT_EQ(checker->checkTime(), eng::Time::time() + 0.5f);
     EXPECT_EQ(Working().texture->applyCount(), uploads + 1);  // one upload per pass
 
-    // Nothing left: no credit, no upload, and the boat is no longer in grid oil.
+    // Nothing left: no credit, no upload, no further reset, and the boat is no longer in grid oil.
     manager->UpdateDataTexture();
     EXPECT_FLOAT_EQ(UpgradeStation::oil, 1.0f);
+    EXPECT_EQ(boat->PendingInvokeCount("ResetInOil"), 1);
     EXPECT_FALSE(boat->inGridOil);
     EXPECT_EQ(Working().texture->applyCount(), uploads + 1);
 }

@@ -302,10 +302,16 @@ bool RenderGraph::Allocate(Resource& r) {
 
 void RenderGraph::Release(Resource& r) {
     if (r.imported || r.released) return;
+    // Colour and depth temporaries both go back to their pools; a texture kept here would be remade next
+    // frame.
     if (r.texture) {
-        if (auto rt = std::dynamic_pointer_cast<RenderTexture>(r.texture))
+        if (auto rt = std::dynamic_pointer_cast<RenderTexture>(r.texture)) {
             RenderTexture::ReleaseTemporary(rt);
+        } else if (auto depth = std::dynamic_pointer_cast<DepthTexture>(r.texture)) {
+            DepthTexture::ReleaseTemporary(depth);
+        }
     }
+    // The pointer stays so that globals still naming the texture can be found and reset after the graph.
     r.released = true;
 }
 

@@ -19,9 +19,12 @@
 #include "render/pipeline/VantrelPipeline.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/GlDebug.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/graph/DepthTexture.h"
 
 #include "TestFolder.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -289,6 +292,42 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     EXPECT_EQ(report["cameras"][0]["textures"][0]["width"], 322);
     vantrel::ShutdownPipeline();  // writes the report
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// Live GL objects of the context, counted by asking GL about every name up to a bound far above what a few
+// thousand frames could hand out, so a leak anywhere (graph, pools, framebuffer cache) shows.
+struct LiveGlObjects {
+    int textures = 0;
+    int framebuffers = 0;
+    bool operator==(const LiveGlObjects&) const = default;
+};
+LiveGlObjects CountLiveGlObjects() {
+    glFinish();
+    LiveGlObjects live;
+    for (GLuint name = 1; name < 200000; ++name) {
+        if (glIsTexture(name)) ++live.textures;
+        if (glIsFramebuffer(name)) ++live.framebuffers;
+    }
+    return live;
+}
+
+TEST_F(HeadlessPipelineFrameTest, AThousandFramesKeepTheLiveTexturesAndFramebuffersFlat) {
+    auto* go = eng::GameObject::Create("Main Camera");
+    go->tag = "MainCamera";
+    go->AddComponent<eng::Camera>()->clearFlags = eng::CameraClearFlags::SolidColor;
+    auto asset = vantrel::InstallPipeline();
+    asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
+    for (int frame = 0; frame < 20; ++frame) eng::PlayerLoop::RunFrame();  // variants, pools, caches warm
+    const LiveGlObjects before = CountLiveGlObjects();
+    EXPECT_GT(before.textures, 0);
+    for (int frame = 0; frame < 1000; ++frame) eng::PlayerLoop::RunFrame();
+    const LiveGlObjects after = CountLiveGlObjects();
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.framebuffers, before.framebuffers);
+    // Between frames every graph temporary is back in its pool.
+    EXPECT_EQ(eng::DepthTexture::TemporariesInUse(), 0u);
+    EXPECT_EQ(eng::RenderTexture::TemporariesInUse(), 0u);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace
