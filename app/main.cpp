@@ -167,7 +167,8 @@ void HookDisplay(eng::Display& display, const CommandLine& cl, bool& screenshotF
         [&display] {
             display.MakeCurrent();
             display.BindDefaultFramebuffer();
-            display.Clear(0.0f, 0.0f, 0.0f, 1.0f);
+            // Done when first needed: a picture that covers the whole screen makes it unnecessary.
+            display.RequestClear(0.0f, 0.0f, 0.0f, 1.0f);
         },
         -1000);
     eng::PlayerLoop::AddCallback(

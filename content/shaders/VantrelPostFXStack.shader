@@ -212,10 +212,11 @@ end
 # pixel (p - screen / 2) * (1 / zoom) / ratio + source / 2 + shift, so the visible part sits centred, the
 # margin stays off screen and a sub-pixel shift moves the picture by that fraction of a block. Art pixels are
 # point sampled; a smoothness of s screen pixels blends across each art-pixel edge over s screen pixels.
-# The software rasterizer runs both sides of a branch, so the four-tap smoothing costs every screen pixel even
-# when unused: it lives in the _PIXEL_ART_UPSCALE_SMOOTH variant, which the pipeline selects whenever the
-# smoothness is above zero.
+# The software rasterizer runs both sides of a branch, so each choice is a variant rather than a branch on a
+# uniform: _PIXEL_ART_UPSCALE (on while the camera has camera data; off is a plain stretch) and, inside it,
+# _PIXEL_ART_UPSCALE_SMOOTH (the four-tap blend, on whenever the smoothness is above zero).
 pass FinalRescale
+    multi_compile _ _PIXEL_ART_UPSCALE
     multi_compile _ _PIXEL_ART_UPSCALE_SMOOTH
     blend [_FinalSrcBlend] [_FinalDstBlend]
     cull off
@@ -224,23 +225,23 @@ pass FinalRescale
     glsl vertex
     endglsl
     glsl fragment
-uniform float _PixelArtUpscaleEnable;
 uniform vec4 _PixelArtUpscaleData;
 uniform vec4 _PixelArtUpscaleResolutions;
 uniform float _PixelArtUpscaleSmoothness;
 
 void main() {
-    if (_PixelArtUpscaleEnable < 0.5) {
-        outColor = texture(_PostFXSource, uv);
-        return;
-    }
-    vec2 source = vec2(textureSize(_PostFXSource, 0));
+#ifndef _PIXEL_ART_UPSCALE
+    outColor = texture(_PostFXSource, uv);
+#else
+    ivec2 size = textureSize(_PostFXSource, 0);
+    vec2 source = vec2(size);
     vec2 screen = max(_PixelArtUpscaleResolutions.zw, vec2(1.0));
     float artPerScreen = _PixelArtUpscaleData.z / max(_PixelArtUpscaleData.w, 1e-6);
     vec2 px = uv * screen;
     vec2 art = (px - screen * 0.5) * artPerScreen + source * 0.5 + _PixelArtUpscaleData.xy;
 #ifndef _PIXEL_ART_UPSCALE_SMOOTH
-    outColor = SourceTexel(art);
+    // The texel under the point: truncation equals floor wherever the clamp to 0 does not apply.
+    outColor = texelFetch(_PostFXSource, clamp(ivec2(art), ivec2(0), size - 1), 0);
 #else
     float smoothness = _PixelArtUpscaleSmoothness;
     if (smoothness <= 0.0) {
@@ -253,6 +254,7 @@ void main() {
     vec4 a = mix(SourceTexel(i + 0.5), SourceTexel(i + vec2(1.5, 0.5)), f.x);
     vec4 b = mix(SourceTexel(i + vec2(0.5, 1.5)), SourceTexel(i + 1.5), f.x);
     outColor = mix(a, b, f.y);
+#endif
 #endif
 }
     endglsl

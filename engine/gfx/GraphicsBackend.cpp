@@ -6,6 +6,7 @@
 #include "engine/gfx/PropertySheet.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture.h"
+#include "engine/gfx/graph/DepthTexture.h"
 #include "engine/math/Mathf.h"
 
 #include <epoxy/gl.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace eng {
@@ -266,7 +268,8 @@ int ResolveState(const StateValue& state, const DrawValueSources& src, const Sha
     return state.literal;
 }
 
-// Texture for a sampler uniform: the value found, else the declared default, else black.
+// Texture for a sampler uniform: the value found, else the declared default, else black. A texture that is
+// also the draw's target is never sampled (a feedback loop): the default is bound instead.
 GLuint ResolveTexture(const DrawValueSources& src, const Shader& shader, int id, const Texture* target,
                       Texture** bound) {
     *bound = nullptr;
@@ -290,97 +293,157 @@ GLuint ResolveTexture(const DrawValueSources& src, const Shader& shader, int id,
                                                                                        : "black");
 }
 
-void BindUniforms(const std::vector<ShaderUniform>& uniforms, const DrawValueSources& src,
-                  const Shader& shader, const Texture* target) {
+bool IsSampler(unsigned glType) {
+    return glType == GL_SAMPLER_2D || glType == GL_SAMPLER_2D_SHADOW;
+}
+
+// The texture bound to each unit, so a draw that samples what the previous one sampled binds nothing.
+struct UnitBindings {
+    std::uint64_t generation = 0;
+    std::array<GLuint, 32> names{};
+};
+UnitBindings& Units() {
+    static UnitBindings units;
+    if (units.generation != GraphicsDevice::Generation()) {
+        units = UnitBindings{};
+        units.generation = GraphicsDevice::Generation();
+    }
+    return units;
+}
+
+void BindTextureUnit(GLuint unit, GLuint name) {
+    UnitBindings& units = Units();
+    if (unit < units.names.size()) {
+        if (units.names[unit] == name) return;
+        units.names[unit] = name;
+    }
+    glBindTextureUnit(unit, name);
+}
+
+// Up to 64 vec4s or 16 matrices without touching the heap; larger arrays (palettes) use the vector.
+struct UniformData {
+    std::array<float, 256> small{};
+    std::vector<float> large;
+    float* Reserve(std::size_t floats) {
+        if (floats <= small.size()) {
+            std::fill_n(small.begin(), floats, 0.0f);
+            return small.data();
+        }
+        large.assign(floats, 0.0f);
+        return large.data();
+    }
+};
+
+// True when the program already holds these bytes for the uniform (and remembers them otherwise).
+bool Unchanged(ShaderUniform& u, const void* data, std::size_t bytes) {
+    if (u.last.size() == bytes && std::memcmp(u.last.data(), data, bytes) == 0) return true;
+    u.last.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + bytes);
+    return false;
+}
+
+// The value of a vector-like uniform of n elements into out (4 floats per element).
+void ResolveVectors(const ShaderUniform& u, const PropertySheet::Value* value, const DrawValueSources& src,
+                    const Shader& shader, const std::vector<std::pair<int, const Texture*>>& bound,
+                    float* out) {
+    const std::size_t n = static_cast<std::size_t>(u.arraySize);
+    if (value) {
+        if (const auto* a = std::get_if<std::vector<Vector4>>(value)) {
+            for (std::size_t k = 0; k < std::min(a->size(), n); ++k) std::memcpy(out + 4 * k, &(*a)[k].x, 16);
+            return;
+        }
+        if (const auto* fa = std::get_if<std::vector<float>>(value)) {
+            for (std::size_t k = 0; k < std::min(fa->size(), n); ++k) out[4 * k] = (*fa)[k];
+            return;
+        }
+    }
+    Vector4 v = ResolveVector(src, shader, u.propertyId);
+    if (!value && u.texelSizeOf >= 0 && !shader.FindProperty(u.propertyId)) {
+        // The texture's size, even when the stage samples nothing from it.
+        auto it =
+            std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.first == u.texelSizeOf; });
+        if (it != bound.end() && it->second) {
+            v = it->second->texelSize();
+        } else if (const auto* t = src.Find(u.texelSizeOf)) {
+            if (const auto* texture = std::get_if<std::shared_ptr<Texture>>(t); texture && *texture) {
+                v = (*texture)->texelSize();
+            }
+        }
+    }
+    std::memcpy(out, &v.x, 16);
+}
+
+}  // namespace
+
+void GraphicsBackend::BindUniforms(Shader::Variant& variant, const DrawValueSources& src,
+                                   const Shader& shader, const Texture* target) {
     GLint unit = 0;
-    std::map<int, const Texture*> boundTextures;
+    std::vector<std::pair<int, const Texture*>> bound;
     // Samplers first, so that texel-size uniforms know their texture.
-    for (const ShaderUniform& u : uniforms) {
-        if (u.glType != GL_SAMPLER_2D) continue;
-        Texture* bound = nullptr;
-        const GLuint name = ResolveTexture(src, shader, u.propertyId, target, &bound);
-        glBindTextureUnit(static_cast<GLuint>(unit), name);
-        glUniform1i(u.location, unit);
-        boundTextures[u.propertyId] = bound;
+    for (ShaderUniform& u : variant.uniforms) {
+        if (!IsSampler(u.glType)) continue;
+        Texture* texture = nullptr;
+        const GLuint name = ResolveTexture(src, shader, u.propertyId, target, &texture);
+        BindTextureUnit(static_cast<GLuint>(unit), name);
+        if (!Unchanged(u, &unit, sizeof(unit))) glUniform1i(u.location, unit);
+        bound.emplace_back(u.propertyId, texture);
         ++unit;
     }
-    for (const ShaderUniform& u : uniforms) {
+    UniformData scratch;
+    for (ShaderUniform& u : variant.uniforms) {
+        if (IsSampler(u.glType)) continue;
         const PropertySheet::Value* value = src.Find(u.propertyId);
+        const std::size_t n = static_cast<std::size_t>(std::max(u.arraySize, 1));
         switch (u.glType) {
-            case GL_SAMPLER_2D:
-                break;
-            case GL_FLOAT: {
-                if (u.arraySize > 1) {
-                    std::vector<float> data(static_cast<std::size_t>(u.arraySize), 0.0f);
-                    if (value) {
-                        if (const auto* a = std::get_if<std::vector<float>>(value)) {
-                            std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
-                        }
-                    }
-                    glUniform1fv(u.location, u.arraySize, data.data());
-                } else {
-                    glUniform1f(u.location, ResolveVector(src, shader, u.propertyId).x);
-                }
+            case GL_FLOAT:
+            case GL_FLOAT_VEC2:
+            case GL_FLOAT_VEC3:
+            case GL_FLOAT_VEC4: {
+                float* v4 = scratch.Reserve(4 * n);
+                ResolveVectors(u, value, src, shader, bound, v4);
+                // Packed to the uniform's own width before the upload.
+                const std::size_t width = u.glType == GL_FLOAT        ? 1
+                                          : u.glType == GL_FLOAT_VEC2 ? 2
+                                          : u.glType == GL_FLOAT_VEC3 ? 3
+                                                                      : 4;
+                for (std::size_t k = 1; k < n && width < 4; ++k)
+                    std::memmove(v4 + width * k, v4 + 4 * k, width * sizeof(float));
+                if (Unchanged(u, v4, width * n * sizeof(float))) break;
+                const GLsizei count = static_cast<GLsizei>(n);
+                if (width == 1) glUniform1fv(u.location, count, v4);
+                if (width == 2) glUniform2fv(u.location, count, v4);
+                if (width == 3) glUniform3fv(u.location, count, v4);
+                if (width == 4) glUniform4fv(u.location, count, v4);
                 break;
             }
             case GL_INT:
+            case GL_UNSIGNED_INT:
             case GL_BOOL: {
                 int i = 0;
                 if (!value || !PropertySheet::ToInt(*value, i)) {
                     const ShaderPropertySource* p = shader.FindProperty(u.propertyId);
                     i = p ? static_cast<int>(p->defaultValue.x) : 0;
                 }
-                glUniform1i(u.location, i);
-                break;
-            }
-            case GL_FLOAT_VEC2:
-            case GL_FLOAT_VEC3:
-            case GL_FLOAT_VEC4: {
-                if (u.arraySize > 1) {
-                    std::vector<Vector4> data(static_cast<std::size_t>(u.arraySize));
-                    if (value) {
-                        if (const auto* a = std::get_if<std::vector<Vector4>>(value)) {
-                            std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
-                        }
-                    }
-                    if (u.glType == GL_FLOAT_VEC4) {
-                        glUniform4fv(u.location, u.arraySize, &data[0].x);
-                    } else {
-                        for (int k = 0; k < u.arraySize; ++k) {
-                            const Vector4& v = data[static_cast<std::size_t>(k)];
-                            if (u.glType == GL_FLOAT_VEC2) glUniform2f(u.location + k, v.x, v.y);
-                            if (u.glType == GL_FLOAT_VEC3) glUniform3f(u.location + k, v.x, v.y, v.z);
-                        }
-                    }
-                    break;
+                if (Unchanged(u, &i, sizeof(i))) break;
+                // An unsigned uniform takes the same bits (light masks are bit patterns).
+                if (u.glType == GL_UNSIGNED_INT) {
+                    glUniform1ui(u.location, static_cast<GLuint>(i));
+                } else {
+                    glUniform1i(u.location, i);
                 }
-                Vector4 v = ResolveVector(src, shader, u.propertyId);
-                if (!value && u.texelSizeOf >= 0 && !shader.FindProperty(u.propertyId)) {
-                    // The texture's size even when the stage samples nothing from it.
-                    auto it = boundTextures.find(u.texelSizeOf);
-                    if (it != boundTextures.end() && it->second) {
-                        v = it->second->texelSize();
-                    } else if (const auto* t = src.Find(u.texelSizeOf)) {
-                        if (const auto* texture = std::get_if<std::shared_ptr<Texture>>(t);
-                            texture && *texture) {
-                            v = (*texture)->texelSize();
-                        }
-                    }
-                }
-                if (u.glType == GL_FLOAT_VEC2) glUniform2f(u.location, v.x, v.y);
-                if (u.glType == GL_FLOAT_VEC3) glUniform3f(u.location, v.x, v.y, v.z);
-                if (u.glType == GL_FLOAT_VEC4) glUniform4f(u.location, v.x, v.y, v.z, v.w);
                 break;
             }
             case GL_FLOAT_MAT4: {
-                std::vector<Matrix4x4> data(static_cast<std::size_t>(u.arraySize), Matrix4x4::identity());
+                float* m = scratch.Reserve(16 * n);
+                for (std::size_t k = 0; k < n; ++k) std::memcpy(m + 16 * k, Matrix4x4::identity().m, 64);
                 if (value) {
-                    if (const auto* m = std::get_if<Matrix4x4>(value)) data[0] = *m;
+                    if (const auto* one = std::get_if<Matrix4x4>(value)) std::memcpy(m, one->m, 64);
                     if (const auto* a = std::get_if<std::vector<Matrix4x4>>(value)) {
-                        std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
+                        for (std::size_t k = 0; k < std::min(a->size(), n); ++k)
+                            std::memcpy(m + 16 * k, (*a)[k].m, 64);
                     }
                 }
-                glUniformMatrix4fv(u.location, u.arraySize, GL_FALSE, data[0].m);
+                if (Unchanged(u, m, 64 * n)) break;
+                glUniformMatrix4fv(u.location, static_cast<GLsizei>(n), GL_FALSE, m);
                 break;
             }
             default:
@@ -388,6 +451,8 @@ void BindUniforms(const std::vector<ShaderUniform>& uniforms, const DrawValueSou
         }
     }
 }
+
+namespace {
 
 struct SavedTarget {
     GLint framebuffer = 0;
@@ -443,15 +508,38 @@ unsigned GraphicsBackend::DefaultTexture(std::string_view kind) {
     return name;
 }
 
-void GraphicsBackend::ApplyRenderState(const RenderStateSource& s, const DrawValueSources& src,
+void GraphicsBackend::SetFrontFace(bool clockwise) {
+    static std::uint64_t generation = 0;
+    static bool current = false;  // GL's default: counter-clockwise
+    if (generation != GraphicsDevice::Generation()) {
+        generation = GraphicsDevice::Generation();
+        current = false;
+    }
+    if (current == clockwise) return;
+    glFrontFace(clockwise ? GL_CW : GL_CCW);
+    current = clockwise;
+}
+
+bool GraphicsBackend::ApplyRenderState(const RenderStateSource& s, const DrawValueSources& src,
                                        const Shader& shader) {
-    if (s.blend) {
+    // Blending that keeps the source as it is (one, zero, add) is no blending: the rasterizer then need not
+    // read the target.
+    bool blend = s.blend;
+    GLenum factors[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    GLenum op = GL_FUNC_ADD;
+    if (blend) {
+        factors[0] = BlendFactorGl(ResolveState(s.srcColor, src, shader));
+        factors[1] = BlendFactorGl(ResolveState(s.dstColor, src, shader));
+        factors[2] = BlendFactorGl(ResolveState(s.srcAlpha, src, shader));
+        factors[3] = BlendFactorGl(ResolveState(s.dstAlpha, src, shader));
+        op = BlendOpGl(ResolveState(s.blendOp, src, shader));
+        blend = !(factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE &&
+                  factors[3] == GL_ZERO && op == GL_FUNC_ADD);
+    }
+    if (blend) {
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(BlendFactorGl(ResolveState(s.srcColor, src, shader)),
-                            BlendFactorGl(ResolveState(s.dstColor, src, shader)),
-                            BlendFactorGl(ResolveState(s.srcAlpha, src, shader)),
-                            BlendFactorGl(ResolveState(s.dstAlpha, src, shader)));
-        glBlendEquation(BlendOpGl(ResolveState(s.blendOp, src, shader)));
+        glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+        glBlendEquation(op);
     } else {
         glDisable(GL_BLEND);
     }
@@ -462,9 +550,14 @@ void GraphicsBackend::ApplyRenderState(const RenderStateSource& s, const DrawVal
         glEnable(GL_CULL_FACE);
         glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
     }
-    glDepthMask(ResolveState(s.zWrite, src, shader) != 0 ? GL_TRUE : GL_FALSE);
+    const bool zWrite = ResolveState(s.zWrite, src, shader) != 0;
+    glDepthMask(zWrite ? GL_TRUE : GL_FALSE);
     const int zTest = ResolveState(s.zTest, src, shader);
-    if (zTest == static_cast<int>(CompareFunction::Disabled)) {
+    // A test that always passes and writes nothing does nothing; GL writes depth only with the test on, so
+    // an always-passing test that writes stays enabled.
+    const bool noTest = zTest == static_cast<int>(CompareFunction::Disabled) ||
+                        (zTest == static_cast<int>(CompareFunction::Always) && !zWrite);
+    if (noTest) {
         glDisable(GL_DEPTH_TEST);
     } else {
         glEnable(GL_DEPTH_TEST);
@@ -472,6 +565,7 @@ void GraphicsBackend::ApplyRenderState(const RenderStateSource& s, const DrawVal
     }
     glColorMask((s.colorMask & 1) != 0, (s.colorMask & 2) != 0, (s.colorMask & 4) != 0,
                 (s.colorMask & 8) != 0);
+    return !noTest;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -543,6 +637,7 @@ void UploadLevel0(Texture2D& t, unsigned name) {
 
 unsigned GraphicsBackend::EnsureTexture(Texture& texture) {
     if (!Ready()) return 0;
+    if (auto* depth = dynamic_cast<DepthTexture*>(&texture)) return depth->GlTexture();
     if (auto* rt = dynamic_cast<RenderTexture*>(&texture)) {
         if (!rt->created_) rt->created_ = true;
         if (!EnsureRenderTarget(*rt)) return 0;
@@ -619,6 +714,7 @@ void GraphicsBackend::DestroyGpu(Texture& texture) {
         if (texture.gpuFramebuffer_ != 0) glDeleteFramebuffers(1, &texture.gpuFramebuffer_);
         if (texture.gpuTexture_ != 0) glDeleteTextures(1, &texture.gpuTexture_);
         if (texture.gpuDepth_ != 0) glDeleteTextures(1, &texture.gpuDepth_);
+        GraphicsDevice::NoteTargetTextureDeleted();
     }
     texture.gpuFramebuffer_ = texture.gpuTexture_ = texture.gpuDepth_ = 0;
     texture.appliedFilter_ = texture.appliedWrap_ = -1;
@@ -750,9 +846,10 @@ bool GraphicsBackend::DrawFullscreen(RenderTexture& dest, Material& material, in
     const DrawValueSources sources{overrides, material, GlobalPropertySheet()};
     ApplyRenderState(shader->source_.passes[static_cast<std::size_t>(pass)].state, sources, *shader);
     glUseProgram(variant->program);
-    BindUniforms(variant->uniforms, sources, *shader, &dest);
+    BindUniforms(*variant, sources, *shader, &dest);
     DeviceObjects& objects = Objects();
     if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
+    SetFrontFace(false);
     glBindVertexArray(objects.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -785,8 +882,9 @@ bool GraphicsBackend::DrawCopy(Texture& source, RenderTexture& dest) {
     glDepthMask(GL_FALSE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(objects.copyProgram);
-    glBindTextureUnit(0, from);
+    BindTextureUnit(0, from);
     if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
+    SetFrontFace(false);
     glBindVertexArray(objects.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

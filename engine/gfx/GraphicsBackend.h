@@ -24,6 +24,8 @@ struct ShaderUniform {
     int propertyId = -1;
     // For "X_TexelSize" uniforms: the id of X, whose bound texture supplies the value when none is set.
     int texelSizeOf = -1;
+    // The bytes last uploaded to the program for this uniform: an unchanged value is not sent again.
+    std::vector<std::uint8_t> last;
 };
 
 struct Shader::Variant {
@@ -63,11 +65,24 @@ public:
 
     // Sets the pass's blend, cull, depth and colour-mask state; a state named by a property takes the draw's
     // value, else the shader's declared default, else its literal.
-    static void ApplyRenderState(const RenderStateSource& state, const DrawValueSources& src,
+    // Returns whether the state tests or writes depth.
+    static bool ApplyRenderState(const RenderStateSource& state, const DrawValueSources& src,
                                  const Shader& shader);
+    // The winding of front faces: clockwise for meshes, GL's counter-clockwise for full-screen triangles.
+    // Remembered, so that a run of mesh draws sets it once.
+    static void SetFrontFace(bool clockwise);
+
     // The 1x1 texture a sampler falls back to ("black", "white", "gray", "bump", "clear"; others are black).
     // Valid for the current generation.
     static unsigned DefaultTexture(std::string_view kind);
+
+    // The one binder of every draw (command buffers and blits alike): binds each sampler (2D and shadow) of
+    // the variant's program and uploads each uniform (floats, vectors, ints, unsigned ints, bools, matrices
+    // and their arrays), taking values from src, else the shader's declared default, else zero or black.
+    // "X_TexelSize" uniforms without a value get X's size. `target` (may be null) is the texture being drawn
+    // into; it is never sampled. The program must be in use; values it already holds are not re-sent.
+    static void BindUniforms(Shader::Variant& variant, const DrawValueSources& src, const Shader& shader,
+                             const Texture* target);
 
     // Draws a full-screen triangle into dest with the pass's variant and state. overrides supplies per-draw
     // values (the blit source) ahead of the material's.

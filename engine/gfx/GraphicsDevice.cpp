@@ -58,6 +58,18 @@ bool GraphicsDevice::Available() {
     return true;
 }
 
+namespace {
+std::uint64_t targetTextureDeletions = 0;
+}  // namespace
+
+void GraphicsDevice::NoteTargetTextureDeleted() {
+    ++targetTextureDeletions;
+}
+
+std::uint64_t GraphicsDevice::TargetTextureDeletions() {
+    return targetTextureDeletions;
+}
+
 std::uint64_t GraphicsDevice::Generation() {
     return State().generation;
 }

@@ -16,6 +16,12 @@ public:
     // their CPU state on next use. 0 while no device was ever seen.
     static std::uint64_t Generation();
 
+    // Counts deletions of GL textures that can be render targets. Cached framebuffers name their attachments
+    // by GL name, and a deleted name may be handed out again for another texture: a cache made before the
+    // count last changed must be dropped.
+    static void NoteTargetTextureDeleted();
+    static std::uint64_t TargetTextureDeletions();
+
     // Driver strings for logs ("4.5 (Core Profile) Mesa …"); empty without a device.
     static const char* Renderer();
 };

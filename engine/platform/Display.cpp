@@ -562,6 +562,12 @@ void Display::BindDefaultFramebuffer() {
 void Display::Clear(float r, float g, float b, float a) {
     if (!HasGpu()) return;
     BindDefaultFramebuffer();
+    const float rgba[4] = {r, g, b, a};
+    ClearBuffers(true, true, rgba);
+    pendingColorClear_ = pendingDepthClear_ = false;
+}
+
+void Display::ClearBuffers(bool color, bool depth, const float* rgba) {
     // Clear whole buffers whatever write masks and scissor the renderer left set, and leave them as they
     // were.
     GLboolean colorMask[4];
@@ -572,15 +578,50 @@ void Display::Clear(float r, float g, float b, float a) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(r, g, b, a);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear((color ? GL_COLOR_BUFFER_BIT : 0u) | (depth ? GL_DEPTH_BUFFER_BIT : 0u));
     glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
     glDepthMask(depthMask);
     if (scissor == GL_TRUE) glEnable(GL_SCISSOR_TEST);
 }
 
+void Display::RequestClear(float r, float g, float b, float a) {
+    if (!HasGpu()) return;
+    pendingColorClear_ = pendingDepthClear_ = true;
+    pendingClearColor_[0] = r;
+    pendingClearColor_[1] = g;
+    pendingClearColor_[2] = b;
+    pendingClearColor_[3] = a;
+}
+
+void Display::DiscardClear(bool color, bool depth) {
+    if (color) pendingColorClear_ = false;
+    if (depth) pendingDepthClear_ = false;
+}
+
+bool Display::ClearPending(bool color, bool depth) const {
+    return (color && pendingColorClear_) || (depth && pendingDepthClear_);
+}
+
+void Display::ResolveClear(bool color, bool depth) {
+    color = color && pendingColorClear_;
+    depth = depth && pendingDepthClear_;
+    if (!HasGpu() || (!color && !depth)) return;
+    GLint framebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    BindDefaultFramebuffer();
+    ClearBuffers(color, depth, pendingClearColor_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (color) pendingColorClear_ = false;
+    if (depth) pendingDepthClear_ = false;
+}
+
 void Display::Present() {
+    ResolveClear(true, false);  // a frame nobody drew shows the clear colour
     if (impl_->window != nullptr) {
         SDL_GL_SwapWindow(impl_->window);
     } else if (HasGpu()) {
@@ -590,6 +631,7 @@ void Display::Present() {
 
 bool Display::ReadPixels(std::vector<uint8_t>& rgba) {
     if (!HasGpu()) return false;
+    ResolveClear(true, false);
     const size_t rowBytes = static_cast<size_t>(width_) * 4;
     std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(height_));
 

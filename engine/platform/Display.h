@@ -71,6 +71,15 @@ public:
     // Clears colour and depth of the final framebuffer. The colour is linear; the framebuffer stores it
     // sRGB-encoded (GL_FRAMEBUFFER_SRGB is on), so a clear to 0.5 reads back as 188, 0.214 as 128.
     void Clear(float r, float g, float b, float a);
+    // The same clear, done only once something needs the old content: the frame starts with it asked for,
+    // a draw that covers the whole picture drops the colour part (DiscardClear), and whatever is still asked
+    // for is done when the framebuffer is drawn into with its content kept, read or shown (ResolveClear).
+    // The clear colour is linear, as for Clear.
+    void RequestClear(float r, float g, float b, float a);
+    void DiscardClear(bool color, bool depth);
+    // Keeps the bound framebuffer and viewport.
+    void ResolveClear(bool color, bool depth);
+    bool ClearPending(bool color, bool depth) const;
     // Shows the frame: swaps the window's buffers (v-synced when enabled) or flushes the offscreen work.
     void Present();
 
@@ -110,6 +119,10 @@ private:
     void UpdateDrawableSize();
 
     DisplayMode mode_;
+    bool pendingColorClear_ = false;
+    bool pendingDepthClear_ = false;
+    float pendingClearColor_[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    void ClearBuffers(bool color, bool depth, const float* rgba);
     int width_ = 0;
     int height_ = 0;
     unsigned fbo_ = 0;

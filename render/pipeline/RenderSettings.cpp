@@ -1,6 +1,7 @@
 #include "render/pipeline/RenderSettings.h"
 
 #include "engine/core/Ref.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/scene/Camera.h"
 #include "render/pipeline/ShadowSettings.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
@@ -69,7 +70,11 @@ void RenderSettings::Build() {
     renderOccludedGeometry = occludingLayers != 0 && occludedLayers != 0 &&
                              occludedObjectsMaterial != nullptr && kind != eng::CameraType::Preview;
     cameraBufferSize = GetCameraBufferSize();
-    renderCameraTargetDepth = true;
+    // The scene depth reaches the camera target only where it can be read afterwards: a target texture with
+    // a depth buffer. Nothing reads the screen's depth after the pipeline (the upscale, later cameras and the
+    // UI draw without a depth test), and a target texture without one has nowhere to keep it, so writing it
+    // would only cost a full-resolution pass.
+    renderCameraTargetDepth = camera_->targetTexture && camera_->targetTexture->depthBufferBits() > 0;
     doPostProcessing = drawMode == CameraRenderer::DrawMode::Shaded;
 }
 

@@ -17,6 +17,10 @@ struct ShaderKeywords {
     // Global, switched by the post FX pass with each camera's upscale: on exactly while the upscale
     // smoothness is above zero, so the final rescale compiles its four-tap blend only where it is used.
     static constexpr const char* PixelArtUpscaleSmooth = "_PIXEL_ART_UPSCALE_SMOOTH";
+    // Global, switched by the post FX pass with each camera: on while the camera has camera data (the
+    // pixel-art upscale runs), off for a plain stretch. The final rescale picks its variant by it instead of
+    // branching on "_PixelArtUpscaleEnable" for every screen pixel.
+    static constexpr const char* PixelArtUpscale = "_PIXEL_ART_UPSCALE";
 
     // Local to the shader "Vantrel/Lit"; switched per material by authors, never by code.
     struct Lit {

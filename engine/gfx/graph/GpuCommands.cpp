@@ -39,6 +39,7 @@ struct Target {
     int width = 0;
     int height = 0;
     bool valid = false;
+    bool screen = false;  // the display's framebuffer, whose clear may still be pending
 };
 
 struct State {
@@ -51,7 +52,9 @@ struct State {
     float slopeBias = 0.0f;
     uint64_t generation = 0;
     GLuint emptyVao = 0;
+    // Framebuffers per attachment set, kept across cameras and frames while no target texture is deleted.
     std::map<std::vector<GLuint>, GLuint> framebuffers;
+    uint64_t framebuffersDeletions = 0;
     std::set<std::string> warned;
 };
 
@@ -83,14 +86,17 @@ void ForgetFramebuffers() {
     s.framebuffers.clear();
 }
 
-// The GL texture behind a texture we may draw into or sample: ours (depth) or the backend's.
+// The GL texture behind a texture we may draw into or sample.
 GLuint GlName(Texture& texture) {
-    if (auto* depth = dynamic_cast<DepthTexture*>(&texture)) return depth->GlTexture();
     return GraphicsBackend::EnsureTexture(texture);
 }
 
 GLuint FramebufferFor(const std::vector<GLuint>& colors, GLuint depth) {
     State& s = S();
+    if (s.framebuffersDeletions != GraphicsDevice::TargetTextureDeletions()) {
+        ForgetFramebuffers();
+        s.framebuffersDeletions = GraphicsDevice::TargetTextureDeletions();
+    }
     std::vector<GLuint> key = colors;
     key.push_back(depth);
     auto it = s.framebuffers.find(key);
@@ -124,110 +130,18 @@ bool IsScreen(const RenderTargetIdentifier& id) {
            (!S().camera || !S().camera->targetTexture);
 }
 
-// The pass state plus the depth bias the current pass asked for.
+// The pass state plus the depth bias the current pass asked for. A draw into the screen that uses depth
+// needs the screen's pending depth clear first.
 void ApplyState(const RenderStateSource& st, const DrawValueSources& src, const Shader& shader) {
-    GraphicsBackend::ApplyRenderState(st, src, shader);
+    const bool usesDepth = GraphicsBackend::ApplyRenderState(st, src, shader);
+    if (usesDepth && S().target.screen) {
+        if (Display* display = Display::Current()) display->ResolveClear(false, true);
+    }
     if (S().slopeBias != 0.0f || S().depthBias != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(S().slopeBias, S().depthBias);
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-}
-
-Vector4 ToVector(const PropertySheet::Value& value) {
-    Vector4 v;
-    if (!PropertySheet::ToVector(value, v)) return Vector4::zero();
-    if (std::holds_alternative<Color>(value)) {
-        v = {Mathf::GammaToLinearSpace(v.x), Mathf::GammaToLinearSpace(v.y), Mathf::GammaToLinearSpace(v.z),
-             v.w};
-    }
-    return v;
-}
-
-void BindUniforms(const Variant& variant, const DrawValueSources& src, const Shader& shader) {
-    GLint unit = 0;
-    std::map<int, Texture*> bound;
-    for (const ShaderUniform& u : variant.uniforms) {
-        if (u.glType != GL_SAMPLER_2D && u.glType != GL_SAMPLER_2D_SHADOW) continue;
-        GLuint name = 0;
-        Texture* texture = nullptr;
-        if (const auto* v = src.Find(u.propertyId)) {
-            if (const auto* t = std::get_if<std::shared_ptr<Texture>>(v); t && *t) {
-                texture = t->get();
-                name = GlName(*texture);
-            }
-        }
-        if (name == 0) {
-            const ShaderPropertySource* p = shader.FindProperty(u.propertyId);
-            name = GraphicsBackend::DefaultTexture(
-                p && p->type == ShaderPropertyType::Texture ? p->defaultTexture : "black");
-            texture = nullptr;
-        }
-        glBindTextureUnit(static_cast<GLuint>(unit), name);
-        glUniform1i(u.location, unit);
-        bound[u.propertyId] = texture;
-        ++unit;
-    }
-    for (const ShaderUniform& u : variant.uniforms) {
-        const PropertySheet::Value* value = src.Find(u.propertyId);
-        const ShaderPropertySource* declared = shader.FindProperty(u.propertyId);
-        switch (u.glType) {
-            case GL_FLOAT:
-            case GL_FLOAT_VEC2:
-            case GL_FLOAT_VEC3:
-            case GL_FLOAT_VEC4: {
-                const int n = u.arraySize;
-                std::vector<Vector4> data(static_cast<std::size_t>(n));
-                if (value) {
-                    if (const auto* a = std::get_if<std::vector<Vector4>>(value)) {
-                        std::copy_n(a->begin(), std::min<std::size_t>(a->size(), data.size()), data.begin());
-                    } else if (const auto* fa = std::get_if<std::vector<float>>(value)) {
-                        for (std::size_t k = 0; k < std::min(fa->size(), data.size()); ++k)
-                            data[k].x = (*fa)[k];
-                    } else {
-                        data[0] = ToVector(*value);
-                    }
-                } else if (declared) {
-                    data[0] = declared->defaultValue;
-                    if (declared->type == ShaderPropertyType::Color)
-                        data[0] = ToVector(Color(declared->defaultValue));
-                } else if (u.texelSizeOf >= 0) {
-                    auto it = bound.find(u.texelSizeOf);
-                    if (it != bound.end() && it->second) data[0] = it->second->texelSize();
-                }
-                for (int k = 0; k < n; ++k) {
-                    const Vector4& v = data[static_cast<std::size_t>(k)];
-                    if (u.glType == GL_FLOAT) glUniform1f(u.location + k, v.x);
-                    if (u.glType == GL_FLOAT_VEC2) glUniform2f(u.location + k, v.x, v.y);
-                    if (u.glType == GL_FLOAT_VEC3) glUniform3f(u.location + k, v.x, v.y, v.z);
-                    if (u.glType == GL_FLOAT_VEC4) glUniform4f(u.location + k, v.x, v.y, v.z, v.w);
-                }
-                break;
-            }
-            case GL_INT:
-            case GL_UNSIGNED_INT:
-            case GL_BOOL: {
-                int i = 0;
-                if (!value || !PropertySheet::ToInt(*value, i))
-                    i = declared ? static_cast<int>(declared->defaultValue.x) : 0;
-                glUniform1i(u.location, i);
-                break;
-            }
-            case GL_FLOAT_MAT4: {
-                std::vector<Matrix4x4> data(static_cast<std::size_t>(u.arraySize), Matrix4x4::identity());
-                if (value) {
-                    if (const auto* m = std::get_if<Matrix4x4>(value)) data[0] = *m;
-                    if (const auto* a = std::get_if<std::vector<Matrix4x4>>(value)) {
-                        std::copy_n(a->begin(), std::min(a->size(), data.size()), data.begin());
-                    }
-                }
-                glUniformMatrix4fv(u.location, u.arraySize, GL_FALSE, data[0].m);
-                break;
-            }
-            default:
-                break;
-        }
     }
 }
 
@@ -253,7 +167,7 @@ bool BindPass(Material& material, int pass, const PropertySheet& draw) {
     glUseProgram(variant->program);
     const DrawValueSources src{draw, material, GlobalPropertySheet()};
     ApplyState(shader->source().passes[static_cast<std::size_t>(pass)].state, src, *shader);
-    BindUniforms(*variant, src, *shader);
+    GraphicsBackend::BindUniforms(*variant, src, *shader, nullptr);
     return true;
 }
 
@@ -287,10 +201,9 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
     const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
     const std::size_t offset = static_cast<std::size_t>(d.indexStart) * (wide ? 4u : 2u);
     // Meshes wind their front faces clockwise; everything else (full-screen triangles) keeps GL's default.
-    glFrontFace(GL_CW);
+    GraphicsBackend::SetFrontFace(true);
     glDrawElementsBaseVertex(Mode(d.topology), d.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(offset), d.baseVertex);
-    glFrontFace(GL_CCW);
     glBindVertexArray(0);
     return true;
 }
@@ -299,9 +212,9 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
 
 void BeginCamera(Camera* camera) {
     S().camera = camera;
-    // Each camera binds its own targets; the cached framebuffers may name textures freed since.
+    // Each camera binds its own targets. The framebuffer cache stays: it is dropped when a target texture
+    // is deleted (FramebufferFor).
     S().target = Target{};
-    if (Ready()) ForgetFramebuffers();
 }
 
 std::shared_ptr<Texture> Resolve(const RenderTargetIdentifier& id) {
@@ -343,6 +256,19 @@ void SetRenderTarget(const command::SetRenderTarget& c) {
         target.width = display ? display->Width() : 0;
         target.height = display ? display->Height() : 0;
         target.valid = display != nullptr;
+        target.screen = true;
+        if (display) {
+            // The frame's clear is done now unless this bind says the old content does not matter.
+            if (screenColor) {
+                const RenderBufferLoadAction load =
+                    c.colorLoad.empty() ? RenderBufferLoadAction::Load : c.colorLoad[0];
+                if (load != RenderBufferLoadAction::Load) display->DiscardClear(true, false);
+                display->ResolveClear(true, false);
+            } else {
+                if (c.depthLoad != RenderBufferLoadAction::Load) display->DiscardClear(false, true);
+                display->ResolveClear(false, true);
+            }
+        }
     } else {
         std::vector<GLuint> colors;
         for (const RenderTargetIdentifier& id : c.colors) {
@@ -406,6 +332,9 @@ void SetViewport(const Rect& rect) {
 
 void Clear(const command::ClearRenderTarget& c) {
     if (!Ready() || !S().target.valid) return;
+    if (S().target.screen) {
+        if (Display* display = Display::Current()) display->DiscardClear(c.clearColor, c.clearDepth);
+    }
     GLint drawBuffers = 0;
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
     glDisable(GL_SCISSOR_TEST);
@@ -468,6 +397,7 @@ void DrawProcedural(const command::DrawProcedural& c) {
         return;
     }
     if (s.emptyVao == 0) glCreateVertexArrays(1, &s.emptyVao);
+    GraphicsBackend::SetFrontFace(false);
     glBindVertexArray(s.emptyVao);
     glDrawArraysInstanced(Mode(c.topology), 0, c.vertexCount, std::max(1, c.instanceCount));
     glBindVertexArray(0);

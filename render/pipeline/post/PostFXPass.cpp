@@ -76,6 +76,7 @@ void PostFXPass::Render(eng::RenderGraphContext& context) {
         if (vignette.isVisible() && vignette.forceDisableSubpixelPanning.value())
             offset = eng::Vector2::zero();
         cmd.SetGlobalFloat(upscale.PixelArtUpscaleEnable, 1.0f);
+        cmd.EnableShaderKeyword(ShaderKeywords::PixelArtUpscale);
         const float scale = data->pixelRatio() * data->imageZoom;
         const float smoothness = std::fabs(scale - 1.0f) < 0.01f ? 0.0f : settings.upscaleSmoothness;
         cmd.SetGlobalFloat(upscale.PixelArtUpscaleSmoothness, smoothness);
@@ -90,6 +91,7 @@ void PostFXPass::Render(eng::RenderGraphContext& context) {
                             {static_cast<float>(visible.x), static_cast<float>(visible.y), width, height});
     } else {
         cmd.SetGlobalFloat(upscale.PixelArtUpscaleEnable, 0.0f);
+        cmd.DisableShaderKeyword(ShaderKeywords::PixelArtUpscale);
         cmd.DisableShaderKeyword(ShaderKeywords::PixelArtUpscaleSmooth);
     }
     // 4. Grading and vignette at the render resolution.

@@ -76,13 +76,26 @@ void PostFXStack::DrawFinal(eng::CommandBuffer& buffer, const eng::RenderTargetI
     // 2. The source.
     buffer.SetGlobalTexture(ids.PostFXSource, from);
     if (!CanDraw()) return;
-    // 3. The camera target over the camera's pixel rectangle.
-    buffer.SetRenderTarget(eng::RenderTargetIdentifier::CameraTarget(), eng::RenderBufferLoadAction::Load,
+    // 3. The camera target over the camera's pixel rectangle; its content is kept unless every pixel of it
+    // is replaced anyway (then a pending clear of the screen need not be done).
+    const eng::RenderBufferLoadAction load =
+        FinalDrawCoversTarget() ? eng::RenderBufferLoadAction::DontCare : eng::RenderBufferLoadAction::Load;
+    buffer.SetRenderTarget(eng::RenderTargetIdentifier::CameraTarget(), load,
                            eng::RenderBufferStoreAction::Store);
     if (camera) buffer.SetViewport(camera->pixelRect());
     // 4. One triangle.
     buffer.DrawProcedural(eng::Matrix4x4::identity(), *_material, static_cast<int>(pass),
                           eng::MeshTopology::Triangles, 3);
+}
+
+bool PostFXStack::FinalDrawCoversTarget() const {
+    if (!camera || !settings) return false;
+    if (settings->sourceBlend != eng::BlendFactor::One ||
+        settings->destinationBlend != eng::BlendFactor::Zero)
+        return false;
+    const eng::Rect r = camera->pixelRect();
+    return r.x <= 0.0f && r.y <= 0.0f && r.xMax() >= static_cast<float>(camera->targetWidth()) &&
+           r.yMax() >= static_cast<float>(camera->targetHeight());
 }
 
 void PostFXStack::DrawVignette(eng::CommandBuffer& buffer, const eng::RenderTargetIdentifier& to,

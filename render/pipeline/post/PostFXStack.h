@@ -67,6 +67,9 @@ public:
               const eng::RenderTargetIdentifier& to, Pass pass) const;
     // The final draw into the camera target over the camera's pixel rectangle, with the settings' blend.
     void DrawFinal(eng::CommandBuffer& buffer, const eng::RenderTargetIdentifier& from, Pass pass) const;
+    // True when the final draw replaces every pixel of the camera target: the camera covers the whole
+    // target and the blend is one, zero. What the target held before then does not matter.
+    bool FinalDrawCoversTarget() const;
     // Draws the vignette over the target's content; nothing when its strength is not above 0.
     void DrawVignette(eng::CommandBuffer& buffer, const eng::RenderTargetIdentifier& to,
                       const Vignette& vignette) const;

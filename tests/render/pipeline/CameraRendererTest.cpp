@@ -68,17 +68,15 @@ protected:
 TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
     RenderPipelineManager::RenderFrame();
-    const std::vector<std::string> expected{"Setup",           "Opaque Pre-Pass",
-                                            "Water Pre-Pass",  "Decal Segment Pre-Pass",
-                                            "Decal Pre-Pass",  "Line Pre-Pass",
-                                            "Opaque Geometry", "Transparent Geometry",
-                                            "Final Post FX",   "Camera Target Depth Write"};
+    const std::vector<std::string> expected{
+        "Setup",          "Opaque Pre-Pass", "Water Pre-Pass",  "Decal Segment Pre-Pass",
+        "Decal Pre-Pass", "Line Pre-Pass",   "Opaque Geometry", "Transparent Geometry",
+        "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     // Nothing in the scene: every pass with a renderer list is skipped, the others run.
     const auto& passes = eng::FrameReport::last()["cameras"][0]["passes"];
     for (const auto& p : passes) {
-        const bool listless =
-            p["name"] == "Setup" || p["name"] == "Final Post FX" || p["name"] == "Camera Target Depth Write";
+        const bool listless = p["name"] == "Setup" || p["name"] == "Final Post FX";
         EXPECT_EQ(p["skipped"], !listless) << p["name"];
     }
     // Empty pre-passes leave their keywords off for the camera.
@@ -86,18 +84,25 @@ TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
     EXPECT_EQ(eng::Shader::GetGlobalInt(eng::Shader::PropertyToID("_CameraWaterDepthTextureValid")), 0);
 }
 
+// The scene depth goes to the camera target only when the target can keep it: a texture with a depth buffer.
+TEST_F(CameraPassesTest, TheTargetDepthWriteRunsLastForATargetWithDepth) {
+    eng::Camera* camera = MakeCamera(1920, 1080);
+    camera->clearFlags = eng::CameraClearFlags::SolidColor;
+    camera->targetTexture = std::make_shared<eng::RenderTexture>(1920, 1080, 24);
+    RenderPipelineManager::RenderFrame();
+    const std::vector<std::string> names = PassNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "Camera Target Depth Write");
+    EXPECT_EQ(eng::FrameReport::last()["cameras"][0]["passes"].back()["skipped"], false);
+}
+
 TEST_F(CameraPassesTest, OpaquePrePassOffDropsItsPassAndDepthTextures) {
     asset->renderSettings.allowOpaquePrePass = false;
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
     RenderPipelineManager::RenderFrame();
     // Decals need the pre-pass depth, so they go too.
-    const std::vector<std::string> expected{"Setup",
-                                            "Water Pre-Pass",
-                                            "Line Pre-Pass",
-                                            "Opaque Geometry",
-                                            "Transparent Geometry",
-                                            "Final Post FX",
-                                            "Camera Target Depth Write"};
+    const std::vector<std::string> expected{"Setup",           "Water Pre-Pass",       "Line Pre-Pass",
+                                            "Opaque Geometry", "Transparent Geometry", "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     for (const auto& t : eng::FrameReport::last()["cameras"][0]["textures"]) {
         EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
@@ -118,7 +123,7 @@ TEST_F(CameraPassesTest, OcclusionSplitsTheOpaqueGeometryAndSkyComesBeforeTransp
     std::vector<std::string> names = PassNames();
     const std::vector<std::string> tail{
         "Opaque Geometry (Occluding)", "Occluded Geometry", "Opaque Geometry (Non-Occluding)", "Skybox",
-        "Transparent Geometry",        "Final Post FX",     "Camera Target Depth Write"};
+        "Transparent Geometry",        "Final Post FX"};
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()), tail);
     EXPECT_EQ(vantrel::PixelArt::skyboxMaterial, sky);  // no sky override: the environment sky
@@ -255,7 +260,7 @@ TEST_F(CameraPassesTest, AGeometryPassTypeOutOfRangeNamesTypeAndRecordsNothing) 
         };
     RenderPipelineManager::RenderFrame();
     EXPECT_EQ(message, "type");
-    EXPECT_EQ(PassNames().size(), 10u);  // the bad call added no pass
+    EXPECT_EQ(PassNames().size(), 9u);  // the bad call added no pass
 }
 
 }  // namespace

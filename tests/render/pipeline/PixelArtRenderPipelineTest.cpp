@@ -185,10 +185,10 @@ TEST_F(PipelineFrameTest, FrameReportListsThePassesTexturesKeywordsAndGlobals) {
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& entry = report["cameras"][0];
     EXPECT_EQ(entry["name"], "Main Camera");
-    ASSERT_EQ(entry["passes"].size(), 10u);
+    ASSERT_EQ(entry["passes"].size(), 9u);  // no depth write: the target texture has no depth buffer
     EXPECT_EQ(entry["passes"][0]["name"], "Setup");
     EXPECT_EQ(entry["passes"][0]["skipped"], false);
-    EXPECT_EQ(entry["passes"][9]["name"], "Camera Target Depth Write");
+    EXPECT_EQ(entry["passes"][8]["name"], "Final Post FX");
     // The twelve camera textures, then the post effects' grading result.
     ASSERT_EQ(entry["textures"].size(), 13u);
     EXPECT_EQ(entry["textures"][12]["name"], "Color Grading Result");
@@ -284,11 +284,10 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     const nlohmann::ordered_json& report = eng::FrameReport::last();
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& passes = report["cameras"][0]["passes"];
-    ASSERT_EQ(passes.size(), 10u);
+    ASSERT_EQ(passes.size(), 9u);  // the screen's depth is read by nothing: no depth write
     EXPECT_EQ(passes[0]["name"], "Setup");
     EXPECT_EQ(passes[8]["name"], "Final Post FX");
     EXPECT_EQ(passes[8]["skipped"], false);
-    EXPECT_EQ(passes[9]["name"], "Camera Target Depth Write");
     EXPECT_EQ(report["cameras"][0]["textures"][0]["width"], 322);
     vantrel::ShutdownPipeline();  // writes the report
     EXPECT_TRUE(std::filesystem::exists(path));

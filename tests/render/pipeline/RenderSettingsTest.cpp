@@ -146,7 +146,14 @@ TEST_F(RenderSettingsTest, DebugDrawModeAndPostProcessing) {
     VantrelAdditionalCameraData* data = AddData();
     data->renderSettings.useSceneDebugDrawMode = true;
     EXPECT_EQ(Resolve(data).drawMode, CameraRenderer::DrawMode::BufferDecal);
-    EXPECT_TRUE(Resolve(data).renderCameraTargetDepth);
+}
+
+TEST_F(RenderSettingsTest, TheTargetDepthIsWrittenOnlyWhereItCanBeRead) {
+    EXPECT_FALSE(Resolve().renderCameraTargetDepth);  // a target texture without depth
+    camera->targetTexture = std::make_shared<eng::RenderTexture>(1920, 1080, 24);
+    EXPECT_TRUE(Resolve().renderCameraTargetDepth);
+    camera->targetTexture = nullptr;  // the screen: nothing reads its depth after the pipeline
+    EXPECT_FALSE(Resolve().renderCameraTargetDepth);
 }
 
 TEST_F(RenderSettingsTest, OccludedGeometryNeedsBothMasksAndTheMaterial) {
