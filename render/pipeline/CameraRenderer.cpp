@@ -21,14 +21,11 @@
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/ShadowTextures.h"
 #include "render/pipeline/passes/CameraTargetDepthWritePass.h"
-#include "render/pipeline/passes/DecalPrePass.h"
-#include "render/pipeline/passes/DecalSegmentPrePass.h"
 #include "render/pipeline/passes/GeometryPass.h"
-#include "render/pipeline/passes/LinePrePass.h"
 #include "render/pipeline/passes/OpaquePrePass.h"
+#include "render/pipeline/passes/ScenePrePass.h"
 #include "render/pipeline/passes/SetupPass.h"
 #include "render/pipeline/passes/SkyboxPass.h"
-#include "render/pipeline/passes/WaterPrePass.h"
 #include "render/pipeline/passes/WorldTextPass.h"
 
 #include <exception>
@@ -170,12 +167,15 @@ void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& ca
     const int mask = settings.renderingLayerMask;
     if (settings.renderOpaquePrePass)
         OpaquePrePass::Record(renderGraph, camera, cullingResults, mask, textures);
-    if (settings.renderWater) WaterPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+    auto prePass = [&](const ScenePrePass::Kind& kind) {
+        ScenePrePass::Record(kind, renderGraph, camera, cullingResults, mask, textures);
+    };
+    if (settings.renderWater) prePass(ScenePrePass::Water());
     if (settings.renderDecals) {
-        DecalSegmentPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
-        DecalPrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+        prePass(ScenePrePass::DecalSegment());
+        prePass(ScenePrePass::Decal());
     }
-    if (settings.renderLinePrePass) LinePrePass::Record(renderGraph, camera, cullingResults, mask, textures);
+    if (settings.renderLinePrePass) prePass(ScenePrePass::Line());
     // Opaque geometry, split around the occluded objects when occlusion is on.
     using Type = GeometryPass::PassType;
     if (settings.renderOccludedGeometry) {

@@ -46,6 +46,7 @@ struct State {
     Camera* camera = nullptr;
     uint64_t draws = 0;
     uint64_t skipped = 0;
+    uint64_t triangles = 0;
     int groupDepth = 0;
     Target target;
     float depthBias = 0.0f;
@@ -204,6 +205,7 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
     GraphicsBackend::SetFrontFace(true);
     glDrawElementsBaseVertex(Mode(d.topology), d.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(offset), d.baseVertex);
+    if (d.topology == MeshTopology::Triangles) S().triangles += static_cast<uint64_t>(d.indexCount / 3);
     glBindVertexArray(0);
     return true;
 }
@@ -400,6 +402,9 @@ void DrawProcedural(const command::DrawProcedural& c) {
     GraphicsBackend::SetFrontFace(false);
     glBindVertexArray(s.emptyVao);
     glDrawArraysInstanced(Mode(c.topology), 0, c.vertexCount, std::max(1, c.instanceCount));
+    if (c.topology == MeshTopology::Triangles)
+        s.triangles +=
+            static_cast<uint64_t>(c.vertexCount / 3) * static_cast<uint64_t>(std::max(1, c.instanceCount));
     glBindVertexArray(0);
     ++s.draws;
 }
@@ -457,6 +462,9 @@ uint64_t drawCount() {
 }
 uint64_t skippedDrawCount() {
     return S().skipped;
+}
+uint64_t triangleCount() {
+    return S().triangles;
 }
 
 }  // namespace eng::gpu

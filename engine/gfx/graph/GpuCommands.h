@@ -33,6 +33,8 @@ std::shared_ptr<Texture> Resolve(const RenderTargetIdentifier& id);
 // Draws issued to the GPU, and draws skipped (no device or nothing to draw), since start.
 uint64_t drawCount();
 uint64_t skippedDrawCount();
+// Triangles of the draws issued since start (triangle topology only; before clipping and culling).
+uint64_t triangleCount();
 
 }  // namespace gpu
 }  // namespace eng

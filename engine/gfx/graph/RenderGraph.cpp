@@ -5,6 +5,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/graph/DepthTexture.h"
+#include "engine/gfx/graph/GpuCommands.h"
 #include "engine/gfx/pipeline/FrameReport.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
 
@@ -94,6 +95,8 @@ void RenderGraph::EndRecordingAndExecute() {
     lastPasses_.clear();
     lastTextures_.clear();
     lastExecutionName_ = parameters_.executionName;
+    const uint64_t drawsBefore = gpu::drawCount();
+    const uint64_t trianglesBefore = gpu::triangleCount();
 
     RenderGraph* previous = Executing();
     Executing() = this;
@@ -145,6 +148,8 @@ void RenderGraph::EndRecordingAndExecute() {
         FinishRecording();
         throw;
     }
+    lastDraws_ = gpu::drawCount() - drawsBefore;
+    lastTriangles_ = gpu::triangleCount() - trianglesBefore;
     // Every texture the graph created, used or not (a texture nobody used was never allocated).
     for (const auto& r : resources_) {
         if (r->imported) continue;

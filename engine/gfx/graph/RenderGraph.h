@@ -130,6 +130,9 @@ public:
     const std::vector<PassRecord>& executedPasses() const { return lastPasses_; }
     const std::vector<TextureRecord>& executedTextures() const { return lastTextures_; }
     const std::string& lastExecutionName() const { return lastExecutionName_; }
+    // Draws and triangles the last execution issued to the GPU (0 without a device).
+    uint64_t lastDrawCount() const { return lastDraws_; }
+    uint64_t lastTriangleCount() const { return lastTriangles_; }
 
     // The texture behind a handle of the graph that is executing now (null otherwise).
     static std::shared_ptr<Texture> ResolveExecuting(TextureHandle handle);
@@ -190,6 +193,8 @@ private:
     std::vector<PassRecord> lastPasses_;
     std::vector<TextureRecord> lastTextures_;
     std::string lastExecutionName_;
+    uint64_t lastDraws_ = 0;
+    uint64_t lastTriangles_ = 0;
 };
 
 struct RenderGraph::Pass {

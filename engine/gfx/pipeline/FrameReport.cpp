@@ -131,6 +131,8 @@ void FrameReport::CaptureGraph(const RenderGraph& graph) {
     nlohmann::ordered_json passes = nlohmann::ordered_json::array();
     for (const auto& p : graph.executedPasses()) passes.push_back({{"name", p.name}, {"skipped", p.skipped}});
     camera["passes"] = std::move(passes);
+    camera["draws"] = graph.lastDrawCount();
+    camera["triangles"] = graph.lastTriangleCount();
     nlohmann::ordered_json textures = nlohmann::ordered_json::array();
     for (const auto& t : graph.executedTextures()) {
         textures.push_back({{"name", t.name},

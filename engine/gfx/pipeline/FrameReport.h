@@ -1,8 +1,9 @@
 #pragma once
 // The frame report (--frame-report FILE): for the last rendered frame, per camera, the passes its render
-// graph executed (and skipped), the graph textures with name, size and format, the enabled global keywords
-// and the global shader properties, as JSON:
+// graph executed (and skipped), the draws and triangles it sent to the GPU, the graph textures with name,
+// size and format, the enabled global keywords and the global shader properties, as JSON:
 //   {"frame": N, "cameras": [{"name": "Main Camera", "passes": [{"name": "Setup", "skipped": false}, …],
+//     "draws": 62, "triangles": 23000,
 //     "textures": [{"name": "Color Buffer", "width": 322, "height": 182, "format": "RGBA16F"}, …],
 //     "keywords": ["_OPAQUE_TEXTURE", …], "globals": {"_CameraBufferSize": [0.0031, 0.0055, 322, 182], …}}]}
 // Globals print as numbers, arrays of 4 (vectors, colours), arrays of 16 (matrices, column-major), arrays of

@@ -9,6 +9,8 @@
 #include "engine/gfx/pipeline/FrameReport.h"
 #include "engine/gfx/pipeline/RenderPipelineManager.h"
 #include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/Renderer.h"
+#include "engine/core/Transform.h"
 #include "engine/gfx/scene/SceneEnvironment.h"
 #include "render/pipeline/CameraRendererTextures.h"
 #include "render/pipeline/ColorPalette.h"
@@ -82,6 +84,85 @@ TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
     // Empty pre-passes leave their keywords off for the camera.
     EXPECT_FALSE(eng::Shader::IsKeywordEnabled("_OPAQUE_TEXTURE"));
     EXPECT_EQ(eng::Shader::GetGlobalInt(eng::Shader::PropertyToID("_CameraWaterDepthTextureValid")), 0);
+}
+
+// Each of the four parameterised pre-passes, given one renderer with its pass tag in front of the camera:
+// it runs, and publishes what it drew under its global names, with its keyword or the water-depth flag.
+struct PrePassCase {
+    const char* tag;
+    bool transparent;
+    const char* pass;
+    std::vector<std::pair<const char*, const char*>> globals;  // global -> graph texture it names
+    const char* keyword;                                       // null: none
+    int waterDepthValid;
+};
+
+TEST_F(CameraPassesTest, EachPrePassKindDrawsItsTagAndPublishesItsBuffers) {
+    const std::vector<PrePassCase> cases = {
+        {"VantrelWaterPrePass",
+         true,
+         "Water Pre-Pass",
+         {{"_CameraWaterColorTexture", "Water Color Buffer"},
+          {"_CameraWaterDepthTexture", "Water Depth Buffer"}},
+         nullptr,
+         1},
+        {"VantrelDecalSegmentPrePass",
+         false,
+         "Decal Segment Pre-Pass",
+         {{"_CameraNormalSegmentTexture", "Normal Segment Buffer"}},
+         "_DECAL_TEXTURE",
+         0},
+        {"VantrelDecalPrePass",
+         false,
+         "Decal Pre-Pass",
+         {{"_CameraDecalTexture", "Decal Buffer"}},
+         "_DECAL_TEXTURE",
+         0},
+        {"VantrelLinePrePass",
+         false,
+         "Line Pre-Pass",
+         {{"_CameraLineTexture", "Line Buffer"}},
+         "_LINE_TEXTURE",
+         0},
+    };
+    auto mesh = std::make_shared<eng::Mesh>("Tri");
+    const eng::Vector3 v[] = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+    mesh->SetVertices(v);
+    const int t[] = {0, 1, 2};
+    mesh->SetTriangles(t, 0);
+    for (const PrePassCase& c : cases) {
+        SCOPED_TRACE(c.pass);
+        eng::PlayerLoop::ResetForTests();
+        eng::Shader::ResetGlobals();
+        MakeCamera(640, 360)->clearFlags = eng::CameraClearFlags::SolidColor;
+        std::string error;
+        const std::string source =
+            std::string("shader Test/PrePass\npass\ntag LightMode ") + c.tag + "\n" +
+            (c.transparent ? "tag Queue Transparent\n" : "") +
+            "glsl vertex\nvoid main() { gl_Position = vec4(0.0); }\nendglsl\n"
+            "glsl fragment\nout vec4 o;\nvoid main() { o = vec4(1.0); }\nendglsl\nend\n";
+        auto shader = eng::Shader::FromSource(source, "test", &error);
+        ASSERT_TRUE(shader) << error;
+        auto* go = eng::GameObject::Create("Drawn");
+        go->transform()->SetPosition({0.0f, 0.0f, 5.0f});
+        go->AddComponent<eng::MeshFilter>()->sharedMesh = mesh;
+        go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::make_shared<eng::Material>(shader));
+        RenderPipelineManager::RenderFrame();
+
+        const auto& camera = eng::FrameReport::last()["cameras"][0];
+        bool ran = false;
+        for (const auto& p : camera["passes"]) {
+            if (p["name"] == c.pass) ran = p["skipped"] == false;
+        }
+        EXPECT_TRUE(ran);
+        for (const auto& [global, texture] : c.globals)
+            EXPECT_EQ(camera["globals"][global], texture) << global;
+        const auto& keywords = camera["keywords"];
+        if (c.keyword) {
+            EXPECT_NE(std::find(keywords.begin(), keywords.end(), c.keyword), keywords.end());
+        }
+        EXPECT_EQ(camera["globals"]["_CameraWaterDepthTextureValid"], c.waterDepthValid);
+    }
 }
 
 // The scene depth goes to the camera target only when the target can keep it: a texture with a depth buffer.

@@ -284,6 +284,9 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     const nlohmann::ordered_json& report = eng::FrameReport::last();
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& passes = report["cameras"][0]["passes"];
+    // What the frame sent to the GPU: at least the final rescale's full-screen triangle.
+    EXPECT_GE(report["cameras"][0]["draws"].get<int>(), 1);
+    EXPECT_GE(report["cameras"][0]["triangles"].get<int>(), 1);
     ASSERT_EQ(passes.size(), 9u);  // the screen's depth is read by nothing: no depth write
     EXPECT_EQ(passes[0]["name"], "Setup");
     EXPECT_EQ(passes[8]["name"], "Final Post FX");
