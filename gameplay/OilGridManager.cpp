@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 OilGridManager::OilGridManager() {
     areaWaterSettings.reserve(kAreaWaterVectorCount);
@@ -254,6 +255,26 @@ void OilGridManager::UpdateDataTexture() {
 
 void OilGridManager::UpdateRenderTexture(float deltaTime) {
     if (!_rt || !_blitMat) return;
+    // Each blit moves every channel of the drawn oil towards the data by up to deltaTime, stored in 8 bits:
+    // at least floor(255 * deltaTime) levels, and at least one unless the step is too small to move it at
+    // all. So after 255 / that many steps with the same data, the same target and the same step the fade has
+    // arrived (or can never move), and a further blit would change nothing: it is skipped.
+    const WorldGrid* working = grid.get();
+    const eng::Texture2D* data = working && working->data ? working->data->texture.get() : nullptr;
+    const std::uint64_t applies = data ? data->applyCount() : 0;
+    if (data != fadeData_ || _rt.get() != fadeTarget_ || applies != fadeApplyCount_ ||
+        deltaTime != fadeStep_) {
+        fadeData_ = data;
+        fadeTarget_ = _rt.get();
+        fadeApplyCount_ = applies;
+        fadeStep_ = deltaTime;
+        fadeIdleSteps_ = 0;
+    }
+    const double levels =
+        std::max(1.0, std::floor(255.0 * std::clamp(static_cast<double>(deltaTime), 0.0, 1.0)));
+    const long long stepsToArrive = static_cast<long long>(std::ceil(255.0 / levels)) + 2;
+    if (fadeIdleSteps_ >= stepsToArrive) return;
+    ++fadeIdleSteps_;
     _blitMat->SetFloat(SlurpTimeShaderID, deltaTime);
     std::shared_ptr<eng::RenderTexture> temporary = eng::RenderTexture::GetTemporary(_rt->descriptor());
     eng::Graphics::Blit(_rt, temporary, *_blitMat);

@@ -93,6 +93,13 @@ public:
 private:
     std::array<eng::Vector4, kAreaWaterVectorCount> _areaWaterSettingsVectorArray{};
     std::shared_ptr<eng::RenderTexture> _rt;
+    // What the drawn oil last faded towards, and for how many physics steps nothing changed since: once the
+    // fade has surely arrived, its blit would copy the picture onto itself and is skipped.
+    const eng::Texture2D* fadeData_ = nullptr;
+    const eng::RenderTexture* fadeTarget_ = nullptr;
+    std::uint64_t fadeApplyCount_ = 0;
+    float fadeStep_ = -1.0f;
+    long long fadeIdleSteps_ = 0;
     std::shared_ptr<eng::Material> _blitMat;
     // The warnings about scene faults are given once per manager.
     bool warnedAreaOutOfRange_ = false;

@@ -141,8 +141,9 @@ std::vector<float> GridTriangles(int triangles) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseArgs(argc, argv, o)) {
-        std::fprintf(stderr, "usage: skimmer-gl-floor [--size WxH] [--art WxH] [--frames N] [--draws D] "
-                             "[--triangles T]   (T >= D >= 1)\n");
+        std::fprintf(stderr,
+                     "usage: skimmer-gl-floor [--size WxH] [--art WxH] [--frames N] [--draws D] "
+                     "[--triangles T]   (T >= D >= 1)\n");
         return 2;
     }
     std::string error;
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
     GLuint vao = 0;
     GLuint emptyVao = 0;
     glCreateBuffers(1, &buffer);
-    glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), 0);
+    glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                         0);
     glCreateVertexArrays(1, &vao);
     glVertexArrayVertexBuffer(vao, 0, buffer, 0, 3 * sizeof(float));
     glEnableVertexArrayAttrib(vao, 0);

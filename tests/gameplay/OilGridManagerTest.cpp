@@ -2,6 +2,7 @@
 
 #include "OilGridTestSupport.h"
 #include "engine/core/Time.h"
+#include "engine/gfx/Graphics.h"
 #include "engine/gfx/GraphicsDevice.h"
 #include "engine/platform/Display.h"
 #include "gameplay/BoatScript.h"
@@ -340,6 +341,20 @@ TEST_F(OilGridManagerTest, TheDrawnOilFadesOverTheFadeTime) {
     EXPECT_LE(steps, 6);
     // The untouched cell is drawn as it is.
     EXPECT_EQ(at(OilGridTexel::CellToTexel({6, 2}, Working().cellDimensions)), eng::Color32(255, 50, 5, 250));
+
+    // Once the fade has surely arrived, the steps draw nothing and the picture stays as it is.
+    for (int i = 0; i < 10; ++i) manager->FixedUpdate();
+    const std::uint64_t draws = eng::Graphics::DrawCount();
+    for (int i = 0; i < 20; ++i) manager->FixedUpdate();
+    EXPECT_EQ(eng::Graphics::DrawCount(), draws);
+    ASSERT_TRUE(manager->renderTexture()->ReadPixels(drawn));
+    EXPECT_EQ(at(texel), eng::Color32(0, kArea2, 5, 250));
+    // New oil cleaned (the data changes) starts the fade again.
+    Collector("Second", {6, 2}, 1, 1);
+    manager->FixedUpdate();
+    EXPECT_GT(eng::Graphics::DrawCount(), draws);
+    ASSERT_TRUE(manager->renderTexture()->ReadPixels(drawn));
+    EXPECT_LT(at(OilGridTexel::CellToTexel({6, 2}, Working().cellDimensions)).r, 255);
     // Objects holding GPU resources go before the display.
     eng::PlayerLoop::ResetForTests();
     eng::Shader::ResetGlobals();

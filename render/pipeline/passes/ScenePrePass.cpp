@@ -40,17 +40,17 @@ const ScenePrePass::Kind& ScenePrePass::DecalSegment() {
 }
 
 const ScenePrePass::Kind& ScenePrePass::Decal() {
-    static const Kind kind{eng::ProfilingSampler("Decal Pre-Pass"),
-                           {"VantrelDecalPrePass"},
-                           false,
-                           &T::decalBuffer,
-                           &T::prePassDepthBuffer,
-                           {&T::normalSegmentBuffer, &T::renderingLayerMaskBuffer, &T::waterDepthBuffer,
-                            &T::prePassDepthCopy},
-                           &ShaderIDs::CameraDecalTexture,
-                           nullptr,
-                           ShaderKeywords::DecalTexture,
-                           false};
+    static const Kind kind{
+        eng::ProfilingSampler("Decal Pre-Pass"),
+        {"VantrelDecalPrePass"},
+        false,
+        &T::decalBuffer,
+        &T::prePassDepthBuffer,
+        {&T::normalSegmentBuffer, &T::renderingLayerMaskBuffer, &T::waterDepthBuffer, &T::prePassDepthCopy},
+        &ShaderIDs::CameraDecalTexture,
+        nullptr,
+        ShaderKeywords::DecalTexture,
+        false};
     return kind;
 }
 
