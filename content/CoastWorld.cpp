@@ -123,13 +123,18 @@ CoastWorld BuildCoast(eng::Scene& scene) {
     eng::GameObject* root = scene.CreateGameObject("Coast");
 
     // The sea, a little larger than the grid so its edges never show; the water shader finds each
-    // fragment's oil cell from the grid's globals.
+    // fragment's oil cell from the grid's globals. One grid of 96 cells along the sea, in tiles of 12 x 12
+    // cells that all sit at the sea's centre: the camera sees a few of them, and the others are culled
+    // instead of being clipped triangle by triangle.
     auto water = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Water"));
     water->name = "Sea Water";
-    world.water = MeshObject(
-        root->transform(), "Water", {(kSeaMinX + kSeaMaxX) * 0.5f, 0.0f, (kSeaMinZ + kSeaMaxZ) * 0.5f},
-        ProceduralMeshes::WaterPlane(kGridWidth + 2.0f * kLandDepth, kGridDepth + 2.0f * kLandDepth, 96),
-        water);
+    const eng::Vector3 seaCentre = {(kSeaMinX + kSeaMaxX) * 0.5f, 0.0f, (kSeaMinZ + kSeaMaxZ) * 0.5f};
+    int tile = 0;
+    for (auto& mesh : ProceduralMeshes::WaterPlaneTiles(kGridWidth + 2.0f * kLandDepth,
+                                                        kGridDepth + 2.0f * kLandDepth, 96, 12)) {
+        world.water.push_back(MeshObject(root->transform(), "Water " + std::to_string(++tile), seaCentre,
+                                         std::move(mesh), water));
+    }
 
     world.shores.push_back(MeshObject(
         root->transform(), "Harbour Shore", eng::Vector3::zero(),

@@ -20,7 +20,7 @@ std::shared_ptr<eng::Material> WorldMaterial();
 
 // What BuildCoast made.
 struct CoastWorld {
-    eng::GameObject* water = nullptr;
+    std::vector<eng::GameObject*> water;   // the sea's tiles
     std::vector<eng::GameObject*> shores;  // the harbour's shore, then the coast of areas 0-7
     std::vector<eng::GameObject*> islands;
     std::vector<eng::GameObject*> rocks;

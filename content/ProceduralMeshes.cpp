@@ -262,58 +262,103 @@ std::shared_ptr<eng::Mesh> ProceduralMeshes::Capsule(float radius, float height,
     });
 }
 
-std::shared_ptr<eng::Mesh> ProceduralMeshes::PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ,
-                                                       const Color& color) {
+namespace {
+
+// The cells [x0, x1) x [z0, z1) of a cellsX x cellsZ grid over sizeX x sizeZ centred on the origin, with
+// the whole grid's positions and texture coordinates: tiles of one grid line up vertex for vertex.
+std::shared_ptr<eng::Mesh> PlaneGridPart(const std::string& key, float sizeX, float sizeZ, int cellsX,
+                                         int cellsZ, const Color& color, int x0, int z0, int x1, int z1) {
+    auto mesh = std::make_shared<eng::Mesh>(key);
+    const int nx = x1 - x0 + 1;
+    const int nz = z1 - z0 + 1;
+    std::vector<Vector3> positions;
+    std::vector<Vector2> uvs;
+    positions.reserve(static_cast<std::size_t>(nx) * nz);
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            const float u = static_cast<float>(x) / cellsX;
+            const float v = static_cast<float>(z) / cellsZ;
+            positions.emplace_back((u - 0.5f) * sizeX, 0.0f, (v - 0.5f) * sizeZ);
+            uvs.emplace_back(u, v);
+        }
+    }
+    std::vector<int> indices;
+    indices.reserve(static_cast<std::size_t>(nx - 1) * (nz - 1) * 6);
+    for (int z = 0; z < nz - 1; ++z) {
+        for (int x = 0; x < nx - 1; ++x) {
+            const int i00 = z * nx + x;
+            const int i10 = i00 + 1;
+            const int i01 = i00 + nx;
+            const int i11 = i01 + 1;
+            // Clockwise seen from above.
+            indices.insert(indices.end(), {i00, i01, i10, i10, i01, i11});
+        }
+    }
+    Color linear = color.linear();
+    linear.a = 1.0f;
+    mesh->SetVertices(positions);
+    mesh->SetNormals(std::vector<Vector3>(positions.size(), Vector3::up()));
+    mesh->SetColors(std::vector<Color>(positions.size(), linear));
+    mesh->SetUVs(0, uvs);
+    if (positions.size() > 0xFFFF) mesh->SetIndexFormat(eng::IndexFormat::UInt32);
+    mesh->SetTriangles(indices, 0);
+    return mesh;
+}
+
+void RequirePlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ) {
     Require(
         Positive(sizeX) && Positive(sizeZ) && cellsX >= 1 && cellsZ >= 1 && cellsX <= 4096 && cellsZ <= 4096,
         "PlaneGrid needs a positive size and 1..4096 cells a side");
+}
+
+// The water's cells a side for a grid of `cells` along its longer side.
+std::pair<int, int> WaterCells(float sizeX, float sizeZ, int cells) {
+    const float longest = std::max(sizeX, sizeZ);
+    Require(Positive(longest) && cells >= 1, "WaterPlane needs a positive size and at least one cell");
+    return {std::max(1, static_cast<int>(std::lround(cells * sizeX / longest))),
+            std::max(1, static_cast<int>(std::lround(cells * sizeZ / longest)))};
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::PlaneGrid(float sizeX, float sizeZ, int cellsX, int cellsZ,
+                                                       const Color& color) {
+    RequirePlaneGrid(sizeX, sizeZ, cellsX, cellsZ);
     const std::string key =
         fmt::format("PlaneGrid {} {} {} {} {}", sizeX, sizeZ, cellsX, cellsZ, ColorKey(color));
-    return Cached(key, [&] {
-        auto mesh = std::make_shared<eng::Mesh>(key);
-        const int nx = cellsX + 1;
-        const int nz = cellsZ + 1;
-        std::vector<Vector3> positions;
-        std::vector<Vector2> uvs;
-        positions.reserve(static_cast<std::size_t>(nx) * nz);
-        for (int z = 0; z < nz; ++z) {
-            for (int x = 0; x < nx; ++x) {
-                const float u = static_cast<float>(x) / cellsX;
-                const float v = static_cast<float>(z) / cellsZ;
-                positions.emplace_back((u - 0.5f) * sizeX, 0.0f, (v - 0.5f) * sizeZ);
-                uvs.emplace_back(u, v);
-            }
+    return Cached(
+        key, [&] { return PlaneGridPart(key, sizeX, sizeZ, cellsX, cellsZ, color, 0, 0, cellsX, cellsZ); });
+}
+
+std::vector<std::shared_ptr<eng::Mesh>> ProceduralMeshes::PlaneGridTiles(float sizeX, float sizeZ, int cellsX,
+                                                                         int cellsZ, const Color& color,
+                                                                         int tileCells) {
+    RequirePlaneGrid(sizeX, sizeZ, cellsX, cellsZ);
+    Require(tileCells >= 1, "PlaneGridTiles needs at least one cell a tile");
+    std::vector<std::shared_ptr<eng::Mesh>> tiles;
+    for (int z0 = 0; z0 < cellsZ; z0 += tileCells) {
+        for (int x0 = 0; x0 < cellsX; x0 += tileCells) {
+            const int x1 = std::min(cellsX, x0 + tileCells);
+            const int z1 = std::min(cellsZ, z0 + tileCells);
+            const std::string key = fmt::format("PlaneGrid {} {} {} {} {} tile {} {} {} {}", sizeX, sizeZ,
+                                                cellsX, cellsZ, ColorKey(color), x0, z0, x1, z1);
+            tiles.push_back(Cached(key, [&] {
+                return PlaneGridPart(key, sizeX, sizeZ, cellsX, cellsZ, color, x0, z0, x1, z1);
+            }));
         }
-        std::vector<int> indices;
-        indices.reserve(static_cast<std::size_t>(cellsX) * cellsZ * 6);
-        for (int z = 0; z < cellsZ; ++z) {
-            for (int x = 0; x < cellsX; ++x) {
-                const int i00 = z * nx + x;
-                const int i10 = i00 + 1;
-                const int i01 = i00 + nx;
-                const int i11 = i01 + 1;
-                // Clockwise seen from above.
-                indices.insert(indices.end(), {i00, i01, i10, i10, i01, i11});
-            }
-        }
-        Color linear = color.linear();
-        linear.a = 1.0f;
-        mesh->SetVertices(positions);
-        mesh->SetNormals(std::vector<Vector3>(positions.size(), Vector3::up()));
-        mesh->SetColors(std::vector<Color>(positions.size(), linear));
-        mesh->SetUVs(0, uvs);
-        if (positions.size() > 0xFFFF) mesh->SetIndexFormat(eng::IndexFormat::UInt32);
-        mesh->SetTriangles(indices, 0);
-        return mesh;
-    });
+    }
+    return tiles;
 }
 
 std::shared_ptr<eng::Mesh> ProceduralMeshes::WaterPlane(float sizeX, float sizeZ, int cells) {
-    const float longest = std::max(sizeX, sizeZ);
-    Require(Positive(longest) && cells >= 1, "WaterPlane needs a positive size and at least one cell");
-    const int cellsX = std::max(1, static_cast<int>(std::lround(cells * sizeX / longest)));
-    const int cellsZ = std::max(1, static_cast<int>(std::lround(cells * sizeZ / longest)));
+    const auto [cellsX, cellsZ] = WaterCells(sizeX, sizeZ, cells);
     return PlaneGrid(sizeX, sizeZ, cellsX, cellsZ, Palette::kWaterShallow);
+}
+
+std::vector<std::shared_ptr<eng::Mesh>> ProceduralMeshes::WaterPlaneTiles(float sizeX, float sizeZ, int cells,
+                                                                          int tileCells) {
+    const auto [cellsX, cellsZ] = WaterCells(sizeX, sizeZ, cells);
+    return PlaneGridTiles(sizeX, sizeZ, cellsX, cellsZ, Palette::kWaterShallow, tileCells);
 }
 
 // --- the boat ---

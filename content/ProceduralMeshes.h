@@ -79,6 +79,14 @@ public:
                                                 const eng::Color& color);
     // The sea: a plane grid at y = 0 in the shallow-water colour, UV 0..1 over its extent.
     static std::shared_ptr<eng::Mesh> WaterPlane(float sizeX, float sizeZ, int cells);
+    // The same grids cut into tiles of up to tileCells x tileCells cells, row by row from the -x, -z corner.
+    // Every tile keeps the whole grid's positions and texture coordinates (all tiles share one origin), so
+    // together they draw exactly the grid, while each is culled on its own.
+    static std::vector<std::shared_ptr<eng::Mesh>> PlaneGridTiles(float sizeX, float sizeZ, int cellsX,
+                                                                  int cellsZ, const eng::Color& color,
+                                                                  int tileCells);
+    static std::vector<std::shared_ptr<eng::Mesh>> WaterPlaneTiles(float sizeX, float sizeZ, int cells,
+                                                                   int tileCells);
 
     // --- the boat (boat space, see BoatLayout) ---
     // Hull, deck and cabin with windows; bow towards +Z, waterline at y = 0.

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include <tuple>
+
+#include <set>
+
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -307,6 +313,42 @@ TEST(ProceduralMeshesTest, PlaneGridSharesVerticesFacesUpAndSwitchesToWideIndice
     EXPECT_EQ(water->vertexCount(), 301 * 301);
     EXPECT_EQ(water->indexFormat(), eng::IndexFormat::UInt32);
     EXPECT_EQ(water->GetIndices(0).back(), 301 * 301 - 1);
+}
+
+// The tiles of a grid draw exactly the grid's triangles: the same corners with the same texture
+// coordinates, every triangle once, whatever tile size (also one that does not divide the grid).
+TEST(ProceduralMeshesTest, PlaneGridTilesDrawExactlyTheGrid) {
+    using Corner = std::tuple<float, float, float, float, float>;  // x, y, z, u, v
+    auto triangles = [](const eng::Mesh& mesh) {
+        std::multiset<std::array<Corner, 3>> set;
+        const std::vector<int> indices = mesh.GetIndices(0);
+        const auto& v = mesh.vertices();
+        const auto& uv = mesh.uv(0);
+        for (std::size_t i = 0; i < indices.size(); i += 3) {
+            std::array<Corner, 3> t;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const auto j = static_cast<std::size_t>(indices[i + k]);
+                t[k] = {v[j].x, v[j].y, v[j].z, uv[j].x, uv[j].y};
+            }
+            set.insert(t);
+        }
+        return set;
+    };
+    const eng::Color color(0.2f, 0.4f, 0.6f, 1.0f);
+    const auto whole = triangles(*ProceduralMeshes::PlaneGrid(30.0f, 50.0f, 10, 17, color));
+    for (int tileCells : {1, 4, 12, 40}) {
+        std::multiset<std::array<Corner, 3>> tiled;
+        const auto tiles = ProceduralMeshes::PlaneGridTiles(30.0f, 50.0f, 10, 17, color, tileCells);
+        const int across = (10 + tileCells - 1) / tileCells;
+        const int down = (17 + tileCells - 1) / tileCells;
+        EXPECT_EQ(tiles.size(), static_cast<std::size_t>(across * down)) << tileCells;
+        for (const auto& tile : tiles) {
+            const auto part = triangles(*tile);
+            tiled.insert(part.begin(), part.end());
+        }
+        EXPECT_EQ(tiled, whole) << tileCells;
+    }
+    EXPECT_THROW(ProceduralMeshes::PlaneGridTiles(30.0f, 50.0f, 10, 17, color, 0), std::invalid_argument);
 }
 
 TEST(ProceduralMeshesTest, ShoreStepsUpFromTheWaterWithItsAreaColours) {
