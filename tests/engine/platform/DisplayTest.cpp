@@ -276,6 +276,44 @@ TEST(DisplayTest, ReadPixelsReturnsTopRowFirst) {
     }
 }
 
+// A requested clear waits: it is done when the picture is read (or shown), unless a draw that covers the
+// whole picture dropped it first; its colour and depth parts go separately, and the bound framebuffer and
+// viewport survive it.
+TEST(DisplayTest, ARequestedClearIsDoneWhenNeededAndDroppedWhenCovered) {
+    SKIP_WITHOUT_EGL();
+    auto display = MakeHeadless(4, 4);
+    ASSERT_NE(display, nullptr);
+    std::vector<uint8_t> pixels;
+    display->Clear(1, 1, 1, 1);
+    display->RequestClear(0, 0, 0, 1);
+    EXPECT_TRUE(display->ClearPending(true, false));
+    EXPECT_TRUE(display->ClearPending(false, true));
+    ASSERT_TRUE(display->ReadPixels(pixels));
+    EXPECT_EQ(pixels[0], 0);  // done before reading
+    EXPECT_FALSE(display->ClearPending(true, false));
+    EXPECT_TRUE(display->ClearPending(false, true));  // reading needs no depth
+
+    display->Clear(1, 1, 1, 1);
+    display->RequestClear(0, 0, 0, 1);
+    display->DiscardClear(true, false);  // a covering draw replaces every pixel
+    ASSERT_TRUE(display->ReadPixels(pixels));
+    EXPECT_EQ(pixels[0], 255);
+
+    display->RequestClear(0, 0, 0, 1);
+    glViewport(1, 1, 2, 2);
+    display->ResolveClear(false, true);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 1);
+    EXPECT_EQ(viewport[2], 2);
+    EXPECT_FALSE(display->ClearPending(false, true));
+    EXPECT_TRUE(display->ClearPending(true, false));
+    display->Present();  // a frame nobody drew shows the clear colour
+    EXPECT_FALSE(display->ClearPending(true, false));
+    ASSERT_TRUE(display->ReadPixels(pixels));
+    EXPECT_EQ(pixels[0], 0);
+}
+
 TEST(DisplayTest, ClearIgnoresAndKeepsRendererWriteMasksAndScissor) {
     SKIP_WITHOUT_EGL();
     auto display = MakeHeadless(4, 4);
