@@ -300,13 +300,16 @@ bool IsSampler(unsigned glType) {
 // The texture bound to each unit, so a draw that samples what the previous one sampled binds nothing.
 struct UnitBindings {
     std::uint64_t generation = 0;
+    std::uint64_t deletions = 0;
     std::array<GLuint, 32> names{};
 };
 UnitBindings& Units() {
     static UnitBindings units;
-    if (units.generation != GraphicsDevice::Generation()) {
+    if (units.generation != GraphicsDevice::Generation() ||
+        units.deletions != GraphicsDevice::TextureDeletions()) {
         units = UnitBindings{};
         units.generation = GraphicsDevice::Generation();
+        units.deletions = GraphicsDevice::TextureDeletions();
     }
     return units;
 }
@@ -644,7 +647,10 @@ unsigned GraphicsBackend::EnsureTexture(Texture& texture) {
     } else if (auto* t2d = dynamic_cast<Texture2D*>(&texture)) {
         ForgetStale(texture.gpuTexture_, texture.gpuDepth_, texture.gpuFramebuffer_, texture.gpuGeneration_);
         if (texture.gpuTexture_ == 0 || t2d->gpuLayoutStale_) {
-            if (texture.gpuTexture_ != 0) glDeleteTextures(1, &texture.gpuTexture_);
+            if (texture.gpuTexture_ != 0) {
+                glDeleteTextures(1, &texture.gpuTexture_);
+                GraphicsDevice::NoteTextureDeleted();
+            }
             texture.gpuTexture_ = 0;
             CreateTexture2DStorage(*t2d, texture.gpuTexture_);
             UploadLevel0(*t2d, texture.gpuTexture_);
@@ -714,7 +720,7 @@ void GraphicsBackend::DestroyGpu(Texture& texture) {
         if (texture.gpuFramebuffer_ != 0) glDeleteFramebuffers(1, &texture.gpuFramebuffer_);
         if (texture.gpuTexture_ != 0) glDeleteTextures(1, &texture.gpuTexture_);
         if (texture.gpuDepth_ != 0) glDeleteTextures(1, &texture.gpuDepth_);
-        GraphicsDevice::NoteTargetTextureDeleted();
+        GraphicsDevice::NoteTextureDeleted();
     }
     texture.gpuFramebuffer_ = texture.gpuTexture_ = texture.gpuDepth_ = 0;
     texture.appliedFilter_ = texture.appliedWrap_ = -1;

@@ -59,15 +59,15 @@ bool GraphicsDevice::Available() {
 }
 
 namespace {
-std::uint64_t targetTextureDeletions = 0;
+std::uint64_t textureDeletions = 0;
 }  // namespace
 
-void GraphicsDevice::NoteTargetTextureDeleted() {
-    ++targetTextureDeletions;
+void GraphicsDevice::NoteTextureDeleted() {
+    ++textureDeletions;
 }
 
-std::uint64_t GraphicsDevice::TargetTextureDeletions() {
-    return targetTextureDeletions;
+std::uint64_t GraphicsDevice::TextureDeletions() {
+    return textureDeletions;
 }
 
 std::uint64_t GraphicsDevice::Generation() {

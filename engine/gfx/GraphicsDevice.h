@@ -16,11 +16,11 @@ public:
     // their CPU state on next use. 0 while no device was ever seen.
     static std::uint64_t Generation();
 
-    // Counts deletions of GL textures that can be render targets. Cached framebuffers name their attachments
-    // by GL name, and a deleted name may be handed out again for another texture: a cache made before the
-    // count last changed must be dropped.
-    static void NoteTargetTextureDeleted();
-    static std::uint64_t TargetTextureDeletions();
+    // Counts deletions of GL textures. Caches that name textures by GL name (framebuffers by attachment,
+    // texture units by binding) drop their entries when the count changes: a deleted name may be handed out
+    // again for another texture, and deleting a texture unbinds it from every unit.
+    static void NoteTextureDeleted();
+    static std::uint64_t TextureDeletions();
 
     // Driver strings for logs ("4.5 (Core Profile) Mesa …"); empty without a device.
     static const char* Renderer();

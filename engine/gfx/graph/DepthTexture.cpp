@@ -32,7 +32,7 @@ DepthTexture::DepthTexture(int width, int height, bool shadowMap)
 DepthTexture::~DepthTexture() {
     if (gl_ != 0 && generation_ == GraphicsDevice::Generation() && GraphicsDevice::Available()) {
         glDeleteTextures(1, &gl_);
-        GraphicsDevice::NoteTargetTextureDeleted();
+        GraphicsDevice::NoteTextureDeleted();
     }
 }
 

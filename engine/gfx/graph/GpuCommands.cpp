@@ -53,7 +53,7 @@ struct State {
     float slopeBias = 0.0f;
     uint64_t generation = 0;
     GLuint emptyVao = 0;
-    // Framebuffers per attachment set, kept across cameras and frames while no target texture is deleted.
+    // Framebuffers per attachment set, kept across cameras and frames while no texture is deleted.
     std::map<std::vector<GLuint>, GLuint> framebuffers;
     uint64_t framebuffersDeletions = 0;
     std::set<std::string> warned;
@@ -94,9 +94,9 @@ GLuint GlName(Texture& texture) {
 
 GLuint FramebufferFor(const std::vector<GLuint>& colors, GLuint depth) {
     State& s = S();
-    if (s.framebuffersDeletions != GraphicsDevice::TargetTextureDeletions()) {
+    if (s.framebuffersDeletions != GraphicsDevice::TextureDeletions()) {
         ForgetFramebuffers();
-        s.framebuffersDeletions = GraphicsDevice::TargetTextureDeletions();
+        s.framebuffersDeletions = GraphicsDevice::TextureDeletions();
     }
     std::vector<GLuint> key = colors;
     key.push_back(depth);
