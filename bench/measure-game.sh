@@ -117,7 +117,10 @@ EOF
 }
 
 echo "machine: $(nproc) cores, load average before: $(load)"
+# The simulation alone is so quick that it is timed over ten times as many frames.
+frames=$((frames * 10)) short=$((short * 10))
 read -r sim simMem < <(measure game --no-gpu --size 1280x720)
+frames=$((frames / 10)) short=$((short / 10))
 echo "scene '$scene', $frames frames at fixed dt $dt (per-frame time over frames $short..$frames, best of $repeats)"
 printf "%-26s %10s %8s %10s %14s %10s %11s\n" "run" "ms/frame" "fps" "peak MiB" "draws/tris" "floor ms" "game/floor"
 printf "%-26s %10.2f %8.1f %10.0f\n" "simulation (--no-gpu)" "$sim" "$(calc "1000 / $sim")" "$simMem"
