@@ -11,6 +11,7 @@
 #include "gameplay/BoatScript.h"
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/GameHooks.h"
+#include "gameplay/HelicopterScript.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/OilGridManager.h"
 #include "gameplay/OilGridTexel.h"
@@ -1044,19 +1045,9 @@ bool SaveManager::GateOpensAt(int area, float collected, float needed) {
     return collected >= needed * share;
 }
 
+// A finished piece of special waste is worth what the helicopter pays for it in that area.
 float SaveManager::SpecialWasteCoins(int currentArea) {
-    switch (currentArea) {
-        case 4:
-            return 10.0f;
-        case 5:
-            return 20.0f;
-        case 6:
-            return 30.0f;
-        case 7:
-            return 40.0f;
-        default:
-            return 0.0f;
-    }
+    return HelicopterScript::Reward(currentArea);
 }
 
 float SaveManager::QuestCoins(int quest) {
