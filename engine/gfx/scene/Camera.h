@@ -72,6 +72,10 @@ class Camera : public Behaviour {
     void ResetWorldToCameraMatrix() { customView_ = false; }
     Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
 
+    // A viewport point (x, y normalised 0..1 from the lower left, z in world units in front of the camera)
+    // in world space. Behind the camera for a negative z.
+    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+
     // The culling inputs of this camera: frustum planes of projection × view, the culling mask, the
     // position. False when the viewport is empty or the projection degenerate (nothing can be drawn).
     bool TryGetCullingParameters(ScriptableCullingParameters& parameters) const;
