@@ -1,6 +1,7 @@
 #include "content/SampleScene.h"
 
 #include "content/AmbienceWorld.h"
+#include "content/AmbientLifeWorld.h"
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
 #include "content/CoastWorld.h"
@@ -75,7 +76,7 @@ void BuildSampleScene(eng::Scene& scene) {
     const Harbour harbour = BuildHarbour(scene);
 
     // The water cannon and the magnet on the boat, and the fires, metal and snow fields they deal with.
-    BuildSpecialWaste(scene, boat, areas);
+    const SpecialWasteWorld tools = BuildSpecialWaste(scene, boat, areas);
 
     // What the save game saves and restores.
     save->saveSystem = store;
@@ -88,6 +89,9 @@ void BuildSampleScene(eng::Scene& scene) {
     for (eng::GameObject* barrel : areas.barrels) save->animals.emplace_back(barrel);
     for (eng::GameObject* giver : areas.questGivers) save->questNPCs.emplace_back(giver);
     for (eng::GameObject* trigger : areas.hintTriggers) save->hintTriggers.emplace_back(trigger);
+
+    // Bobbing props, fish, birds, the towed money tank, the enemy boat and the campfire.
+    BuildAmbientLife(scene, boat, areas, oil, tools);
 
     // Music, bird song, weather and the harbour's footbridge, lamp and turbines.
     BuildAmbience(scene, areas.levelManager, boat.boat, areas.camera);

@@ -1,5 +1,6 @@
 #include "content/Scenes.h"
 
+#include "content/DevShortcutsScene.h"
 #include "content/SampleScene.h"
 #include "engine/core/Scene.h"
 
@@ -7,6 +8,7 @@ namespace content {
 
 void RegisterScenes() {
     eng::SceneManager::RegisterScene("SampleScene", &BuildSampleScene);
+    eng::SceneManager::RegisterScene(kDevShortcutsScene, &BuildDevShortcutsScene);
 }
 
 }  // namespace content
