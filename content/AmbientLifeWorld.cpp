@@ -62,8 +62,8 @@ std::vector<eng::Vector3> CrateSpots() {
     for (int area = 1; area < kAreaCount; ++area) spots.push_back({-52.0f, 0.0f, AreaCentre(area).z - 6.0f});
     return spots;
 }
-// Each area's shoals: two loops of three fish (the last area one loop of four), just under the surface.
-constexpr float kFishY = -0.02f;
+// Each area's shoals: two loops of three fish (the last area one loop of four), breaking the surface.
+constexpr float kFishY = 0.1f;
 constexpr int kFishPerShoal = 3;
 struct Shoal {
     eng::Vector3 centre;
@@ -71,18 +71,19 @@ struct Shoal {
 };
 std::vector<Shoal> Shoals(int area) {
     if (area == 0) return {{{5.5f, kFishY, -6.0f}, 2.2f}, {{-5.0f, kFishY, 2.5f}, 1.8f}};
+    // Near the channel's middle, where the boat passes on its way north.
     const float z = AreaCentre(area).z;
-    const float x = 14.0f + 3.0f * static_cast<float>(area % 3);
-    if (area == kAreaCount - 1) return {{{x, kFishY, z}, 3.5f}};
-    return {{{x, kFishY, z - 5.0f}, 3.0f}, {{-x, kFishY, z + 5.0f}, 3.0f}};
+    const float x = 5.5f + static_cast<float>(area % 3);
+    if (area == kAreaCount - 1) return {{{x, kFishY, z - 4.0f}, 3.0f}};
+    return {{{x, kFishY, z - 6.0f}, 2.5f}, {{-x, kFishY, z + 3.0f}, 2.5f}};
 }
 // The tug's round in the harbour's west, clear of the lane and the speed station.
 const std::vector<eng::Vector3> kTugRound = {
     {-6.0f, 0.0f, -7.0f}, {-8.0f, 0.0f, -4.5f}, {-7.0f, 0.0f, -0.5f}, {-5.5f, 0.0f, -3.0f}};
 constexpr eng::Vector3 kTowOffset = {0.0f, 0.0f, -1.9f};  // behind the tug
-// The enemy boat waits by the west shore of area 4 and comes out when the boat is within the post's reach.
+// The enemy boat waits west of the channel in area 4 and comes out when the boat is within the post's reach.
 constexpr eng::Vector3 EnemyPostPosition() {
-    return {-20.0f, 0.0f, AreaCentre(3).z};
+    return {-10.0f, 0.0f, AreaCentre(3).z - 2.0f};
 }
 // The campfire burns on area 5's shore, between the first two fire groups.
 constexpr eng::Vector3 CampfirePosition() {
@@ -166,10 +167,8 @@ eng::GameObject* BuildFish(eng::GameObject* shoal, int index, eng::PathCreator* 
     swim->speed = speed;
     // The body is the first child: the fish manager shows it once the area is clean enough.
     eng::GameObject* body = Child(fish, "Body", eng::Vector3::zero());
-    AddMesh(body, ProceduralMeshes::Sphere(0.5f, 1, index % 2 == 0 ? Palette::kFireOrange : Palette::kMetal));
-    body->transform()->SetLocalScale({0.16f, 0.12f, 0.5f});
-    eng::GameObject* tail = Child(body, "Tail", {0.0f, 0.0f, -0.55f});
-    AddMesh(tail, ProceduralMeshes::Box({0.1f, 1.0f, 0.3f}, Palette::kFireYellow));
+    AddMesh(body, ProceduralMeshes::Sphere(0.5f, 1, index % 2 == 0 ? Palette::kFireOrange : Palette::kFireYellow));
+    body->transform()->SetLocalScale({0.3f, 0.18f, 0.8f});
     return fish;
 }
 

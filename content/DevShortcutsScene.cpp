@@ -1,5 +1,6 @@
 #include "content/DevShortcutsScene.h"
 
+#include "content/CoastWorld.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/SampleScene.h"
@@ -88,15 +89,20 @@ T* FindInScene(const eng::Scene& scene) {
     return nullptr;
 }
 
-eng::GameObject* Label(eng::GameObject* parent, std::string name, std::string text, const eng::Vector3& at,
-                       float size) {
+// A board facing the camera with a label on it (the label shows where text is drawn).
+eng::GameObject* Board(eng::GameObject* parent, std::string name, std::string text, const eng::Vector3& at,
+                       const eng::Vector3& size, const eng::Color& color) {
     eng::GameObject* go = eng::GameObject::Create(std::move(name), parent ? parent->transform() : nullptr);
     go->transform()->SetPosition(at);
     go->transform()->SetEulerAngles(kCameraMountEuler);
-    auto* label = go->AddComponent<eng::TextMesh3D>();
+    go->AddComponent<eng::MeshFilter>()->sharedMesh = ProceduralMeshes::Box(size, color);
+    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(WorldMaterial());
+    eng::GameObject* labelObject = eng::GameObject::Create("Label", go->transform());
+    labelObject->transform()->SetLocalPosition({0.0f, 0.0f, -0.6f * size.z - 0.01f});
+    auto* label = labelObject->AddComponent<eng::TextMesh3D>();
     label->text = std::move(text);
     label->color = Palette::kWhite;
-    label->characterSize = size;
+    label->characterSize = 0.4f * size.y;
     label->anchor = eng::TextAnchor::MiddleCenter;
     label->alignment = eng::TextAlignment::Center;
     return go;
@@ -124,10 +130,13 @@ void BuildDevShortcutsScene(eng::Scene& scene) {
     eng::GameObject* root = scene.CreateGameObject("DevShortcuts");
     // The start screen and its two start prompts.
     const eng::Vector3 start = kBoatStartPosition;
-    eng::GameObject* screen = Label(root, "StartScreen", "DEV SHORTCUTS\nEnter: start   4-8: skip to area",
-                                    start + eng::Vector3{0.0f, 2.5f, 1.0f}, 0.45f);
-    eng::GameObject* spacebar = Label(root, "SpacebarKey", "[Enter]", start + eng::Vector3{-2.0f, 1.5f, 0.0f}, 0.35f);
-    eng::GameObject* yButton = Label(root, "YButton", "(Y)", start + eng::Vector3{2.0f, 1.5f, 0.0f}, 0.35f);
+    eng::GameObject* screen = Board(root, "StartScreen", "DEV SHORTCUTS\nEnter: start   4-8: skip to area",
+                                    start + eng::Vector3{0.0f, 3.0f, 1.5f}, {7.0f, 1.6f, 0.05f},
+                                    Palette::kRockDark);
+    eng::GameObject* spacebar = Board(root, "SpacebarKey", "Enter", start + eng::Vector3{-1.8f, 1.8f, 0.5f},
+                                      {1.6f, 0.5f, 0.05f}, Palette::kWhite);
+    eng::GameObject* yButton = Board(root, "YButton", "Y", start + eng::Vector3{1.8f, 1.8f, 0.5f},
+                                     {0.5f, 0.5f, 0.05f}, Palette::kWarningYellow);
 
     auto* shortcuts = root->AddComponent<startGame>();
     shortcuts->startScreen = screen;
