@@ -115,7 +115,8 @@ eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh)
 }
 
 // A loop path through `anchors` (world positions), on its own object under `parent`.
-eng::PathCreator* BuildPath(eng::GameObject* parent, std::string name, const std::vector<eng::Vector3>& anchors) {
+eng::PathCreator* BuildPath(eng::GameObject* parent, std::string name,
+                            const std::vector<eng::Vector3>& anchors) {
     eng::GameObject* go = Child(parent, std::move(name), eng::Vector3::zero());
     auto* path = go->AddComponent<eng::PathCreator>();
     for (const eng::Vector3& a : anchors) path->anchors.push_back(go->transform()->InverseTransformPoint(a));
@@ -125,7 +126,8 @@ eng::PathCreator* BuildPath(eng::GameObject* parent, std::string name, const std
 std::vector<eng::Vector3> Circle(const eng::Vector3& centre, float radius, int points, bool clockwise) {
     std::vector<eng::Vector3> anchors;
     for (int i = 0; i < points; ++i) {
-        const float a = 6.2831853f * static_cast<float>(clockwise ? points - i : i) / static_cast<float>(points);
+        const float a =
+            6.2831853f * static_cast<float>(clockwise ? points - i : i) / static_cast<float>(points);
         anchors.push_back(centre + eng::Vector3{radius * std::cos(a), 0.0f, radius * std::sin(a)});
     }
     return anchors;
@@ -167,7 +169,8 @@ eng::GameObject* BuildFish(eng::GameObject* shoal, int index, eng::PathCreator* 
     swim->speed = speed;
     // The body is the first child: the fish manager shows it once the area is clean enough.
     eng::GameObject* body = Child(fish, "Body", eng::Vector3::zero());
-    AddMesh(body, ProceduralMeshes::Sphere(0.5f, 1, index % 2 == 0 ? Palette::kFireOrange : Palette::kFireYellow));
+    AddMesh(body,
+            ProceduralMeshes::Sphere(0.5f, 1, index % 2 == 0 ? Palette::kFireOrange : Palette::kFireYellow));
     body->transform()->SetLocalScale({0.3f, 0.18f, 0.8f});
     return fish;
 }
@@ -186,7 +189,8 @@ eng::GameObject* BuildFishManager(eng::GameObject* root, const AreasWorld& areas
                 BuildPath(shoal, "Path", Circle(shoals[s].centre, shoals[s].radius, 6, s % 2 == 1));
             const int count = area == kAreaCount - 1 ? kFishPerShoal + 1 : kFishPerShoal;
             for (int f = 0; f < count; ++f)
-                manager->FishList(area).emplace_back(BuildFish(shoal, f, path, 0.9f + 0.1f * static_cast<float>(f)));
+                manager->FishList(area).emplace_back(
+                    BuildFish(shoal, f, path, 0.9f + 0.1f * static_cast<float>(f)));
         }
     }
     return go;
@@ -200,8 +204,8 @@ eng::Vector3 FlightPoint(float vx, float vy, float depth) {
     const eng::Quaternion look = eng::Quaternion::Euler(kCameraMountEuler);
     const float halfHeight = kCameraOrthographicSize;
     const float halfWidth = halfHeight * 16.0f / 9.0f;
-    return look * eng::Vector3{2.0f * vx * halfWidth, 2.0f * vy * halfHeight,
-                               depth - BirdsManager::kStartDepth};
+    return look *
+           eng::Vector3{2.0f * vx * halfWidth, 2.0f * vy * halfHeight, depth - BirdsManager::kStartDepth};
 }
 
 eng::GameObject* BuildBirds(eng::GameObject* root, const AreasWorld& areas) {

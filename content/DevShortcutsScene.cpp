@@ -54,17 +54,50 @@ public:
         startGame* start = shortcuts.get();
         UpgradeManager* older = shop.get();
         const std::array<std::pair<eng::Key, std::function<void()>>, 11> bindings = {{
-            {eng::Key::Enter, [start] { if (start) start->StartGame(); }},
-            {eng::Key::Digit4, [start] { if (start) start->SkipToArea4(); }},
-            {eng::Key::Digit5, [start] { if (start) start->SkipToArea5(); }},
-            {eng::Key::Digit6, [start] { if (start) start->SkipToArea6(); }},
-            {eng::Key::Digit7, [start] { if (start) start->SkipToArea7(); }},
-            {eng::Key::Digit8, [start] { if (start) start->SkipToArea8(); }},
-            {eng::Key::U, [older] { if (older) older->paused ? older->Exit() : older->enableButtons(); }},
-            {eng::Key::Digit1, [older] { if (older) older->UpgradeCollector(); }},
-            {eng::Key::Digit2, [older] { if (older) older->UpgradeTank(); }},
-            {eng::Key::Digit3, [older] { if (older) older->UpgradeSpeed(); }},
-            {eng::Key::I, [older] { if (older) older->SellOil(); }},
+            {eng::Key::Enter,
+             [start] {
+                 if (start) start->StartGame();
+             }},
+            {eng::Key::Digit4,
+             [start] {
+                 if (start) start->SkipToArea4();
+             }},
+            {eng::Key::Digit5,
+             [start] {
+                 if (start) start->SkipToArea5();
+             }},
+            {eng::Key::Digit6,
+             [start] {
+                 if (start) start->SkipToArea6();
+             }},
+            {eng::Key::Digit7,
+             [start] {
+                 if (start) start->SkipToArea7();
+             }},
+            {eng::Key::Digit8,
+             [start] {
+                 if (start) start->SkipToArea8();
+             }},
+            {eng::Key::U,
+             [older] {
+                 if (older) older->paused ? older->Exit() : older->enableButtons();
+             }},
+            {eng::Key::Digit1,
+             [older] {
+                 if (older) older->UpgradeCollector();
+             }},
+            {eng::Key::Digit2,
+             [older] {
+                 if (older) older->UpgradeTank();
+             }},
+            {eng::Key::Digit3,
+             [older] {
+                 if (older) older->UpgradeSpeed();
+             }},
+            {eng::Key::I,
+             [older] {
+                 if (older) older->SellOil();
+             }},
         }};
         for (std::size_t i = 0; i < bindings.size(); ++i) {
             const bool down = keyboard->IsPressed(bindings[i].first);
@@ -130,9 +163,9 @@ void BuildDevShortcutsScene(eng::Scene& scene) {
     eng::GameObject* root = scene.CreateGameObject("DevShortcuts");
     // The start screen and its two start prompts.
     const eng::Vector3 start = kBoatStartPosition;
-    eng::GameObject* screen = Board(root, "StartScreen", "DEV SHORTCUTS\nEnter: start   4-8: skip to area",
-                                    start + eng::Vector3{0.0f, 3.0f, 1.5f}, {7.0f, 1.6f, 0.05f},
-                                    Palette::kRockDark);
+    eng::GameObject* screen =
+        Board(root, "StartScreen", "DEV SHORTCUTS\nEnter: start   4-8: skip to area",
+              start + eng::Vector3{0.0f, 3.0f, 1.5f}, {7.0f, 1.6f, 0.05f}, Palette::kRockDark);
     eng::GameObject* spacebar = Board(root, "SpacebarKey", "Enter", start + eng::Vector3{-1.8f, 1.8f, 0.5f},
                                       {1.6f, 0.5f, 0.05f}, Palette::kWhite);
     eng::GameObject* yButton = Board(root, "YButton", "Y", start + eng::Vector3{1.8f, 1.8f, 0.5f},
@@ -143,7 +176,8 @@ void BuildDevShortcutsScene(eng::Scene& scene) {
     shortcuts->spacebarKey = spacebar;
     shortcuts->YButton = yButton;
     shortcuts->boat = boat;
-    for (int i = 0; i < 5; ++i) shortcuts->boatPositions[static_cast<std::size_t>(i)] = ShortcutBoatPosition(i + 2);
+    for (int i = 0; i < 5; ++i)
+        shortcuts->boatPositions[static_cast<std::size_t>(i)] = ShortcutBoatPosition(i + 2);
     if (levels) {
         shortcuts->levelManager = levels->gameObject();
         const std::array<eng::Ref<eng::GameObject>*, 7> waste = {

@@ -49,7 +49,8 @@ void EnemyMovement::Update() {
 void EnemyMovement::Seek(eng::Vector2 target) {
     const eng::Vector2 toTarget = target - position;
     const float distance = toTarget.magnitude();
-    const eng::Vector2 desired = distance > 0.00001f ? toTarget * (maxSpeed / distance) : eng::Vector2::zero();
+    const eng::Vector2 desired =
+        distance > 0.00001f ? toTarget * (maxSpeed / distance) : eng::Vector2::zero();
     eng::Vector2 steer = desired - velocity;
     if (steer.magnitude() > maxForce) steer = steer * (maxForce / steer.magnitude());
     acceleration = acceleration + steer * 0.5f;

@@ -19,8 +19,8 @@ std::vector<eng::Ref<eng::GameObject>>& FishManager::FishList(int area) {
 
 int FishManager::ShownFishCount(float dirtiness, int count) {
     if (!std::isfinite(dirtiness)) return 0;
-    return static_cast<int>(
-        std::floor(eng::Mathf::Clamp01((1.0f - dirtiness) / kAllFishCleanliness) * static_cast<float>(count)));
+    return static_cast<int>(std::floor(eng::Mathf::Clamp01((1.0f - dirtiness) / kAllFishCleanliness) *
+                                       static_cast<float>(count)));
 }
 
 void FishManager::Start() {
@@ -55,7 +55,8 @@ void FishManager::Update() {
     const int n = ShownFishCount(grid->areaWaterSettings[static_cast<std::size_t>(area)].dirtiness,
                                  static_cast<int>(renderers.size()));
     for (int i = 0; i < n && i < static_cast<int>(renderers.size()); ++i) {
-        if (eng::Renderer* renderer = renderers[static_cast<std::size_t>(i)].get(); renderer && !renderer->enabled())
+        if (eng::Renderer* renderer = renderers[static_cast<std::size_t>(i)].get();
+            renderer && !renderer->enabled())
             renderer->SetEnabled(true);
     }
 }

@@ -36,7 +36,7 @@ public:
     eng::Quaternion _nextRot;
     float _prevDistance = 0.0f;
     eng::Ref<eng::Renderer> _renderer;  // the first renderer in its children, found at start
-    bool done = false;                 // the first frame has been handled
+    bool done = false;                  // the first frame has been handled
 
     void Start() override;
     void Update() override;

@@ -18,8 +18,8 @@ void MoneyTankScript::FixedUpdate() {
     if (!t) return;
     // 1. Ease towards the tow point behind the boat.
     const eng::Vector3 towPoint = t->TransformPoint(offset);
-    transform()->SetPosition(eng::Vector3::Lerp(transform()->position(), towPoint,
-                                                eng::Mathf::Clamp01(smoothness * eng::Time::fixedDeltaTime())));
+    transform()->SetPosition(eng::Vector3::Lerp(
+        transform()->position(), towPoint, eng::Mathf::Clamp01(smoothness * eng::Time::fixedDeltaTime())));
     // 2. The gold turns with the boat, keeping its own tilt.
     if (eng::GameObject* g = gold.get()) {
         const eng::Vector3 euler = g->transform()->eulerAngles();

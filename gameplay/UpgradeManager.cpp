@@ -43,7 +43,8 @@ void UpgradeManager::Show(const eng::Ref<eng::GameObject>& object, bool shown) {
 void UpgradeManager::enableButtons() {
     zoomTimer = 0.0f;
     Play(click);
-    for (const auto* b : {&sellButton, &collectorUpgradeButton, &tankUpgradeButton, &speedUpgradeButton, &exitButton})
+    for (const auto* b :
+         {&sellButton, &collectorUpgradeButton, &tankUpgradeButton, &speedUpgradeButton, &exitButton})
         Show(*b, true);
     paused = true;
     if (BoatScript* script = boatScript.get()) script->speed = 0.0f;
@@ -57,8 +58,9 @@ void UpgradeManager::Exit() {
     Play(click);
     canEnter = false;
     if (eng::Camera* camera = pixelCamera.get()) camera->orthographicSize = 5.0f;
-    for (const auto* o : {&sellButton, &collectorUpgradeButton, &tankUpgradeButton, &speedUpgradeButton,
-                          &strengthUpgradeButton, &exitButton, &previewCollector, &previewTank, &previewPanel})
+    for (const auto* o :
+         {&sellButton, &collectorUpgradeButton, &tankUpgradeButton, &speedUpgradeButton,
+          &strengthUpgradeButton, &exitButton, &previewCollector, &previewTank, &previewPanel})
         Show(*o, false);
     paused = false;
     if (BoatScript* script = boatScript.get()) script->speed = UpgradeStation::maxSpeed;
@@ -154,13 +156,16 @@ void UpgradeManager::UpgradeCollector() {
             g->transform()->SetLocalScale(scale);
         }
     }
-    if (eng::GameObject* g = leftCatcher.get()) g->transform()->SetLocalPosition(g->transform()->localPosition() - eng::Vector3{1.5f, 0.0f, 0.0f});
-    if (eng::GameObject* g = rightCatcher.get()) g->transform()->SetLocalPosition(g->transform()->localPosition() + eng::Vector3{1.5f, 0.0f, 0.0f});
+    if (eng::GameObject* g = leftCatcher.get())
+        g->transform()->SetLocalPosition(g->transform()->localPosition() - eng::Vector3{1.5f, 0.0f, 0.0f});
+    if (eng::GameObject* g = rightCatcher.get())
+        g->transform()->SetLocalPosition(g->transform()->localPosition() + eng::Vector3{1.5f, 0.0f, 0.0f});
     collectorUpgradeIncr *= 1.1f;
     coins -= collectorUpgradeCost;
     collectorUpgradeCost *= kPriceRise;
     HeadsUp("collector size increased by 1 meter!");
-    SetButtonText(collectorUpgradeButton.get(), "Bigger Collector ($" + NumberText(collectorUpgradeCost) + ")");
+    SetButtonText(collectorUpgradeButton.get(),
+                  "Bigger Collector ($" + NumberText(collectorUpgradeCost) + ")");
     Bought();
 }
 

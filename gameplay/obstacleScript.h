@@ -15,10 +15,10 @@ public:
     static constexpr float kColliderTimeOutSeconds = 5.0f;
 
     // ---- fields, in declared order ----
-    float frequency = 1.0f;  // radians per second of game time
-    float phase = 0.0f;      // radians
-    float amplitude = 0.05f;  // units
-    float timeOffset = 0.0f;  // seconds, drawn in [0, 1] at start
+    float frequency = 1.0f;       // radians per second of game time
+    float phase = 0.0f;           // radians
+    float amplitude = 0.05f;      // units
+    float timeOffset = 0.0f;      // seconds, drawn in [0, 1] at start
     float startPositionY = 0.0f;  // the obstacle's own height at start
 
     void Start() override;

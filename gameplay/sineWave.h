@@ -11,10 +11,10 @@ public:
     // ---- fields, in declared order ----
     // Rocks (pitch, yaw and roll follow the wave) as well as bobbing.
     bool floats = false;
-    float frequency = 1.0f;  // radians per second of game time
-    float phase = 0.0f;      // radians
+    float frequency = 1.0f;   // radians per second of game time
+    float phase = 0.0f;       // radians
     float amplitude = 0.05f;  // units
-    float rotationY = 0.0f;  // degrees, the rocking prop's own heading
+    float rotationY = 0.0f;   // degrees, the rocking prop's own heading
     // Seconds added to game time; drawn in [0, 1] at start so neighbouring props do not bob in step.
     float timeOffset = 0.0f;
     // The height the wave swings about; taken from the prop at start unless manualStartPosition is set.

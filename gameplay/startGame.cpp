@@ -36,14 +36,13 @@ void startGame::StartGame() {
 
 eng::GameObject* startGame::Barrier(int gate) const {
     const std::array<const eng::Ref<eng::GameObject>*, 7> gates = {&barrier1, &barrier2, &barrier3, &barrier4,
-                                                                  &barrier5, &barrier6, &barrier7};
+                                                                   &barrier5, &barrier6, &barrier7};
     return gate >= 1 && gate <= 7 ? gates[static_cast<std::size_t>(gate - 1)]->get() : nullptr;
 }
 
 eng::GameObject* startGame::AreaWaste(int area) const {
-    const std::array<const eng::Ref<eng::GameObject>*, 7> waste = {&area1Waste, &area2Waste, &area3Waste,
-                                                                  &area4Waste, &area5Waste, &area6Waste,
-                                                                  &area7Waste};
+    const std::array<const eng::Ref<eng::GameObject>*, 7> waste = {
+        &area1Waste, &area2Waste, &area3Waste, &area4Waste, &area5Waste, &area6Waste, &area7Waste};
     return area >= 1 && area <= 7 ? waste[static_cast<std::size_t>(area - 1)]->get() : nullptr;
 }
 
@@ -83,8 +82,8 @@ void startGame::SkipTo(int shortcut) {
         b->transform()->SetPosition(boatPositions[static_cast<std::size_t>(shortcut)]);
         if (auto* body = b->GetComponent<eng::Rigidbody>()) body->velocity = eng::Vector3::zero();
         if (auto* script = b->GetComponent<BoatScript>()) {
-            for (int area = 0; area <= s.currentLevel && area < static_cast<int>(script->testOilCollected.size());
-                 ++area)
+            for (int area = 0;
+                 area <= s.currentLevel && area < static_cast<int>(script->testOilCollected.size()); ++area)
                 script->testOilCollected[static_cast<std::size_t>(area)] = s.progressValue;
         }
     }

@@ -67,7 +67,7 @@ public:
     void SkipToArea7() { SkipTo(3); }
     void SkipToArea8() { SkipTo(4); }
 
-    eng::GameObject* Barrier(int gate) const;  // 1-7
+    eng::GameObject* Barrier(int gate) const;    // 1-7
     eng::GameObject* AreaWaste(int area) const;  // 1-7
 
 protected:

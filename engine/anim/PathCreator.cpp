@@ -54,15 +54,17 @@ void PathCreator::Locate(float distance, std::size_t& piece, float& t) const {
     d = std::fmod(d, total);
     if (d < 0.0f) d += total;
     const auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), d);
-    piece = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - cumulative_.begin() - 1, 0)),
-                                  samples_.size() - 2);
+    piece = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - cumulative_.begin() - 1, 0)),
+        samples_.size() - 2);
     const float span = cumulative_[piece + 1] - cumulative_[piece];
     t = span > 0.0f ? (d - cumulative_[piece]) / span : 0.0f;
 }
 
 Vector3 PathCreator::GetPointAtDistance(float distance) const {
     if (!built_) Build();
-    if (samples_.size() < 2) return transform()->TransformPoint(anchors.empty() ? Vector3::zero() : anchors[0]);
+    if (samples_.size() < 2)
+        return transform()->TransformPoint(anchors.empty() ? Vector3::zero() : anchors[0]);
     std::size_t piece = 0;
     float t = 0.0f;
     Locate(distance, piece, t);

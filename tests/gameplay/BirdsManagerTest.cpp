@@ -40,7 +40,7 @@ TEST_F(BirdsManagerTest, ThreeGroupsFlyInTurnNeverTheSameTwiceInARow) {
     const std::vector<int> flights = Flights(*manager, 29.9f);
     EXPECT_TRUE(flights.empty());  // the first flight waits 30 s
     const std::vector<int> later = Flights(*manager, 1000.0f);
-    ASSERT_GE(later.size(), 12u);   // one flight every 65 to 80 s
+    ASSERT_GE(later.size(), 12u);  // one flight every 65 to 80 s
     ASSERT_LE(later.size(), 16u);
     for (std::size_t i = 1; i < later.size(); ++i) EXPECT_NE(later[i], later[i - 1]) << i;
 }

@@ -83,7 +83,8 @@ TEST_F(EnemyMovementTest, ItChasesThePlayerAtNoMoreThanItsTopSpeedAndRocks) {
         Frames(1);
         ASSERT_LE(enemy->velocity.magnitude(), enemy->maxSpeed + 1e-4f);
         EXPECT_FLOAT_EQ(enemy->transform()->position().y, EnemyMovement::kSailY);
-        const float d = eng::Vector3::Distance(enemy->transform()->position(), player->transform()->position());
+        const float d =
+            eng::Vector3::Distance(enemy->transform()->position(), player->transform()->position());
         if (frame > 60) {
             ASSERT_LT(d, last + 1e-3f);  // once turned, it only closes in
         }
@@ -105,7 +106,8 @@ TEST_F(EnemyMovementTest, ItShootsEveryTwoSecondsAlongItsBowAndReusesSpentShots)
     eng::GameObject* first = Shots().front();
     EXPECT_NEAR(first->transform()->position().y, EnemyMovement::kSailY + EnemyMovement::kShotHeight, 0.2f);
     // It leaves with the boat's heading (the push along the bow is the physics step's).
-    EXPECT_NEAR(eng::Quaternion::Angle(first->transform()->rotation(), enemy->transform()->rotation()), 0.0f, 1.0f);
+    EXPECT_NEAR(eng::Quaternion::Angle(first->transform()->rotation(), enemy->transform()->rotation()), 0.0f,
+                1.0f);
     // A spent shot goes again instead of a new one.
     first->SetActive(false);
     Frames(100);

@@ -58,7 +58,8 @@ TEST(FishCount, FollowsTheAreasCleanliness) {
         {0.0f, 6, 6}, {-0.5f, 6, 6}, {1.5f, 6, 0},  {0.5f, 0, 0}, {0.25f, 4, 4},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FishManager::ShownFishCount(c.dirtiness, c.count), c.shown) << c.dirtiness << " of " << c.count;
+        EXPECT_EQ(FishManager::ShownFishCount(c.dirtiness, c.count), c.shown)
+            << c.dirtiness << " of " << c.count;
 }
 
 TEST_F(FishManagerTest, StartHidesEveryFishAndNumbersThemWithTheLastAreaSpreadFurther) {
@@ -69,8 +70,10 @@ TEST_F(FishManagerTest, StartHidesEveryFishAndNumbersThemWithTheLastAreaSpreadFu
     EXPECT_EQ(Shown(0), 0);
     const int expected[2][3] = {{0, 1, 2}, {0, 5, 10}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(manager->FishList(0)[static_cast<std::size_t>(i)]->GetComponent<FishScript>()->ID, expected[0][i]);
-        EXPECT_EQ(manager->FishList(7)[static_cast<std::size_t>(i)]->GetComponent<FishScript>()->ID, expected[1][i]);
+        EXPECT_EQ(manager->FishList(0)[static_cast<std::size_t>(i)]->GetComponent<FishScript>()->ID,
+                  expected[0][i]);
+        EXPECT_EQ(manager->FishList(7)[static_cast<std::size_t>(i)]->GetComponent<FishScript>()->ID,
+                  expected[1][i]);
     }
 }
 
@@ -107,7 +110,12 @@ TEST_F(FishManagerTest, MissingRenderersAndBadAreasAreSkipped) {
     AddFish(0, 1);
     grid->areaWaterSettings[0].dirtiness = 0.0f;
     Frames(2);
-    EXPECT_TRUE(manager->FishList(0)[2]->transform()->GetChild(0)->gameObject()->GetComponent<eng::MeshRenderer>()->enabled());
+    EXPECT_TRUE(manager->FishList(0)[2]
+                    ->transform()
+                    ->GetChild(0)
+                    ->gameObject()
+                    ->GetComponent<eng::MeshRenderer>()
+                    ->enabled());
     levels->currentLevel = 12;
     Frames(1);  // no crash, nothing shown
 }

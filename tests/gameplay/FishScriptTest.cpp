@@ -69,8 +69,9 @@ TEST(PathCreatorTest, ThePathLoopsThroughItsAnchorsAndWrapsDistances) {
     EXPECT_LT(length, 45.0f);
     EXPECT_NEAR(eng::Vector3::Distance(path->GetPointAtDistance(0.0f), {0, 0, 0}), 0.0f, 1e-4f);
     EXPECT_NEAR(eng::Vector3::Distance(path->GetPointAtDistance(length), {0, 0, 0}), 0.0f, 1e-3f);
-    EXPECT_NEAR(eng::Vector3::Distance(path->GetPointAtDistance(-1.0f), path->GetPointAtDistance(length - 1.0f)),
-                0.0f, 1e-3f);
+    EXPECT_NEAR(
+        eng::Vector3::Distance(path->GetPointAtDistance(-1.0f), path->GetPointAtDistance(length - 1.0f)),
+        0.0f, 1e-3f);
     // Heading along +X at the start.
     const eng::Vector3 forward = path->GetRotationAtDistance(0.5f) * eng::Vector3::forward();
     EXPECT_GT(forward.x, 0.8f);

@@ -69,9 +69,13 @@ TEST_F(UpgradeManagerTest, EachUpgradeChargesTheTestedPriceThenRaisesIt) {
             if (which == 2) shop->UpgradeSpeed();
         };
         auto cost = [&] {
-            return which == 0 ? shop->collectorUpgradeCost : which == 1 ? shop->tankUpgradeCost : shop->speedUpgradeCost;
+            return which == 0   ? shop->collectorUpgradeCost
+                   : which == 1 ? shop->tankUpgradeCost
+                                : shop->speedUpgradeCost;
         };
-        auto level = [&] { return which == 0 ? shop->collectorLevel : which == 1 ? shop->tankLevel : shop->speedLevel; };
+        auto level = [&] {
+            return which == 0 ? shop->collectorLevel : which == 1 ? shop->tankLevel : shop->speedLevel;
+        };
         shop->coins = 25.0f;
         buy();
         EXPECT_FLOAT_EQ(shop->coins, 15.0f);

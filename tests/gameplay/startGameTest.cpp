@@ -87,7 +87,8 @@ TEST_F(startGameTest, EachShortcutPreparesItsArea) {
         EXPECT_TRUE(shortcuts->plasticCatchers->activeSelf());
         EXPECT_TRUE(shortcuts->waterCannon->activeSelf());
         EXPECT_EQ(shortcuts->magnet->activeSelf(), k >= 3);
-        EXPECT_EQ(shortcuts->boat->transform()->position(), eng::Vector3(1.0f, 0.0f, 10.0f * static_cast<float>(k)));
+        EXPECT_EQ(shortcuts->boat->transform()->position(),
+                  eng::Vector3(1.0f, 0.0f, 10.0f * static_cast<float>(k)));
         for (int area = 0; area < 8; ++area)
             EXPECT_FLOAT_EQ(boatScript->testOilCollected[static_cast<std::size_t>(area)],
                             area <= s.currentLevel ? s.progressValue : 0.0f);

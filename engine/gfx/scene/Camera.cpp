@@ -162,9 +162,8 @@ namespace eng {
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     // Half extents of the view at the point's depth; the camera looks along its object's +Z.
-    const float halfHeight = orthographic
-                                 ? orthographicSize
-                                 : viewport.z * std::tan(0.5f * fieldOfView * Mathf::Deg2Rad);
+    const float halfHeight =
+        orthographic ? orthographicSize : viewport.z * std::tan(0.5f * fieldOfView * Mathf::Deg2Rad);
     const float halfWidth = halfHeight * aspect();
     const Transform* t = transform();
     return t->position() + t->right() * ((2.0f * viewport.x - 1.0f) * halfWidth) +

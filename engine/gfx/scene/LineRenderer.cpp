@@ -9,7 +9,11 @@
 namespace eng {
 
 LineRenderer::LineRenderer(const LineRenderer& other)
-    : Renderer(other), useWorldSpace(other.useWorldSpace), width(other.width), color(other.color), positions_(other.positions_) {}
+    : Renderer(other),
+      useWorldSpace(other.useWorldSpace),
+      width(other.width),
+      color(other.color),
+      positions_(other.positions_) {}
 
 void LineRenderer::SetPositionCount(int count) {
     positions_.resize(static_cast<std::size_t>(std::max(count, 0)));

@@ -19,7 +19,7 @@ public:
     LineRenderer(const LineRenderer& other);
 
     bool useWorldSpace = true;
-    float width = 0.05f;  // world units
+    float width = 0.05f;           // world units
     Color color = Color::white();  // the tube's vertex colour
 
     int positionCount() const { return static_cast<int>(positions_.size()); }
