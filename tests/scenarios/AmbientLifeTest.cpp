@@ -20,9 +20,9 @@ protected:
     nlohmann::json RunDevScene(int frames, const std::string& script, scenario::RunResult* run = nullptr) {
         const fs::path dump = Dir() / "state.json";
         scenario::RunResult result =
-            Run({"--no-gpu", "--scene", "DevShortcuts", "--frames", std::to_string(frames), "--fixed-dt", "0.02",
-                 "--seed", "7", "--data-dir", Data(), "--input-script", script, "--dump-state", dump.string(),
-                 "--log", (Dir() / "run.log").string()});
+            Run({"--no-gpu", "--scene", "DevShortcuts", "--frames", std::to_string(frames), "--fixed-dt",
+                 "0.02", "--seed", "7", "--data-dir", Data(), "--input-script", script, "--dump-state",
+                 dump.string(), "--log", (Dir() / "run.log").string()});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         if (run) *run = result;
         if (!fs::exists(dump)) return {};
@@ -106,7 +106,8 @@ TEST_F(AmbientLifeTest, TheDevSceneWaitsUntilItStarts) {
     EXPECT_LE(state["time"].get<double>(), 0.021);  // the first frame only: then the world waits
     EXPECT_TRUE(Object(state, "DevShortcuts/StartScreen")["active"].get<bool>());
     const nlohmann::json started =
-        RunDevScene(30, WriteScript({R"({"frame":5,"key":"enter","down":true})", R"({"frame":7,"key":"enter","down":false})"}));
+        RunDevScene(30, WriteScript({R"({"frame":5,"key":"enter","down":true})",
+                                     R"({"frame":7,"key":"enter","down":false})"}));
     EXPECT_GT(started["time"].get<double>(), 0.4);
     EXPECT_FALSE(Object(started, "DevShortcuts/StartScreen")["active"].get<bool>());
 }
@@ -142,9 +143,10 @@ TEST_F(AmbientLifeTest, ACleanedAreaShowsItsFish) {
     EXPECT_GE(FishShown(state, 5), 5);  // of six
     EXPECT_EQ(FishShown(state, 6), 0);  // not reached yet
     // They swim.
-    EXPECT_GT(Fields(state, "Ambient Life/FishManager/Fish Area5/Shoal1/Fish1", "FishScript")["distanceTravelled"]
-                  .get<double>(),
-              2.0);
+    EXPECT_GT(
+        Fields(state, "Ambient Life/FishManager/Fish Area5/Shoal1/Fish1", "FishScript")["distanceTravelled"]
+            .get<double>(),
+        2.0);
 }
 
 TEST_F(AmbientLifeTest, TheEnemyBoatWakesBesideTheBoatChasesItAndShoots) {
@@ -169,7 +171,8 @@ TEST_F(AmbientLifeTest, PuttingOutTheCampfireUnlocksItsAchievement) {
     const nlohmann::json state = RunAndDump(400, ShippedScript("campfire.jsonl"));
     ASSERT_TRUE(state.contains("objects"));
     EXPECT_FALSE(Object(state, "Ambient Life/Campfire/Fire")["active"].get<bool>());
-    EXPECT_TRUE(Fields(state, "Ambient Life/Campfire", "CampfireAchievementCheck")["achievenemtGot"].get<bool>());
+    EXPECT_TRUE(
+        Fields(state, "Ambient Life/Campfire", "CampfireAchievementCheck")["achievenemtGot"].get<bool>());
     const std::string log = scenario::ReadFile(Dir() / "run.log");
     EXPECT_NE(log.find("UnlockAchievement Campfire"), std::string::npos);
     // The fire groups nearby still burn.
