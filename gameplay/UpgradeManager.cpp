@@ -103,7 +103,7 @@ eng::Routine UpgradeManager::HeadsUpRoutine(std::string /*text*/) {
 
 void UpgradeManager::DecreaseOilMethod() {
     if (oil <= 0.0f) return;
-    HeadsUp("+" + NumberText(oil) + " coins!");
+    HeadsUp(fmt::format("+{} coins!", NumberText(oil)));
     CancelInvoke("DecreaseOil");
     InvokeRepeating("DecreaseOil", 0.0f, kSaleTickSeconds);
     Play(click);
@@ -165,7 +165,7 @@ void UpgradeManager::UpgradeCollector() {
     collectorUpgradeCost *= kPriceRise;
     HeadsUp("collector size increased by 1 meter!");
     SetButtonText(collectorUpgradeButton.get(),
-                  "Bigger Collector ($" + NumberText(collectorUpgradeCost) + ")");
+                  fmt::format("Bigger Collector (${})", NumberText(collectorUpgradeCost)));
     Bought();
 }
 
@@ -183,8 +183,8 @@ void UpgradeManager::UpgradeTank() {
     coins -= tankUpgradeCost;
     tankUpgradeCost *= kPriceRise;
     HeadsUp("tank size increased by 80%!");
-    SetButtonText(tankUpgradeButton.get(), "Bigger Tank ($" + NumberText(tankUpgradeCost) + ")");
-    if (eng::TextLabel* label = maxOilText.get()) label->text = NumberText(maxOil) + "L";
+    SetButtonText(tankUpgradeButton.get(), fmt::format("Bigger Tank (${})", NumberText(tankUpgradeCost)));
+    if (eng::TextLabel* label = maxOilText.get()) label->text = fmt::format("{}L", NumberText(maxOil));
     Bought();
 }
 
@@ -205,12 +205,12 @@ void UpgradeManager::UpgradeSpeed() {
     coins -= speedUpgradeCost;
     speedUpgradeCost *= kPriceRise;
     HeadsUp("boat speed increased by 10%!");
-    SetButtonText(speedUpgradeButton.get(), "More Speed ($" + NumberText(speedUpgradeCost) + ")");
+    SetButtonText(speedUpgradeButton.get(), fmt::format("More Speed (${})", NumberText(speedUpgradeCost)));
     Bought();
 }
 
 void UpgradeManager::updateOilText() {
-    if (eng::TextLabel* label = oilText.get()) label->text = WholeText(oil) + "L";
+    if (eng::TextLabel* label = oilText.get()) label->text = fmt::format("{}L", WholeText(oil));
 }
 
 std::function<void()> UpgradeManager::FindMethod(std::string_view name) {
