@@ -8,7 +8,9 @@
 #include "content/SpecialWasteWorld.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/PathCreator.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
@@ -17,6 +19,7 @@
 #include "engine/gfx/scene/LineRenderer.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "gameplay/AmbientMarkers.h"
@@ -56,10 +59,13 @@ std::vector<eng::Vector3> BuoySpots() {
     }
     return spots;
 }
-// Floating crates: one by the delivery berth, then one out on the open sea of each later area.
+// Floating crates, which the boat bumps into: one east of the pier between the tank and collector
+// stations, then one far out on the open sea of each later area, west of its barrel and clear of its island,
+// quest item and metal. None lies on a way the boat takes between the lane, the stations, the docks, the
+// oil, the barrels and the quest items.
 std::vector<eng::Vector3> CrateSpots() {
-    std::vector<eng::Vector3> spots = {{6.5f, 0.0f, -9.0f}};
-    for (int area = 1; area < kAreaCount; ++area) spots.push_back({-52.0f, 0.0f, AreaCentre(area).z - 6.0f});
+    std::vector<eng::Vector3> spots = {{16.5f, 0.0f, -2.0f}};
+    for (int area = 1; area < kAreaCount; ++area) spots.push_back({-58.0f, 0.0f, AreaCentre(area).z - 6.0f});
     return spots;
 }
 // Each area's shoals: two loops of three fish (the last area one loop of four), breaking the surface.
@@ -135,6 +141,25 @@ std::vector<eng::Vector3> Circle(const eng::Vector3& centre, float radius, int p
 
 // ---- bobbing props ----
 
+// The crates' binding of the obstacle's collider time-out: when the boat runs into a crate, the crate lets
+// it through for a while instead of holding it up.
+class ObstacleBump : public eng::Behaviour {
+    ENG_COMPONENT(ObstacleBump)
+public:
+    ObstacleBump() = default;
+    ObstacleBump(const ObstacleBump& other) = default;
+
+    void OnCollisionEnter(eng::Collision& collision) override {
+        const eng::GameObject* other = collision.gameObject();
+        const eng::GameObject* body = collision.rigidbody ? collision.rigidbody->gameObject() : nullptr;
+        const bool boat = (other && other->CompareTag("Player")) || (body && body->CompareTag("Player"));
+        if (!boat) return;
+        if (auto* obstacle = gameObject()->GetComponent<obstacleScript>())
+            obstacle->Invoke("colliderTimeOut", 0.0f);
+    }
+    void Fields(eng::FieldVisitor& /*visitor*/) override {}
+};
+
 void BuildProps(eng::GameObject* root) {
     const std::vector<eng::Vector3> buoys = BuoySpots();
     for (std::size_t i = 0; i < buoys.size(); ++i) {
@@ -157,6 +182,7 @@ void BuildProps(eng::GameObject* root) {
         obstacle->frequency = 1.3f;
         obstacle->phase = 1.1f * static_cast<float>(i);
         obstacle->amplitude = 0.08f;
+        crate->AddComponent<ObstacleBump>();
     }
 }
 

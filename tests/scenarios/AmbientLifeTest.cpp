@@ -104,12 +104,12 @@ TEST_F(AmbientLifeTest, TheHarbourBobsTheTugTowsItsTankAndBirdsFlyPast) {
 TEST_F(AmbientLifeTest, TheDevSceneWaitsUntilItStarts) {
     const nlohmann::json state = RunDevScene(30, WriteScript({R"({"frame":1,"key":"w","down":true})"}));
     EXPECT_LE(state["time"].get<double>(), 0.021);  // the first frame only: then the world waits
-    EXPECT_TRUE(Object(state, "DevShortcuts/StartScreen")["active"].get<bool>());
+    EXPECT_TRUE(Object(state, "DevShortcuts/DevShortcuts Canvas/StartScreen")["active"].get<bool>());
     const nlohmann::json started =
         RunDevScene(30, WriteScript({R"({"frame":5,"key":"enter","down":true})",
                                      R"({"frame":7,"key":"enter","down":false})"}));
     EXPECT_GT(started["time"].get<double>(), 0.4);
-    EXPECT_FALSE(Object(started, "DevShortcuts/StartScreen")["active"].get<bool>());
+    EXPECT_FALSE(Object(started, "DevShortcuts/DevShortcuts Canvas/StartScreen")["active"].get<bool>());
 }
 
 TEST_F(AmbientLifeTest, EachShortcutStartsTheGameInItsArea) {
@@ -133,6 +133,73 @@ TEST_F(AmbientLifeTest, EachShortcutStartsTheGameInItsArea) {
         EXPECT_LT(z, 16.0 + 32.0 * c.currentLevel);
         EXPECT_FALSE(Object(state, "LevelManager/WasteArea1")["active"].get<bool>());
         EXPECT_TRUE(Object(state, "Boat/WaterCannon")["active"].get<bool>());
+    }
+}
+
+// dev-shop: the older shop opens with U, zooms the camera in and turns the boat side on; with none of its own
+// coins a purchase is refused on its heads-up text; U again closes it and the camera zooms back out.
+TEST_F(AmbientLifeTest, TheOlderShopOpensRefusesWithoutCoinsAndCloses) {
+    const std::string script = ShippedScript("dev-shop.jsonl");
+    const nlohmann::json open = RunDevScene(120, script);
+    ASSERT_TRUE(open.contains("objects"));
+    const nlohmann::json& shop = Fields(open, "DevShortcuts/UpgradeManager", "UpgradeManager");
+    EXPECT_TRUE(shop["paused"].get<bool>());
+    EXPECT_EQ(shop["coins"].get<double>(), 0.0);
+    EXPECT_EQ(shop["collectorLevel"].get<double>(), 0.0);
+    EXPECT_EQ(shop["collectorUpgradeCost"].get<double>(), 10.0);
+    for (const char* button :
+         {"SellButton", "CollectorUpgradeButton", "TankUpgradeButton", "SpeedUpgradeButton", "ExitButton"})
+        EXPECT_TRUE(
+            Object(open, std::string("DevShortcuts/DevShortcuts Canvas/") + button)["active"].get<bool>())
+            << button;
+    EXPECT_FALSE(
+        Object(open, "DevShortcuts/DevShortcuts Canvas/StrengthUpgradeButton")["active"].get<bool>());
+    EXPECT_TRUE(Object(open, "DevShortcuts/DevShortcuts Canvas/HeadsUpDisplay")["active"].get<bool>());
+    EXPECT_EQ(Fields(open, "DevShortcuts/DevShortcuts Canvas/HeadsUpDisplay/Text", "TextLabel")["text"],
+              "not enough coins!");
+    EXPECT_NEAR(Fields(open, "CameraMount/Main Camera", "Camera")["orthographicSize"].get<double>(), 1.0,
+                1e-4);
+    // The pixel-art camera draws the zoom through its render zoom.
+    EXPECT_NEAR(
+        Fields(open, "CameraMount/Main Camera", "VantrelAdditionalCameraData")["renderZoom"].get<double>(),
+        5.0, 1e-3);
+    EXPECT_NEAR(Object(open, "Boat")["euler"][1].get<double>(), 90.0, 0.5);
+    EXPECT_EQ(Fields(open, "Boat", "BoatScript")["speed"].get<double>(), 0.0);
+
+    const nlohmann::json closed = RunDevScene(200, script);
+    ASSERT_TRUE(closed.contains("objects"));
+    const nlohmann::json& after = Fields(closed, "DevShortcuts/UpgradeManager", "UpgradeManager");
+    EXPECT_FALSE(after["paused"].get<bool>());
+    EXPECT_FALSE(after["canEnter"].get<bool>());  // for three seconds after leaving
+    EXPECT_FALSE(Object(closed, "DevShortcuts/DevShortcuts Canvas/SellButton")["active"].get<bool>());
+    EXPECT_FALSE(Object(closed, "DevShortcuts/DevShortcuts Canvas/HeadsUpDisplay")["active"].get<bool>());
+    EXPECT_NEAR(Fields(closed, "CameraMount/Main Camera", "Camera")["orthographicSize"].get<double>(), 5.0,
+                1e-4);
+    EXPECT_NEAR(
+        Fields(closed, "CameraMount/Main Camera", "VantrelAdditionalCameraData")["renderZoom"].get<double>(),
+        1.0, 1e-3);
+}
+
+// The start screen's buttons, tapped: a shortcut button does what its key does.
+TEST_F(AmbientLifeTest, TheStartScreensShortcutButtonsTakeTheGameThere) {
+    // At 1280 x 720 the game's picture is 320 x 180 pixels, so one canvas unit is 4 screen pixels; the
+    // shortcut buttons' row is centred 78.5 units up, the "6" button in the middle and the "8" button 48
+    // units right of it.
+    const struct {
+        double x;
+        int currentLevel;
+    } cases[] = {{640.0, 4}, {640.0 + 48.0 * 4.0, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currentLevel);
+        const std::string at = R"(,"x":)" + std::to_string(c.x) + R"(,"y":314})";
+        const nlohmann::json state =
+            RunDevScene(20, WriteScript({R"({"frame":5,"touch":0,"phase":"began")" + at,
+                                         R"({"frame":7,"touch":0,"phase":"ended")" + at}));
+        ASSERT_TRUE(state.contains("objects"));
+        EXPECT_EQ(Fields(state, "LevelManager", "LevelManager")["currentLevel"], c.currentLevel);
+        EXPECT_FALSE(Object(state, "DevShortcuts/DevShortcuts Canvas/StartScreen")["active"].get<bool>());
+        EXPECT_EQ(Object(state, "DevShortcuts/DevShortcuts Canvas/StartScreen/SpacebarKey")["scale"],
+                  nlohmann::json::array({0, 0, 0}));
     }
 }
 

@@ -34,9 +34,10 @@ Vector3 LineRenderer::GetPosition(int index) const {
 
 void LineRenderer::Rebuild() const {
     const Matrix4x4 toLocal = useWorldSpace ? transform()->worldToLocalMatrix() : Matrix4x4::identity();
-    if (!dirty_ && mesh_ && toLocal == builtFor_) return;
+    if (!dirty_ && mesh_ && toLocal == builtFor_ && color == builtColor_) return;
     dirty_ = false;
     builtFor_ = toLocal;
+    builtColor_ = color;
     if (!mesh_) mesh_ = std::make_shared<Mesh>("Line");
     std::vector<Vector3> vertices;
     std::vector<int> triangles;

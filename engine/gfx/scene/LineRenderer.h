@@ -40,6 +40,7 @@ private:
     mutable std::shared_ptr<Mesh> mesh_;
     mutable bool dirty_ = true;
     mutable Matrix4x4 builtFor_;  // the object's world-to-local matrix the tube was built with
+    mutable Color builtColor_;    // the colour its vertices carry
 };
 
 }  // namespace eng
