@@ -2,15 +2,14 @@
 
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
+#include "content/ObstacleBump.h"
 #include "content/OilGridWorld.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/SpecialWasteWorld.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/PathCreator.h"
-#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
@@ -19,7 +18,6 @@
 #include "engine/gfx/scene/LineRenderer.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "gameplay/AmbientMarkers.h"
@@ -141,25 +139,6 @@ std::vector<eng::Vector3> Circle(const eng::Vector3& centre, float radius, int p
 
 // ---- bobbing props ----
 
-// The crates' binding of the obstacle's collider time-out: when the boat runs into a crate, the crate lets
-// it through for a while instead of holding it up.
-class ObstacleBump : public eng::Behaviour {
-    ENG_COMPONENT(ObstacleBump)
-public:
-    ObstacleBump() = default;
-    ObstacleBump(const ObstacleBump& other) = default;
-
-    void OnCollisionEnter(eng::Collision& collision) override {
-        const eng::GameObject* other = collision.gameObject();
-        const eng::GameObject* body = collision.rigidbody ? collision.rigidbody->gameObject() : nullptr;
-        const bool boat = (other && other->CompareTag("Player")) || (body && body->CompareTag("Player"));
-        if (!boat) return;
-        if (auto* obstacle = gameObject()->GetComponent<obstacleScript>())
-            obstacle->Invoke("colliderTimeOut", 0.0f);
-    }
-    void Fields(eng::FieldVisitor& /*visitor*/) override {}
-};
-
 void BuildProps(eng::GameObject* root) {
     const std::vector<eng::Vector3> buoys = BuoySpots();
     for (std::size_t i = 0; i < buoys.size(); ++i) {
@@ -182,7 +161,7 @@ void BuildProps(eng::GameObject* root) {
         obstacle->frequency = 1.3f;
         obstacle->phase = 1.1f * static_cast<float>(i);
         obstacle->amplitude = 0.08f;
-        crate->AddComponent<ObstacleBump>();
+        crate->AddComponent<ObstacleBump>();  // a bumped crate lets the boat through
     }
 }
 
