@@ -1,6 +1,7 @@
 #include "content/AmbientLifeWorld.h"
 
 #include "content/AreasWorld.h"
+#include "content/MeshBuilder.h"
 #include "content/BoatWorld.h"
 #include "content/ObstacleBump.h"
 #include "content/OilGridWorld.h"
@@ -167,6 +168,29 @@ void BuildProps(eng::GameObject* root) {
 
 // ---- fish ----
 
+// A fish about 1.2 units long, nose along +Z: a body with a paler belly, a forked tail and a dorsal fin, in
+// one mesh so the fish manager shows or hides it whole.
+std::shared_ptr<eng::Mesh> FishMesh(const eng::Color& color) {
+    const std::string key = "Ambient Fish " + std::to_string(color.r) + " " + std::to_string(color.g);
+    return ProceduralMeshes::Cached(key, [color] {
+        MeshBuilder b;
+        const auto at = [](const eng::Vector3& p, const eng::Vector3& euler, const eng::Vector3& scale) {
+            return eng::Matrix4x4::TRS(p, eng::Quaternion::Euler(euler), scale);
+        };
+        const eng::Color belly = eng::Color::Lerp(color, Palette::kWhite, 0.55f);
+        b.Icosphere(1.0f, 1, color, at({0.0f, 0.0f, 0.05f}, {}, {0.2f, 0.17f, 0.5f}));
+        b.Icosphere(1.0f, 1, belly, at({0.0f, -0.05f, 0.08f}, {}, {0.17f, 0.12f, 0.42f}));
+        for (float side : {1.0f, -1.0f})
+            b.Box({0.05f, 0.06f, 0.34f}, color,
+                  at({side * 0.1f, 0.0f, -0.58f}, {0.0f, side * 28.0f, 0.0f}, eng::Vector3::one()));
+        b.Box({0.04f, 0.14f, 0.26f}, color,
+              at({0.0f, 0.17f, -0.02f}, {-15.0f, 0.0f, 0.0f}, eng::Vector3::one()));
+        b.Icosphere(0.035f, 0, Palette::kRubber, at({0.09f, 0.05f, 0.4f}, {}, eng::Vector3::one()));
+        b.Icosphere(0.035f, 0, Palette::kRubber, at({-0.09f, 0.05f, 0.4f}, {}, eng::Vector3::one()));
+        return b.Build("Fish");
+    });
+}
+
 eng::GameObject* BuildFish(eng::GameObject* shoal, int index, eng::PathCreator* path, float speed) {
     eng::GameObject* fish = Child(shoal, "Fish" + std::to_string(index + 1), path->GetPointAtDistance(0.0f));
     auto* swim = fish->AddComponent<FishScript>();
@@ -174,9 +198,7 @@ eng::GameObject* BuildFish(eng::GameObject* shoal, int index, eng::PathCreator* 
     swim->speed = speed;
     // The body is the first child: the fish manager shows it once the area is clean enough.
     eng::GameObject* body = Child(fish, "Body", eng::Vector3::zero());
-    AddMesh(body,
-            ProceduralMeshes::Sphere(0.5f, 1, index % 2 == 0 ? Palette::kFireOrange : Palette::kFireYellow));
-    body->transform()->SetLocalScale({0.3f, 0.18f, 0.8f});
+    AddMesh(body, FishMesh(index % 2 == 0 ? Palette::kFireOrange : Palette::kFireYellow));
     return fish;
 }
 
