@@ -256,11 +256,11 @@ eng::GameObject* BuildBirds(eng::GameObject* root, const AreasWorld& areas) {
             fly->pathCreator = path;
             fly->speed = 3.2f;
             fly->distanceTravelled = -0.9f * static_cast<float>(b);  // a loose line behind the leader
-            eng::GameObject* body = Child(bird, "Body", {0.35f * static_cast<float>(b % 2), 0.0f, 0.0f});
+            eng::GameObject* body = Child(bird, "Body", {0.5f * static_cast<float>(b % 2), 0.0f, 0.0f});
             AddMesh(body, ProceduralMeshes::Sphere(0.5f, 1, Palette::kWhite));
-            body->transform()->SetLocalScale({0.2f, 0.16f, 0.42f});
-            eng::GameObject* wings = Child(bird, "Wings", {0.35f * static_cast<float>(b % 2), 0.05f, 0.0f});
-            AddMesh(wings, ProceduralMeshes::Box({1.0f, 0.04f, 0.18f}, Palette::kWhite));
+            body->transform()->SetLocalScale({0.32f, 0.26f, 0.66f});
+            eng::GameObject* wings = Child(bird, "Wings", {0.5f * static_cast<float>(b % 2), 0.08f, 0.0f});
+            AddMesh(wings, ProceduralMeshes::Box({1.6f, 0.06f, 0.3f}, Palette::kWhite));
         }
         group->SetActive(false);
         manager->birdGroups.emplace_back(group);
