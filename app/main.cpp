@@ -33,6 +33,7 @@
 #include "gameplay/CoinParticles.h"
 #include "gameplay/UpgradeStation.h"
 #include "input/InputActions.h"
+#include "shell/TransitionOverlay.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/VantrelPipeline.h"
 #include "services/DeploymentSettings.h"
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     RegisterExecutionOrder();
     UpgradeStation::RegisterStaticFields();
     CoinParticles::RegisterStaticFields();
+    TransitionOverlay::RegisterStaticFields();
     content::RegisterScenes();
     const std::string firstScene = cl.scene.empty() ? content::kFirstScene : cl.scene;
     if (!eng::SceneManager::IsSceneRegistered(firstScene)) {

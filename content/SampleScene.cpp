@@ -10,20 +10,27 @@
 #include "content/HudWorld.h"
 #include "content/OilGridWorld.h"
 #include "content/SpecialWasteWorld.h"
+#include "content/TouchOverlayWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/volume/Volume.h"
+#include "engine/gfx/volume/VolumeProfile.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/UpgradeStation.h"
 #include "input/InputManager.h"
+#include "input/OverlayControlManager.h"
 #include "input/QMInputManager.h"
 #include "engine/ui/Image.h"
+#include "render/pipeline/volumes/Vignette.h"
 #include "shell/CustomSaveSystem.h"
+#include "shell/GlobalManager.h"
 #include "shell/HintsManager.h"
 #include "shell/SaveManager.h"
+#include "shell/TransitionOverlay.h"
 
 namespace content {
 namespace {
@@ -36,6 +43,23 @@ void FillWasteArrays(SaveManager& save, const AreasWorld& areas) {
         for (eng::GameObject* waste : areas.wasteByArea[static_cast<std::size_t>(area)])
             list.emplace_back(waste);
     }
+}
+
+// The screen fade: a global volume whose black vignette covers the picture at the fade's start.
+eng::GameObject* BuildTransitionOverlay(eng::Scene& scene) {
+    eng::GameObject* go = scene.CreateGameObject("TransitionOverlay");
+    auto* volume = go->AddComponent<eng::Volume>();
+    volume->isGlobal = true;
+    volume->priority = 100.0f;
+    auto profile = std::make_shared<eng::VolumeProfile>("Screen Fade");
+    auto& vignette = profile->Add<vantrel::Vignette>();
+    vignette.color.Override(eng::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    vignette.strength.Override(1.0f);
+    vignette.start.Override(-1.0f);
+    vignette.ditherSteps.Override(8);
+    volume->sharedProfile = profile;
+    go->AddComponent<TransitionOverlay>();
+    return go;
 }
 
 }  // namespace
@@ -102,6 +126,16 @@ void BuildSampleScene(eng::Scene& scene) {
     for (eng::GameObject* icon : hud.animalIcons)
         save->animalsProgressUI.emplace_back(icon->GetComponent<eng::Image>());
     hud.hints->GetComponent<HintsManager>()->saveSystem = store;
+
+    // The fade, the touch controls over the HUD, and the coordinator that decides which controls show.
+    eng::GameObject* fade = BuildTransitionOverlay(scene);
+    const TouchOverlayWorld touch = BuildTouchOverlay(scene);
+    auto* coordinator = scene.CreateGameObject("GlobalManager")->AddComponent<Quillmarch::GlobalManager>();
+    coordinator->levelManager = levels;
+    coordinator->boatScript = boat.script;
+    coordinator->hintsManager = hud.hints->GetComponent<HintsManager>();
+    coordinator->transitionOverlay = fade->GetComponent<TransitionOverlay>();
+    coordinator->overlayControlManager = touch.canvas->GetComponent<Quillmarch::Input::OverlayControlManager>();
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);

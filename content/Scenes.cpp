@@ -2,13 +2,16 @@
 
 #include "content/DevShortcutsScene.h"
 #include "content/SampleScene.h"
+#include "content/SplashScene.h"
 #include "engine/core/Scene.h"
 
 namespace content {
 
 void RegisterScenes() {
+    eng::SceneManager::RegisterScene("Splash", &BuildSplashScene);
     eng::SceneManager::RegisterScene("SampleScene", &BuildSampleScene);
     eng::SceneManager::RegisterScene(kDevShortcutsScene, &BuildDevShortcutsScene);
+    eng::SceneManager::RegisterScene("SceneSwap", &BuildSceneSwapScene);
 }
 
 }  // namespace content

@@ -6,7 +6,7 @@
 namespace content {
 
 // The scene the program opens when --scene is not given.
-inline constexpr const char* kFirstScene = "SampleScene";
+inline constexpr const char* kFirstScene = "Splash";
 
 // Registers every scene builder with eng::SceneManager. Call once at start-up, before the first load.
 void RegisterScenes();

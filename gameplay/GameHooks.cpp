@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "gameplay/HudControls.h"
+#include "input/OverlayControlManager.h"
 
 namespace GameHooks {
 
@@ -12,9 +13,19 @@ void HideHint(const eng::Ref<TutorialHints>& hints, int panel) {
     if (TutorialHints* h = hints.get()) h->DisableHint(panel);
 }
 
-// Filled by the touch overlay.
-void SetOverlayControlVisible(const std::string& /*action*/, bool /*visible*/) {}
-void SetOverlayControlHint(const std::string& /*action*/, bool /*animate*/) {}
+// The scene's touch overlay, keyed by the action's name.
+void SetOverlayControlVisible(const std::string& action, bool visible) {
+    if (auto* overlay = Quillmarch::Input::OverlayControlManager::Current()) {
+        const eng::InputActionReference reference(action);
+        overlay->SetControlAsVisible(&reference, visible);
+    }
+}
+void SetOverlayControlHint(const std::string& action, bool animate) {
+    if (auto* overlay = Quillmarch::Input::OverlayControlManager::Current()) {
+        const eng::InputActionReference reference(action);
+        overlay->SetControlAnimationHint(&reference, animate);
+    }
+}
 
 // Filled by the end-boss fight.
 bool EndBossActivated(const eng::Ref<EndBoss>& /*boss*/) {
@@ -66,6 +77,12 @@ eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& /*ui*/) {
 bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& /*ui*/) {
     return false;
 }
+
+// Filled by the games service and the review prompt.
+bool GamesServiceSigningIn() {
+    return false;
+}
+void RequestStoreReview() {}
 
 // Filled by the telemetry service.
 void AddTelemetryEvent(const std::string& /*name*/, const TelemetryParams& /*params*/) {}

@@ -1,6 +1,6 @@
 #pragma once
 // The places where gameplay and the save game reach other subsystems: the HUD's hint panels and the
-// way-point arrow (filled), and the menus, the touch overlay, the end boss and telemetry, which this build
+// way-point arrow and the touch overlay (filled), and the menus, the end boss and telemetry, which this build
 // does not carry yet. Every such call goes
 // through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
 // concern nobody fills is plainly visible as a no-op rather than silently skipped. An unfilled function
@@ -69,6 +69,12 @@ void SetMenuFullscreen(const eng::Ref<UIManager>& ui, bool value);
 eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& ui);
 // A story, the end boss or the credits run (an autosave waits then); false without a menu manager.
 bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui);
+
+// ---- games service and store review (Achievements, ReviewPrompt) ----
+// The games-service sign-in is still running; false without a games service.
+bool GamesServiceSigningIn();
+// Asks the store's review flow to let the player rate the game; nothing without a review prompt.
+void RequestStoreReview();
 
 // ---- telemetry (TelemetryManager) ----
 using TelemetryParams = std::vector<std::pair<std::string, std::string>>;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -268,6 +269,20 @@ void SdlInput::OpenConnectedControllers() {
 void SdlInput::CloseControllers() {
     while (!Controllers().empty()) ControllerRemoved(Controllers().begin()->first);
     Fingers().clear();
+}
+
+int SdlInput::RumbleControllers(float lowFrequency, float highFrequency, int durationMs) {
+    const auto strength = [](float v) {
+        return static_cast<Uint16>(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 65535.0f);
+    };
+    int rumbling = 0;
+    for (auto& [id, open] : Controllers()) {
+        if (!open.pad->added() || SDL_GameControllerHasRumble(open.controller) != SDL_TRUE) continue;
+        if (SDL_GameControllerRumble(open.controller, strength(lowFrequency), strength(highFrequency),
+                                     static_cast<Uint32>(std::max(durationMs, 0))) == 0)
+            ++rumbling;
+    }
+    return rumbling;
 }
 
 Gamepad* SdlInput::GamepadForInstance(int instanceId) {

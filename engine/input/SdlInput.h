@@ -20,6 +20,9 @@ public:
     static void CloseControllers();
     // The key at an SDL scancode's position; Key::None for keys the game does not name.
     static Key KeyFromScancode(int scancode);
+    // Runs the rumble motors of every open controller that has them, at low / high frequency strengths
+    // 0..1, for `durationMs`. Returns how many controllers rumble.
+    static int RumbleControllers(float lowFrequency, float highFrequency, int durationMs);
     // The device of an open controller by SDL joystick instance id, or null.
     static Gamepad* GamepadForInstance(int instanceId);
 };

@@ -168,6 +168,7 @@ void EventSystem::PressPointer(PointerState& state, GameObject* hit) {
     d.pressPosition = d.position;
     d.eligibleForClick = true;
     d.dragging = false;
+    d.useDragThreshold = true;
     d.used = false;
     state.pressed = true;
     // A press outside the selection's object deselects it (a selectable pressed selects itself).
@@ -227,7 +228,8 @@ void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
             if (!event.isTouch || state.pressed) UpdateHover(state, hit);
             if (state.pressed && d.pointerDrag.get()) {
                 const Vector2 moved = d.position - d.pressPosition;
-                if (!d.dragging && std::sqrt(moved.x * moved.x + moved.y * moved.y) >= pixelDragThreshold) {
+                const float threshold = d.useDragThreshold ? pixelDragThreshold : 0.0f;
+                if (!d.dragging && std::sqrt(moved.x * moved.x + moved.y * moved.y) >= threshold) {
                     d.dragging = true;
                     Send<IBeginDragHandler>(d.pointerDrag.get(),
                                             [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });

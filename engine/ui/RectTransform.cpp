@@ -5,6 +5,8 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 
+#include <cmath>
+
 namespace eng {
 namespace {
 
@@ -63,6 +65,29 @@ std::array<Vector3, 4> RectTransform::GetCanvasCorners() const {
     const Matrix4x4 m = localToCanvasMatrix();
     return {m.MultiplyPoint3x4({r.xMin(), r.yMin(), 0.0f}), m.MultiplyPoint3x4({r.xMin(), r.yMax(), 0.0f}),
             m.MultiplyPoint3x4({r.xMax(), r.yMax(), 0.0f}), m.MultiplyPoint3x4({r.xMax(), r.yMin(), 0.0f})};
+}
+
+Vector2 RectTransform::CanvasToLocalPoint(const Vector3& canvasPoint) const {
+    const Vector3 p = localToCanvasMatrix().inverse().MultiplyPoint3x4(canvasPoint);
+    return {p.x, p.y};
+}
+
+bool RectTransform::ScreenPointToLocalPoint(Vector2 screenPoint, Vector2& local) const {
+    const Canvas* canvas = rootCanvas();
+    if (!canvas || canvas->renderMode != RenderMode::ScreenSpaceOverlay) return false;
+    const RectTransform* canvasRect = canvas->GetComponent<RectTransform>();
+    const Vector2 pivot = canvasRect ? canvasRect->pivot : Vector2{0.5f, 0.5f};
+    const Vector2 canvasPoint = screenPoint / canvas->effectiveScaleFactor() - canvas->canvasSize() * pivot;
+    const Matrix4x4 m = localToCanvasMatrix();
+    if (m.determinant() == 0.0f) return false;
+    const Vector3 p = m.inverse().MultiplyPoint3x4({canvasPoint.x, canvasPoint.y, 0.0f});
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    local = {p.x, p.y};
+    return true;
+}
+
+void RectTransform::SetLocalPositionInParent(Vector2 position) {
+    anchoredPosition += position - localPositionInParent();
 }
 
 Canvas* RectTransform::rootCanvas() const {

@@ -43,6 +43,14 @@ class RectTransform : public Component {
     Matrix4x4 localToCanvasMatrix() const;
     // The rectangle's corners in canvas space: bottom-left, top-left, top-right, bottom-right.
     std::array<Vector3, 4> GetCanvasCorners() const;
+    // A canvas-space point in this rectangle's space (the inverse of localToCanvasMatrix).
+    Vector2 CanvasToLocalPoint(const Vector3& canvasPoint) const;
+    // A screen pixel (origin bottom-left) in this rectangle's space. False, leaving `local` as it was, when
+    // the rectangle is on no screen-space overlay canvas or its placement cannot be inverted.
+    bool ScreenPointToLocalPoint(Vector2 screenPoint, Vector2& local) const;
+    // Moves the rectangle (through anchoredPosition) so that its pivot sits at `position` in the parent's
+    // rectangle space.
+    void SetLocalPositionInParent(Vector2 position);
     // The root canvas this rectangle belongs to (on this object or an ancestor), or null.
     Canvas* rootCanvas() const;
 

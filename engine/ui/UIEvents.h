@@ -27,6 +27,8 @@ struct PointerEventData {
     Ref<GameObject> pointerPress;
     Ref<GameObject> pointerDrag;
     bool dragging = false;
+    // A pointer-down handler clears it to receive drags from the first movement on (on-screen sticks).
+    bool useDragThreshold = true;
     bool eligibleForClick = false;
     double clickTime = 0.0;
     int clickCount = 0;
