@@ -26,6 +26,7 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/Settings.h"
 #include "engine/text/Localization.h"
@@ -62,6 +63,22 @@ const char* ModeName(eng::DisplayMode mode) {
             return "window";
     }
     return "?";
+}
+
+// The network counts as reachable when a connect to the telemetry host succeeds, unless a setting fixes it.
+void ConfigureReachability() {
+    const std::string endpoint = eng::Settings::Get(DeploymentSettings::kTelemetryEndpoint);
+    if (!endpoint.empty() && !eng::Reachability::SetTargetFromUrl(endpoint))
+        eng::Log::Warning("The telemetry endpoint names no host; the network counts as unreachable");
+    const std::string fixed = eng::Settings::Get(DeploymentSettings::kNetworkReachability);
+    if (fixed == "reachable") {
+        eng::Application::SetReachabilityOverride(1);
+    } else if (fixed == "unreachable") {
+        eng::Application::SetReachabilityOverride(0);
+    } else if (!fixed.empty()) {
+        eng::Log::Warning(fmt::format("{} '{}' is neither \"reachable\" nor \"unreachable\"; the real check runs",
+                                      DeploymentSettings::kNetworkReachability, fixed));
+    }
 }
 
 // Data folder, log, settings, culture and random seed: everything that must be in place before any scene.
@@ -109,6 +126,7 @@ bool SetUpEnvironment(const CommandLine& cl) {
         eng::Random::InitState(static_cast<int>(ticks ^ (ticks >> 32)));
     }
     if (cl.fixedDt > 0.0) eng::PlayerLoop::SetFixedFrameTime(cl.fixedDt);
+    ConfigureReachability();
     return true;
 }
 

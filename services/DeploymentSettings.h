@@ -13,6 +13,9 @@ inline constexpr const char* kMailingListCredential = "mailingList.credential";
 inline constexpr const char* kMailingListId = "mailingList.listId";
 inline constexpr const char* kStoreLink = "links.store";
 inline constexpr const char* kCommunityLink = "links.community";
+// How the network counts: "reachable" or "unreachable" fix the answer; unset (or anything else) runs the
+// real check, a connect to the telemetry endpoint's host.
+inline constexpr const char* kNetworkReachability = "network.reachability";
 // The games service's identifier of each achievement: "achievements." followed by the achievement's name.
 inline constexpr const char* kAchievementPrefix = "achievements.";
 inline constexpr const char* kAchievementNames[] = {
@@ -22,7 +25,8 @@ inline constexpr const char* kAchievementNames[] = {
 // Every name above, achievements spelled out.
 inline std::vector<std::string> AllKeys() {
     std::vector<std::string> keys = {kTelemetryEndpoint, kMailingListHost, kMailingListCredential,
-                                     kMailingListId,     kStoreLink,       kCommunityLink};
+                                     kMailingListId,     kStoreLink,       kCommunityLink,
+                                     kNetworkReachability};
     for (const char* name : kAchievementNames) keys.push_back(std::string(kAchievementPrefix) + name);
     return keys;
 }

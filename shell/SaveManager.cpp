@@ -940,8 +940,8 @@ void SaveManager::loadVolume() {
         return;
     }
     // A volume that was never saved is full volume.
-    mixer->SetFloat("MusicVolume", VolumeToDecibels(store->GetFloat(playerPrefsKeyMusicVolume, 1.0f)));
-    mixer->SetFloat("SFXVolume", VolumeToDecibels(store->GetFloat(playerPrefsKeySFXVolume, 1.0f)));
+    mixer->SetFloat("MusicVolume", SavedVolumeToMixerDecibels(store->GetFloat(playerPrefsKeyMusicVolume, 1.0f)));
+    mixer->SetFloat("SFXVolume", SavedVolumeToMixerDecibels(store->GetFloat(playerPrefsKeySFXVolume, 1.0f)));
 }
 
 void SaveManager::loadInputKeys() {
@@ -1065,6 +1065,12 @@ float SaveManager::QuestCoins(int quest) {
 
 float SaveManager::VolumeToDecibels(float volume) {
     return 20.0f * std::log10(volume);
+}
+
+float SaveManager::SavedVolumeToMixerDecibels(float volume) {
+    const float decibels = VolumeToDecibels(volume);
+    return std::isnan(decibels) || decibels < eng::AudioMixer::kMinDecibels ? eng::AudioMixer::kMinDecibels
+                                                                            : decibels;
 }
 
 bool SaveManager::IsBindablePath(std::string_view path) {

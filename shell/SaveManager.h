@@ -213,6 +213,9 @@ public:
     static float QuestCoins(int quest);
     // The mixer value for a stored linear volume: 20 log10(v) dB.
     static float VolumeToDecibels(float volume);
+    // What a stored volume sets on the mixer: VolumeToDecibels brought to the mixer's floor (-80 dB) when it
+    // falls below it or is not a number (a silent slider gives -infinity; an edited save may hold anything).
+    static float SavedVolumeToMixerDecibels(float volume);
     // Whether a stored binding path names a keyboard or gamepad control.
     static bool IsBindablePath(std::string_view path);
 

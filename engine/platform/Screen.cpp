@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Display.h"
+#include "engine/platform/Reachability.h"
 
 #include <SDL.h>
 
@@ -211,10 +212,11 @@ NetworkReachability Application::internetReachability() {
     }
     const char* offline = std::getenv("SKIMMER_OFFLINE");
     if (offline != nullptr && std::strcmp(offline, "1") == 0) return NetworkReachability::NotReachable;
-    return NetworkReachability::ReachableViaLocalAreaNetwork;
+    return Reachability::IsReachable() ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                       : NetworkReachability::NotReachable;
 }
 
-void Application::SetReachabilityForTesting(int reachable) {
+void Application::SetReachabilityOverride(int reachable) {
     TheState().reachabilityOverride = reachable < 0 ? -1 : reachable;
 }
 

@@ -74,10 +74,13 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
-    // NotReachable when SKIMMER_OFFLINE=1 is set (or a test forced it), else ReachableViaLocalAreaNetwork.
+    // A forced answer (SetReachabilityOverride) first; NotReachable when SKIMMER_OFFLINE=1 is set; otherwise
+    // the result of the real check of Reachability (a connect to the target host; NotReachable without one
+    // or until a check has connected), reported as ReachableViaLocalAreaNetwork.
     static NetworkReachability internetReachability();
-    // Forces the answer; `reachable` < 0 restores the environment's (tests).
-    static void SetReachabilityForTesting(int reachable);
+    // Forces the answer: 1 reachable, 0 not; < 0 goes back to the check.
+    static void SetReachabilityOverride(int reachable);
+    static void SetReachabilityForTesting(int reachable) { SetReachabilityOverride(reachable); }
 
     // The English name of the system language from LC_ALL / LC_MESSAGES / LANG ("de_DE.UTF-8" -> "German"),
     // "Unknown" for "C", "POSIX", unset or an unlisted language.

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -843,6 +844,20 @@ TEST(SaveManagerRulesTest, LoadRules) {
     EXPECT_EQ(SaveManager::SpecialWasteCoins(7), 40.0f);
     EXPECT_EQ(SaveManager::VolumeToDecibels(1.0f), 0.0f);
     EXPECT_TRUE(std::isinf(SaveManager::VolumeToDecibels(0.0f)));
+    // What reaches the mixer never lies below its floor, whatever the save held.
+    const struct {
+        float stored;
+        float decibels;
+    } volumes[] = {{1.0f, 0.0f},
+                   {0.1f, -20.0f},
+                   {0.0001f, -80.0f},
+                   {0.0f, -80.0f},
+                   {0.00001f, -80.0f},
+                   {-0.5f, -80.0f},
+                   {std::numeric_limits<float>::quiet_NaN(), -80.0f},
+                   {-std::numeric_limits<float>::infinity(), -80.0f}};
+    for (const auto& v : volumes)
+        EXPECT_NEAR(SaveManager::SavedVolumeToMixerDecibels(v.stored), v.decibels, 1e-4f) << v.stored;
     for (const char* good : {"<Keyboard>/e", "<Gamepad>/buttonWest", "<keyboard>/SPACE"})
         EXPECT_TRUE(SaveManager::IsBindablePath(good)) << good;
     for (const char* bad : {"", "<Mouse>/leftButton", "<Keyboard>/noSuchKey", "e", "<Touchscreen>/press"})

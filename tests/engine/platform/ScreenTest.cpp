@@ -1,6 +1,8 @@
 #include "engine/platform/Screen.h"
 
 #include "engine/platform/Display.h"
+#include "engine/platform/Reachability.h"
+#include "tests/engine/platform/LocalListener.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,12 @@ TEST(ScreenTest, QuitIsARequestTheLoopReads) {
 TEST(ScreenTest, ReachabilityFollowsTheOfflineSwitch) {
     EnvGuard offline("SKIMMER_OFFLINE");
     unsetenv("SKIMMER_OFFLINE");
+    // Reachable means a real connect succeeded: here to a socket listening on this machine.
+    testsupport::LocalListener listener;
+    ASSERT_NE(listener.port(), 0);
+    eng::Reachability::SetTarget("127.0.0.1", listener.port(), 500);
+    eng::Reachability::IsReachable();
+    eng::Reachability::AwaitCheck();
     EXPECT_NE(Application::internetReachability(), eng::NetworkReachability::NotReachable);
     setenv("SKIMMER_OFFLINE", "1", 1);
     EXPECT_EQ(Application::internetReachability(), eng::NetworkReachability::NotReachable);
@@ -98,6 +106,7 @@ TEST(ScreenTest, ReachabilityFollowsTheOfflineSwitch) {
     Application::SetReachabilityForTesting(-1);
     setenv("SKIMMER_OFFLINE", "0", 1);
     EXPECT_NE(Application::internetReachability(), eng::NetworkReachability::NotReachable);
+    eng::Reachability::Reset();
 }
 
 TEST(ScreenTest, SystemLanguageComesFromTheLocaleVariables) {
