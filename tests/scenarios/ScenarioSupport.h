@@ -51,6 +51,16 @@ inline std::vector<std::string> Environment(const std::vector<std::string>& drop
     return env;
 }
 
+// The arguments with "--scene SampleScene" in front unless they name a scene: the scenarios play the game
+// scene itself, not the splash the program opens on by default.
+inline std::vector<std::string> WithGameScene(const std::vector<std::string>& arguments) {
+    for (const auto& a : arguments)
+        if (a == "--scene") return arguments;
+    std::vector<std::string> all = {"--scene", "SampleScene"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+}
+
 class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,10 +71,16 @@ protected:
         fs::create_directories(dir_ / "data");
     }
 
-    // Runs skimmer with the arguments and waits for it to end; `dropEnv` names variables to take out of the
-    // environment, `addEnv` holds NAME=VALUE entries to add.
+    // Runs skimmer with the arguments (in the game scene unless they name a scene, see WithGameScene) and
+    // waits for it to end; `dropEnv` names variables to take out of the environment, `addEnv` holds
+    // NAME=VALUE entries to add.
     RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {},
                   const std::vector<std::string>& addEnv = {}) {
+        return RunAsGiven(WithGameScene(arguments), dropEnv, addEnv);
+    }
+    // Runs skimmer with exactly these arguments.
+    RunResult RunAsGiven(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {},
+                         const std::vector<std::string>& addEnv = {}) {
         std::vector<std::string> argv = {SKIMMER_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         auto env = Environment(dropEnv);
