@@ -22,6 +22,7 @@
 namespace Quillmarch {
 
 eng::Ref<GlobalManager> GlobalManager::instance;
+std::function<void()> GlobalManager::requestReview = &GameHooks::RequestStoreReview;
 
 namespace {
 
@@ -173,7 +174,7 @@ void GlobalManager::OnTransitionOverlayEnded(bool isFadeIn) {
     if (!isFadeIn) return;
     UpdateInputControlsVisibilityForCurrentLevel();
     if (Input::OverlayControlManager* overlay = overlayControlManager.get()) overlay->EnableAndShow();
-    if (!SimpleStory::IsBusyDoingSimpleStory()) GameHooks::RequestStoreReview();
+    if (!SimpleStory::IsBusyDoingSimpleStory() && requestReview) requestReview();
 }
 
 void GlobalManager::OnBoatCanDrive() {

@@ -7,18 +7,16 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/input/InputActionReference.h"
+#include "gameplay/BoatScript.h"
+#include "gameplay/LevelManager.h"
+#include "gameplay/SimpleStory.h"
+#include "gameplay/UpgradeStation.h"
+#include "input/OverlayControlManager.h"
+#include "shell/HintsManager.h"
+#include "shell/TransitionOverlay.h"
 
+#include <functional>
 #include <vector>
-
-class BoatScript;
-class HintsManager;
-class LevelManager;
-class SimpleStory;
-class TransitionOverlay;
-class UpgradeStation;
-namespace Quillmarch::Input {
-class OverlayControlManager;
-}
 
 namespace Quillmarch {
 
@@ -39,6 +37,9 @@ public:
     eng::InputActionReference inputActionThrust{"Thrust"};
     eng::InputActionReference inputActionRotate{"Rotate"};
     std::vector<eng::Ref<UpgradeStation>> _listEnteredUpgradeStation;
+
+    // Asks the store for a review (after a fade-in with no story running); the review prompt's by default.
+    static std::function<void()> requestReview;
 
     // The live coordinator, or null.
     static GlobalManager* Instance() { return instance.get(); }

@@ -20,9 +20,12 @@ class PipelineFrameTest : public ScenarioTest {};
 TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     const fs::path report = Dir() / "frame-report.json";
     const fs::path shot = Dir() / "shot.png";
+    // The picture once the scene's fade-in is over (it ends 2.7 s in). A gamepad in use from the first frame
+    // keeps the touch controls away, so the picture is the world and the HUD.
+    const std::string script = WriteScript({R"({"frame":1,"gamepad":"leftStick","x":0,"y":0})"});
     const scenario::RunResult run =
-        Run({"--headless", "--frames", "12", "--fixed-dt", "0.02", "--data-dir", Data(), "--frame-report",
-             report.string(), "--screenshot", "10:" + shot.string()});
+        Run({"--headless", "--frames", "152", "--fixed-dt", "0.02", "--data-dir", Data(), "--input-script", script,
+             "--frame-report", report.string(), "--screenshot", "150:" + shot.string()});
     if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos) {
         GTEST_SKIP() << "no EGL device here: " << run.err;
     }

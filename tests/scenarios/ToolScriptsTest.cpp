@@ -217,10 +217,17 @@ TEST_F(ToolScriptsTest, TheCannonPaintsASnowFieldAndTheHelicopterPays) {
 TEST_F(ToolScriptsTest, ThePaintedSnowCoversTheFieldInThePicture) {
     InstallSave({}, "snow-field");
     const fs::path bare = Dir() / "bare.png", painted = Dir() / "painted.png";
+    // The bare field from a run without input, once the scene's fade-in is over (2.7 s in); the painted one
+    // after the script has sprayed it.
+    const scenario::RunResult still =
+        Run({"--headless", "--size", "640x360", "--frames", "152", "--fixed-dt", "0.02", "--seed", "7",
+             "--data-dir", Data(), "--screenshot", "150:" + bare.string()});
+    ASSERT_EQ(still.exitCode, 0) << still.err;
+    InstallSave({}, "snow-field");
     const scenario::RunResult run =
         Run({"--headless", "--size", "640x360", "--frames", "302", "--fixed-dt", "0.02", "--seed", "7",
              "--data-dir", Data(), "--input-script", ShippedScript("snow-field.jsonl"), "--screenshot",
-             "8:" + bare.string(), "--screenshot", "300:" + painted.string()});
+             "300:" + painted.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Counts before = Count(bare), after = Count(painted);
     EXPECT_GT(before.earth, 3000);
