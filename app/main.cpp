@@ -76,8 +76,9 @@ void ConfigureReachability() {
     } else if (fixed == "unreachable") {
         eng::Application::SetReachabilityOverride(0);
     } else if (!fixed.empty()) {
-        eng::Log::Warning(fmt::format("{} '{}' is neither \"reachable\" nor \"unreachable\"; the real check runs",
-                                      DeploymentSettings::kNetworkReachability, fixed));
+        eng::Log::Warning(
+            fmt::format("{} '{}' is neither \"reachable\" nor \"unreachable\"; the real check runs",
+                        DeploymentSettings::kNetworkReachability, fixed));
     }
 }
 

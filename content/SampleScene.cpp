@@ -135,7 +135,8 @@ void BuildSampleScene(eng::Scene& scene) {
     coordinator->boatScript = boat.script;
     coordinator->hintsManager = hud.hints->GetComponent<HintsManager>();
     coordinator->transitionOverlay = fade->GetComponent<TransitionOverlay>();
-    coordinator->overlayControlManager = touch.canvas->GetComponent<Quillmarch::Input::OverlayControlManager>();
+    coordinator->overlayControlManager =
+        touch.canvas->GetComponent<Quillmarch::Input::OverlayControlManager>();
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);

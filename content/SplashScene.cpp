@@ -23,14 +23,8 @@ namespace {
 
 // The logo's boat, one character per texel: '#' hull, 'c' cabin, 'w' water, '.' nothing.
 constexpr const char* kBoatRows[] = {
-    "..........cc..........",
-    ".........cccc.........",
-    ".........cccc.........",
-    "..####################",
-    "...##################.",
-    "....################..",
-    "ww..wwwwwwwwwwwwww..ww",
-    "..wwww..wwwwww..wwww..",
+    "..........cc..........", ".........cccc.........", ".........cccc.........", "..####################",
+    "...##################.", "....################..", "ww..wwwwwwwwwwwwww..ww", "..wwww..wwwwww..wwww..",
 };
 
 std::shared_ptr<eng::Sprite> BoatSprite() {

@@ -65,8 +65,8 @@ eng::RectTransform* Rect(eng::GameObject* go) {
     return rt ? rt : go->AddComponent<eng::RectTransform>();
 }
 
-eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 position,
-                    eng::Vector2 size) {
+eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 anchor,
+                    eng::Vector2 position, eng::Vector2 size) {
     eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
     eng::RectTransform* rt = Rect(go);
     rt->SetAnchors(anchor, anchor, {0.5f, 0.5f});
@@ -93,14 +93,15 @@ void WireHint(Quillmarch::Input::OverlayControlItem& item, eng::GameObject* targ
 
 // A one-axis stick: the allowed area (which takes the touches) with the base and the thumb inside it.
 eng::GameObject* Stick(const std::string& name, eng::GameObject* canvas, arcade::quill::Axis axis,
-                       eng::Vector2 anchor, eng::Vector2 position, eng::Vector2 areaSize, eng::Vector2 baseSize) {
+                       eng::Vector2 anchor, eng::Vector2 position, eng::Vector2 areaSize,
+                       eng::Vector2 baseSize) {
     eng::GameObject* area = Ui(name, canvas, anchor, position, areaSize);
-    AddImage(area, kArea, RoundSprite("Stick Area", static_cast<int>(areaSize.x), static_cast<int>(areaSize.y)),
-             true);
+    AddImage(area, kArea,
+             RoundSprite("Stick Area", static_cast<int>(areaSize.x), static_cast<int>(areaSize.y)), true);
     area->AddComponent<eng::CanvasGroup>();
     eng::GameObject* base = Ui("Base", area, {0.5f, 0.5f}, {}, baseSize);
-    AddImage(base, kBase, RoundSprite("Stick Base", static_cast<int>(baseSize.x), static_cast<int>(baseSize.y)),
-             false);
+    AddImage(base, kBase,
+             RoundSprite("Stick Base", static_cast<int>(baseSize.x), static_cast<int>(baseSize.y)), false);
     eng::GameObject* thumb = Ui("Thumb", area, {0.5f, 0.5f}, {}, {10.0f, 10.0f});
     AddImage(thumb, kThumb, RoundSprite("Stick Thumb", 10, 10), false);
 
@@ -159,8 +160,8 @@ TouchOverlayWorld BuildTouchOverlay(eng::Scene& scene) {
                                  {-14.0f, 46.0f}, false);
     world.sprayButton = Button("Spray Button", world.canvas, 4, "JET", {-32.0f, 46.0f}, false);
     world.magnetButton = Button("Magnet Button", world.canvas, 7, "MAG", {-50.0f, 46.0f}, false);
-    world.pauseButton = Button("Pause Button", world.canvas, VirtualInputGamepad::kButtonStart, "II",
-                               {-14.0f, 64.0f}, true);
+    world.pauseButton =
+        Button("Pause Button", world.canvas, VirtualInputGamepad::kButtonStart, "II", {-14.0f, 64.0f}, true);
 
     auto* manager = world.canvas->AddComponent<OverlayControlManager>();
     // Hidden until the scene's fade-in has ended; the scene coordinator shows it then.

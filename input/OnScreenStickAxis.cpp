@@ -248,7 +248,8 @@ void OnScreenFloatingStick::Awake() {
 
 void OnScreenFloatingStick::ShowHandles(bool visible) {
     if (eng::RectTransform* h = handle.get()) h->gameObject()->SetActive(visible);
-    if (eng::RectTransform* m = handleMovement.get(); m && m != handle.get()) m->gameObject()->SetActive(visible);
+    if (eng::RectTransform* m = handleMovement.get(); m && m != handle.get())
+        m->gameObject()->SetActive(visible);
 }
 
 void OnScreenFloatingStick::WriteValue(float value) const {

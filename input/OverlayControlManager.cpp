@@ -140,7 +140,8 @@ void OverlayControlManager::OnGamepadStatusChanged(bool physicalInUse) {
     if (group && (group->alpha() < 1.0f || !group->interactable)) EnableAndShow();
 }
 
-bool OverlayControlManager::Matches(const ControlItem& control, const eng::InputActionReference* action) const {
+bool OverlayControlManager::Matches(const ControlItem& control,
+                                    const eng::InputActionReference* action) const {
     return !action || control.inputAction.SameAction(*action);
 }
 

@@ -24,8 +24,8 @@ inline constexpr const char* kAchievementNames[] = {
 
 // Every name above, achievements spelled out.
 inline std::vector<std::string> AllKeys() {
-    std::vector<std::string> keys = {kTelemetryEndpoint, kMailingListHost, kMailingListCredential,
-                                     kMailingListId,     kStoreLink,       kCommunityLink,
+    std::vector<std::string> keys = {kTelemetryEndpoint,  kMailingListHost, kMailingListCredential,
+                                     kMailingListId,      kStoreLink,       kCommunityLink,
                                      kNetworkReachability};
     for (const char* name : kAchievementNames) keys.push_back(std::string(kAchievementPrefix) + name);
     return keys;

@@ -81,10 +81,12 @@ void GlobalManager::Subscribe() {
         eng::Bind(this, &GlobalManager::OnTransitionOverlayStarted);
     TransitionOverlay::OnTransitionOverlayFinishedWithFadeIn +=
         eng::Bind(this, &GlobalManager::OnTransitionOverlayEnded);
-    LevelManager::OnCheckUnlockEvent += eng::Bind(this, &GlobalManager::UpdateInputControlsVisibilityForCurrentLevel);
+    LevelManager::OnCheckUnlockEvent +=
+        eng::Bind(this, &GlobalManager::UpdateInputControlsVisibilityForCurrentLevel);
     BoatScript::OnBoatCanDriveEvent += eng::Bind(this, &GlobalManager::OnBoatCanDrive);
     BoatScript::OnBoatCanNotDriveEvent += eng::Bind(this, &GlobalManager::OnBoatCanNotDrive);
-    UpgradeStation::OnBoatEnteredUpgradeStation += eng::Bind(this, &GlobalManager::OnBoatEnteredUpgradeStation);
+    UpgradeStation::OnBoatEnteredUpgradeStation +=
+        eng::Bind(this, &GlobalManager::OnBoatEnteredUpgradeStation);
     UpgradeStation::OnBoatExitedUpgradeStation += eng::Bind(this, &GlobalManager::OnBoatExitedUpgradeStation);
 }
 
@@ -95,10 +97,12 @@ void GlobalManager::Unsubscribe() {
         eng::Bind(this, &GlobalManager::OnTransitionOverlayStarted);
     TransitionOverlay::OnTransitionOverlayFinishedWithFadeIn -=
         eng::Bind(this, &GlobalManager::OnTransitionOverlayEnded);
-    LevelManager::OnCheckUnlockEvent -= eng::Bind(this, &GlobalManager::UpdateInputControlsVisibilityForCurrentLevel);
+    LevelManager::OnCheckUnlockEvent -=
+        eng::Bind(this, &GlobalManager::UpdateInputControlsVisibilityForCurrentLevel);
     BoatScript::OnBoatCanDriveEvent -= eng::Bind(this, &GlobalManager::OnBoatCanDrive);
     BoatScript::OnBoatCanNotDriveEvent -= eng::Bind(this, &GlobalManager::OnBoatCanNotDrive);
-    UpgradeStation::OnBoatEnteredUpgradeStation -= eng::Bind(this, &GlobalManager::OnBoatEnteredUpgradeStation);
+    UpgradeStation::OnBoatEnteredUpgradeStation -=
+        eng::Bind(this, &GlobalManager::OnBoatEnteredUpgradeStation);
     UpgradeStation::OnBoatExitedUpgradeStation -= eng::Bind(this, &GlobalManager::OnBoatExitedUpgradeStation);
 }
 
@@ -162,7 +166,8 @@ void GlobalManager::OnSimpleStoryEnded() {
 }
 
 void GlobalManager::OnTransitionOverlayStarted(bool isFadeIn) {
-    eng::Log::Info(std::string("-- OnTransitionOverlayStarted -- FadeIn: ") + BoolText(isFadeIn), gameObject());
+    eng::Log::Info(std::string("-- OnTransitionOverlayStarted -- FadeIn: ") + BoolText(isFadeIn),
+                   gameObject());
     if (isFadeIn) return;
     if (Input::OverlayControlManager* overlay = overlayControlManager.get()) overlay->DisableAndHide();
 }
@@ -191,8 +196,9 @@ void GlobalManager::OnBoatCanNotDrive() {
 
 void GlobalManager::OnBoatEnteredUpgradeStation(UpgradeStation* station) {
     eng::Log::Info("OnBoatEnteredUpgradeStation", gameObject());
-    const bool listed = std::any_of(_listEnteredUpgradeStation.begin(), _listEnteredUpgradeStation.end(),
-                                    [station](const eng::Ref<UpgradeStation>& s) { return s.get() == station; });
+    const bool listed =
+        std::any_of(_listEnteredUpgradeStation.begin(), _listEnteredUpgradeStation.end(),
+                    [station](const eng::Ref<UpgradeStation>& s) { return s.get() == station; });
     if (!listed) _listEnteredUpgradeStation.emplace_back(station);
     if (HasMobileTouchControlsActive()) {
         SetVisible(inputActionUpgrade, true);

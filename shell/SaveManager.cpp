@@ -940,7 +940,8 @@ void SaveManager::loadVolume() {
         return;
     }
     // A volume that was never saved is full volume.
-    mixer->SetFloat("MusicVolume", SavedVolumeToMixerDecibels(store->GetFloat(playerPrefsKeyMusicVolume, 1.0f)));
+    mixer->SetFloat("MusicVolume",
+                    SavedVolumeToMixerDecibels(store->GetFloat(playerPrefsKeyMusicVolume, 1.0f)));
     mixer->SetFloat("SFXVolume", SavedVolumeToMixerDecibels(store->GetFloat(playerPrefsKeySFXVolume, 1.0f)));
 }
 

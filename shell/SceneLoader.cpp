@@ -29,7 +29,11 @@ eng::GameObject* FindDescendant(eng::Transform* root, std::string_view name) {
 }  // namespace
 
 SceneLoader::SceneLoader(const SceneLoader& other)
-    : Behaviour(other), logo(other.logo), duration(other.duration), elapsed(other.elapsed), timer(other.timer) {}
+    : Behaviour(other),
+      logo(other.logo),
+      duration(other.duration),
+      elapsed(other.elapsed),
+      timer(other.timer) {}
 
 float SceneLoader::OpacityAt(float elapsedSeconds, float fadeSeconds) {
     const float x = fadeSeconds > 0.0f ? eng::Mathf::Clamp01(std::max(elapsedSeconds, 0.0f) / fadeSeconds)

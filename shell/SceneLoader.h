@@ -26,9 +26,9 @@ public:
     eng::Ref<eng::CanvasGroup> logo;
     // The background load of the game scene, held at 0.9 until activation is allowed.
     std::shared_ptr<eng::AsyncOperation> asyncLoad;
-    float duration = 2.0f;   // logo fade-in, seconds
-    float elapsed = -0.5f;   // seconds since start; the fade begins when it passes 0
-    float timer = 0.0f;      // seconds since start, for the sign-in wait
+    float duration = 2.0f;  // logo fade-in, seconds
+    float elapsed = -0.5f;  // seconds since start; the fade begins when it passes 0
+    float timer = 0.0f;     // seconds since start, for the sign-in wait
 
     // The logo's opacity at `elapsed` seconds: SmoothStep(0, 1, clamp01(max(elapsed, 0) / duration)).
     static float OpacityAt(float elapsed, float duration);

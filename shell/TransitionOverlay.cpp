@@ -58,7 +58,8 @@ void TransitionOverlay::OnEnable() {
     _vignette = nullptr;
     if (eng::Volume* volume = _volume.get(); volume && volume->profile())
         volume->profile()->TryGet(_vignette);
-    if (!_vignette) eng::Log::Warning("-- TransitionOverlay -- no vignette override on the volume", gameObject());
+    if (!_vignette)
+        eng::Log::Warning("-- TransitionOverlay -- no vignette override on the volume", gameObject());
     Invoke("FadeInInternal", 1.0f);
 }
 

@@ -31,7 +31,7 @@ struct State {
     int port = 0;
     int timeoutMs = Reachability::kDefaultTimeoutMs;
     std::shared_ptr<Check> latest;  // the running or last finished check
-    bool lastKnown = false;          // the result of the last check that finished
+    bool lastKnown = false;         // the result of the last check that finished
 };
 
 State& TheState() {

@@ -45,7 +45,8 @@ TEST_F(HapticFeedbackCallerTest, PulsesCloserThanFiftyMillisecondsOfGameTimeAreI
     int passed = 0;
     for (const auto& r : requests) {
         Frame(r.frames);
-        const bool ok = r.strong ? HapticFeedbackCaller::SendVibrationStrong() : HapticFeedbackCaller::SendVibration();
+        const bool ok =
+            r.strong ? HapticFeedbackCaller::SendVibrationStrong() : HapticFeedbackCaller::SendVibration();
         EXPECT_EQ(ok, r.passes) << "at " << eng::Time::time();
         passed += ok;
     }

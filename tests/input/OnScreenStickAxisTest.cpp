@@ -82,7 +82,8 @@ TEST_F(OnScreenStickAxisTest, TheThrustStickGivesFullThrustOnlyAboveATenth) {
     stick->OnPointerDown(down);
     const struct {
         float y, right, left;
-    } cases[] = {{1.3f, 0.0f, 0.0f}, {1.6f, 1.0f, 0.0f}, {7.0f, 1.0f, 0.0f}, {-1.3f, 0.0f, 0.0f}, {-1.6f, 0.0f, 1.0f}};
+    } cases[] = {
+        {1.3f, 0.0f, 0.0f}, {1.6f, 1.0f, 0.0f}, {7.0f, 1.0f, 0.0f}, {-1.3f, 0.0f, 0.0f}, {-1.6f, 0.0f, 1.0f}};
     for (const auto& c : cases) {
         eng::PointerEventData drag = At({0, c.y});
         stick->OnDrag(drag);

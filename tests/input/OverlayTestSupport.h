@@ -73,7 +73,8 @@ protected:
     }
 
     Quillmarch::Input::OnScreenButton* Button(int number, eng::Vector2 at) {
-        eng::GameObject* go = Rect(canvas, "Button" + std::to_string(number), at, {16.0f, 16.0f})->gameObject();
+        eng::GameObject* go =
+            Rect(canvas, "Button" + std::to_string(number), at, {16.0f, 16.0f})->gameObject();
         go->AddComponent<eng::Image>();
         auto* button = go->AddComponent<Quillmarch::Input::OnScreenButton>();
         button->button = number;

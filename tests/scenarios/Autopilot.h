@@ -227,7 +227,8 @@ public:
             ADD_FAILURE() << "cannot make the control FIFOs in " << dir;
             return;
         }
-        std::vector<std::string> argv = {SKIMMER_BINARY,  "--scene",        "SampleScene",  "--no-gpu",
+        std::vector<std::string> argv = {SKIMMER_BINARY,  "--scene",
+                                         "SampleScene",   "--no-gpu",
                                          "--fixed-dt",    std::to_string(frameTime),
                                          "--seed",        std::to_string(seed),
                                          "--data-dir",    dataDir,

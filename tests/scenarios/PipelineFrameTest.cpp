@@ -24,8 +24,8 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     // keeps the touch controls away, so the picture is the world and the HUD.
     const std::string script = WriteScript({R"({"frame":1,"gamepad":"leftStick","x":0,"y":0})"});
     const scenario::RunResult run =
-        Run({"--headless", "--frames", "152", "--fixed-dt", "0.02", "--data-dir", Data(), "--input-script", script,
-             "--frame-report", report.string(), "--screenshot", "150:" + shot.string()});
+        Run({"--headless", "--frames", "152", "--fixed-dt", "0.02", "--data-dir", Data(), "--input-script",
+             script, "--frame-report", report.string(), "--screenshot", "150:" + shot.string()});
     if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos) {
         GTEST_SKIP() << "no EGL device here: " << run.err;
     }

@@ -79,7 +79,8 @@ protected:
         return RunAsGiven(WithGameScene(arguments), dropEnv, addEnv);
     }
     // Runs skimmer with exactly these arguments.
-    RunResult RunAsGiven(const std::vector<std::string>& arguments, const std::vector<std::string>& dropEnv = {},
+    RunResult RunAsGiven(const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& dropEnv = {},
                          const std::vector<std::string>& addEnv = {}) {
         std::vector<std::string> argv = {SKIMMER_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -41,12 +41,14 @@ TEST_F(SceneFlowScenarioTest, TheSplashFadesItsLogoInSwitchesToTheGameAndTheGame
     // Frames of 0.02 s: the logo shows from 0.5 s to 2.5 s, the game scene follows, stays covered for 1 s
     // and is clear 1.7 s later.
     const std::vector<int> frames = {20, 60, 110, 150, 190, 330};
-    std::vector<std::string> arguments = {"--headless", "--size", "640x360", "--frames", "340", "--fixed-dt",
-                                          "0.02", "--seed", "7", "--data-dir", Data(), "--dump-state",
-                                          dump.string(), "--log", (Dir() / "run.log").string()};
+    std::vector<std::string> arguments = {
+        "--headless", "--size",       "640x360",     "--frames", "340",
+        "--fixed-dt", "0.02",         "--seed",      "7",        "--data-dir",
+        Data(),       "--dump-state", dump.string(), "--log",    (Dir() / "run.log").string()};
     for (int frame : frames) {
         arguments.push_back("--screenshot");
-        arguments.push_back(std::to_string(frame) + ":" + (Dir() / (std::to_string(frame) + ".png")).string());
+        arguments.push_back(std::to_string(frame) + ":" +
+                            (Dir() / (std::to_string(frame) + ".png")).string());
     }
     const scenario::RunResult run = RunAsGiven(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -81,8 +83,9 @@ TEST_F(SceneFlowScenarioTest, TheSplashFadesItsLogoInSwitchesToTheGameAndTheGame
 
 TEST_F(SceneFlowScenarioTest, NamingTheGameSceneStartsStraightInTheGame) {
     const fs::path dump = Dir() / "state.json";
-    const scenario::RunResult run = RunAsGiven({"--no-gpu", "--scene", "SampleScene", "--frames", "3", "--fixed-dt",
-                                                "0.02", "--data-dir", Data(), "--dump-state", dump.string()});
+    const scenario::RunResult run =
+        RunAsGiven({"--no-gpu", "--scene", "SampleScene", "--frames", "3", "--fixed-dt", "0.02", "--data-dir",
+                    Data(), "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
     EXPECT_EQ(state["scene"], "SampleScene");
@@ -94,9 +97,19 @@ TEST_F(SceneFlowScenarioTest, NamingTheGameSceneStartsStraightInTheGame) {
 TEST_F(SceneFlowScenarioTest, FingersOnTheOnScreenSticksDriveTheBoat) {
     const auto play = [&](const std::string& name, const std::vector<std::string>& extra) {
         const fs::path dump = Dir() / (name + ".json");
-        std::vector<std::string> arguments = {"--no-gpu", "--frames", "500", "--fixed-dt", "0.02", "--seed", "7",
-                                              "--data-dir", (Dir() / name).string(), "--dump-state",
-                                              dump.string(), "--log", (Dir() / (name + ".log")).string()};
+        std::vector<std::string> arguments = {"--no-gpu",
+                                              "--frames",
+                                              "500",
+                                              "--fixed-dt",
+                                              "0.02",
+                                              "--seed",
+                                              "7",
+                                              "--data-dir",
+                                              (Dir() / name).string(),
+                                              "--dump-state",
+                                              dump.string(),
+                                              "--log",
+                                              (Dir() / (name + ".log")).string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         fs::create_directories(Dir() / name);
         const scenario::RunResult run = RunAsGiven(arguments);

@@ -109,8 +109,9 @@ TEST_F(SkimmerRunTest, WithoutADisplayItSuggestsHeadless) {
 
 TEST_F(SkimmerRunTest, SigtermEndsTheLoopCleanly) {
     const fs::path dump = Dir() / "state.json";
-    std::vector<std::string> argv = {SKIMMER_BINARY, "--scene", "SampleScene", "--no-gpu", "--fixed-dt",   "0.02",
-                                     "--data-dir",   Data(),     "--dump-state", dump.string()};
+    std::vector<std::string> argv = {SKIMMER_BINARY, "--scene",    "SampleScene", "--no-gpu",
+                                     "--fixed-dt",   "0.02",       "--data-dir",  Data(),
+                                     "--dump-state", dump.string()};
     auto env = Environment({});
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);

@@ -55,9 +55,10 @@ protected:
 TEST_F(SceneFlowTest, TheLogoIsHiddenHalfASecondAndFullyShownAfterTwoAndAHalf) {
     const struct {
         float elapsed, opacity;
-    } cases[] = {{-0.5f, 0.0f}, {-0.01f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.15625f},
+    } cases[] = {{-0.5f, 0.0f}, {-0.01f, 0.0f},   {0.0f, 0.0f}, {0.5f, 0.15625f},
                  {1.0f, 0.5f},  {1.5f, 0.84375f}, {2.0f, 1.0f}, {9.0f, 1.0f}};
-    for (const auto& c : cases) EXPECT_NEAR(SceneLoader::OpacityAt(c.elapsed, 2.0f), c.opacity, 1e-5f) << c.elapsed;
+    for (const auto& c : cases)
+        EXPECT_NEAR(SceneLoader::OpacityAt(c.elapsed, 2.0f), c.opacity, 1e-5f) << c.elapsed;
 }
 
 TEST_F(SceneFlowTest, TheSplashWaitsForASignInOnlyWhileOnlineAndAtMostFifteenSeconds) {
@@ -78,10 +79,14 @@ TEST_F(SceneFlowTest, TheSwitchNeedsTheLoadReadyAndTheLogoFullyShown) {
     const struct {
         float progress, opacity;
         bool activates;
-    } cases[] = {{0.9f, 1.0f, true},  {1.0f, 1.0f, true},   {0.89f, 1.0f, false},
-                 {0.9f, 0.99f, false}, {0.0f, 0.0f, false}};
+    } cases[] = {{0.9f, 1.0f, true},
+                 {1.0f, 1.0f, true},
+                 {0.89f, 1.0f, false},
+                 {0.9f, 0.99f, false},
+                 {0.0f, 0.0f, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(SceneLoader::MayActivate(c.progress, c.opacity), c.activates) << c.progress << " " << c.opacity;
+        EXPECT_EQ(SceneLoader::MayActivate(c.progress, c.opacity), c.activates)
+            << c.progress << " " << c.opacity;
 }
 
 TEST_F(SceneFlowTest, TheSplashLoadsTheGameBehindTheLogoAndSwitchesOnceItIsShown) {

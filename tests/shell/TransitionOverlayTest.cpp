@@ -84,8 +84,8 @@ TEST_F(TransitionOverlayTest, TheSceneStartsCoveredAndFadesInASecondAfterTheOver
     const float before = TransitionOverlay::_t;
     Frames(10);
     EXPECT_NEAR(TransitionOverlay::_t - before, 10 * 0.02f / 1.7f, 1e-4f);
-    EXPECT_NEAR(vignette->start.value(), std::min(4.0f, TransitionOverlay::VignetteStartAt(TransitionOverlay::_t)),
-                1e-4f);
+    EXPECT_NEAR(vignette->start.value(),
+                std::min(4.0f, TransitionOverlay::VignetteStartAt(TransitionOverlay::_t)), 1e-4f);
     EXPECT_TRUE(ends.empty());
     EXPECT_TRUE(TransitionOverlay::IsBusyDoingTransition());
     // 1.7 s after its start it is clear: finished once, no longer busy, the override off.

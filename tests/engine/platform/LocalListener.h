@@ -21,7 +21,8 @@ public:
             listen(fd_, 8) != 0)
             return;
         socklen_t length = sizeof address;
-        if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) port_ = ntohs(address.sin_port);
+        if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
     }
     ~LocalListener() { Close(); }
     LocalListener(const LocalListener&) = delete;

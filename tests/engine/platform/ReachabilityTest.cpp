@@ -84,7 +84,8 @@ TEST_F(ReachabilityTest, TheCheckRunsInTheBackgroundAndCountsAsUnreachableUntilI
     // The first question starts the check and cannot know yet.
     EXPECT_EQ(eng::Application::internetReachability(), eng::NetworkReachability::NotReachable);
     Reachability::AwaitCheck();
-    EXPECT_EQ(eng::Application::internetReachability(), eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(eng::Application::internetReachability(),
+              eng::NetworkReachability::ReachableViaLocalAreaNetwork);
     // The override and the offline switch come before the check.
     eng::Application::SetReachabilityOverride(0);
     EXPECT_EQ(eng::Application::internetReachability(), eng::NetworkReachability::NotReachable);
@@ -98,7 +99,8 @@ TEST_F(ReachabilityTest, WithoutATargetTheNetworkIsUnreachable) {
     EXPECT_FALSE(Reachability::IsReachable());
     EXPECT_EQ(eng::Application::internetReachability(), eng::NetworkReachability::NotReachable);
     eng::Application::SetReachabilityOverride(1);
-    EXPECT_EQ(eng::Application::internetReachability(), eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(eng::Application::internetReachability(),
+              eng::NetworkReachability::ReachableViaLocalAreaNetwork);
     eng::Application::SetReachabilityOverride(-1);
 }
 
