@@ -88,6 +88,28 @@ TEST_F(OverlayControlManagerTest, AStickAndAButtonHeldByTwoFingersWorkTogether) 
     EXPECT_EQ(thrust->activePointerId, -1);
 }
 
+TEST_F(OverlayControlManagerTest, TheMouseDrivesAStickAsAFingerWould) {
+    Overlay();
+    Frame(20);
+    eng::PointerEvent e;
+    e.pointerId = eng::PointerEvent::kMousePointerId;
+    e.isTouch = false;
+    const auto mouse = [&](eng::PointerEvent::Type type, float x) {
+        e.type = type;
+        e.x = 160.0f + 110.0f + x;
+        e.y = 90.0f;
+        eng::EventSystem::current()->ProcessPointerEvent(e);
+    };
+    mouse(eng::PointerEvent::Type::Down, 0.0f);
+    EXPECT_EQ(steer->activePointerId, eng::PointerEvent::kMousePointerId);
+    mouse(eng::PointerEvent::Type::Move, 3.0f);  // under the UI's drag threshold: the stick still follows
+    mouse(eng::PointerEvent::Type::Move, 7.0f);
+    EXPECT_NEAR(Pad().leftStickX, 0.5f, 1e-5f);
+    mouse(eng::PointerEvent::Type::Up, 7.0f);
+    EXPECT_EQ(Pad().leftStickX, 0.0f);
+    EXPECT_EQ(steer->activePointerId, -1);
+}
+
 TEST_F(OverlayControlManagerTest, ButtonsPressTheirGamepadControlsOrTapThem) {
     Overlay();
     Frame();
