@@ -8,6 +8,7 @@
 #include "content/GameAudio.h"
 #include "content/HarbourWorld.h"
 #include "content/HudWorld.h"
+#include "content/MenuWorld.h"
 #include "content/OilGridWorld.h"
 #include "content/SpecialWasteWorld.h"
 #include "content/TouchOverlayWorld.h"
@@ -137,6 +138,9 @@ void BuildSampleScene(eng::Scene& scene) {
     coordinator->transitionOverlay = fade->GetComponent<TransitionOverlay>();
     coordinator->overlayControlManager =
         touch.canvas->GetComponent<Quillmarch::Input::OverlayControlManager>();
+
+    // The menus over it: pause, options and the other screens, with the save game's options and volumes.
+    BuildMenus(scene, boat, areas, hud, oil.saveManager, inputManager->gameObject());
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);

@@ -1,8 +1,10 @@
 #include "gameplay/GameHooks.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 #include "gameplay/HudControls.h"
 #include "input/OverlayControlManager.h"
+#include "gameplay/MenuControls.h"
 
 namespace GameHooks {
 
@@ -43,39 +45,69 @@ void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition) {
         arrow->SetInTransition(inTransition);
 }
 
-// Filled by the menu manager.
-void OpenEndScreen(eng::GameObject* /*menuObject*/) {}
-void ScaleMenuSavedBoatMaxSpeed(float /*factor*/) {}
+namespace {
+
+// The menu manager behind a reference to it; null without one (then the stand-in answers).
+MenuControls* Menu(const eng::Ref<UIManager>& ui) {
+    return dynamic_cast<MenuControls*>(ui.object());
+}
+
+// The scene's live menu manager, for callers that hold no reference to it.
+MenuControls* AnyMenu() {
+    MenuControls* found = nullptr;
+    eng::Object::ForEachSceneComponent(false, [&found](eng::Component& c) {
+        found = dynamic_cast<MenuControls*>(&c);
+        return found == nullptr;
+    });
+    return found;
+}
+
+}  // namespace
+
+void OpenEndScreen(eng::GameObject* menuObject) {
+    if (auto* menu = menuObject ? menuObject->GetComponent<MenuControls>() : nullptr) menu->enableEndScreen();
+}
+void ScaleMenuSavedBoatMaxSpeed(float factor) {
+    if (MenuControls* menu = AnyMenu()) menu->ScaleSavedBoatMaxSpeed(factor);
+}
 
 MenuSettingsStandIn& StandInMenuSettings() {
     static MenuSettingsStandIn settings;
     return settings;
 }
 
-// Filled by the menu manager; until then the options live in the stand-in.
-int MenuShadows(const eng::Ref<UIManager>& /*ui*/) {
+// Without a menu manager the options live in the stand-in.
+int MenuShadows(const eng::Ref<UIManager>& ui) {
+    if (MenuControls* menu = Menu(ui)) return menu->MenuShadows();
     return StandInMenuSettings().shadows;
 }
-void SetMenuShadowQuality(const eng::Ref<UIManager>& /*ui*/, int level) {
+void SetMenuShadowQuality(const eng::Ref<UIManager>& ui, int level) {
+    if (MenuControls* menu = Menu(ui)) return menu->LoadShadowQuality(level);
     StandInMenuSettings().shadows = level;
 }
-int MenuDetails(const eng::Ref<UIManager>& /*ui*/) {
+int MenuDetails(const eng::Ref<UIManager>& ui) {
+    if (MenuControls* menu = Menu(ui)) return menu->MenuDetails();
     return StandInMenuSettings().details;
 }
-void SetMenuDetails(const eng::Ref<UIManager>& /*ui*/, int value) {
+void SetMenuDetails(const eng::Ref<UIManager>& ui, int value) {
+    if (MenuControls* menu = Menu(ui)) return menu->LoadDetails(value);
     StandInMenuSettings().details = value;
 }
-bool MenuFullscreen(const eng::Ref<UIManager>& /*ui*/) {
+bool MenuFullscreen(const eng::Ref<UIManager>& ui) {
+    if (MenuControls* menu = Menu(ui)) return menu->MenuFullscreen();
     return StandInMenuSettings().fullscreen;
 }
-void SetMenuFullscreen(const eng::Ref<UIManager>& /*ui*/, bool value) {
+void SetMenuFullscreen(const eng::Ref<UIManager>& ui, bool value) {
+    if (MenuControls* menu = Menu(ui)) return menu->LoadFullscreen(value);
     StandInMenuSettings().fullscreen = value;
 }
-eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& /*ui*/) {
-    return nullptr;
+eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& ui) {
+    MenuControls* menu = Menu(ui);
+    return menu ? menu->MenuMainMixer() : nullptr;
 }
-bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& /*ui*/) {
-    return false;
+bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui) {
+    MenuControls* menu = Menu(ui);
+    return menu && menu->StoryBossOrCreditsRunning();
 }
 
 // Filled by the games service and the review prompt.
