@@ -211,9 +211,9 @@ void Scale(eng::AnimatorState& state, Keys keys) {
 // ("StillButton"), highlighted ("Hover", whose first frame is the highlighted pose, since the highlight
 // restarts it while the selection rests), pressed ("HoverAndSelect"), leaving with the others ("Select",
 // sliders "SliderAnimationCleanUp").
-std::shared_ptr<eng::AnimatorController> ButtonController() {
-    static const std::shared_ptr<eng::AnimatorController> controller = [] {
-        auto c = std::make_shared<eng::AnimatorController>("MenuButton");
+std::shared_ptr<eng::AnimatorController> MakeButtonController(bool slider) {
+    {
+        auto c = std::make_shared<eng::AnimatorController>(slider ? "MenuSlider" : "MenuButton");
         eng::AnimatorState& still = c->AddState("StillButton", 1.0f, {}, true);
         Offset(still, false, {{0.0f, 0.0f}});
         Offset(still, true, {{0.0f, 0.0f}});
@@ -229,11 +229,15 @@ std::shared_ptr<eng::AnimatorController> ButtonController() {
         Offset(slider, true, {{0.0f, -10.0f}, {0.35f, 0.0f}});
         Alpha(slider, {{0.0f, 0.0f}, {0.25f, 1.0f}});
         Scale(slider, {{0.0f, 0.9f}, {0.35f, 1.0f}});
+        // A slider's highlight is its frame alone: nothing takes a slider's hover pose off again.
         eng::AnimatorState& hover = c->AddState("Hover", 0.8f, {}, true);
-        Offset(hover, false, {{0.0f, 6.0f}});
+        Offset(hover, false, {{0.0f, slider ? 0.0f : 6.0f}});
         Offset(hover, true, {{0.0f, 0.0f}});
         Alpha(hover, {{0.0f, 1.0f}});
-        Scale(hover, {{0.0f, 1.06f}, {0.4f, 1.02f}, {0.8f, 1.06f}});
+        if (slider)
+            Scale(hover, {{0.0f, 1.0f}});
+        else
+            Scale(hover, {{0.0f, 1.06f}, {0.4f, 1.02f}, {0.8f, 1.06f}});
         eng::AnimatorState& pressed = c->AddState("HoverAndSelect", 0.9f);
         Offset(pressed, false, {{0.0f, 6.0f}, {0.15f, 10.0f}, {0.5f, 10.0f}, {0.9f, 60.0f}});
         Offset(pressed, true, {{0.0f, 0.0f}});
@@ -251,8 +255,13 @@ std::shared_ptr<eng::AnimatorController> ButtonController() {
         Scale(cleanUp, {{0.0f, 1.0f}, {0.4f, 0.9f}});
         c->defaultState = "StillButton";
         return c;
-    }();
-    return controller;
+    }
+}
+
+std::shared_ptr<eng::AnimatorController> ButtonController(bool slider = false) {
+    static const std::shared_ptr<eng::AnimatorController> button = MakeButtonController(false);
+    static const std::shared_ptr<eng::AnimatorController> sliderController = MakeButtonController(true);
+    return slider ? sliderController : button;
 }
 
 // Texts fade in when their screen appears and fade out with "NewGameConfirmationTextReverse"; the intro's
@@ -356,7 +365,7 @@ eng::GameObject* AddButton(ScreenBuilder& s, eng::GameObject* parent, int k, con
                            eng::Vector2 position, eng::Vector2 size, float fontSize, bool slider = false) {
     eng::GameObject* button =
         Ui("Button " + std::to_string(k), parent, {0.5f, 1.0f}, {0.5f, 1.0f}, position, size);
-    AddAnimator(button, ButtonController());
+    AddAnimator(button, ButtonController(slider));
     button->SetActive(false);  // appears when the menu starts it
 
     eng::GameObject* select = Fill("Select", button, 0.0f);
@@ -408,10 +417,14 @@ eng::GameObject* AddButton(ScreenBuilder& s, eng::GameObject* parent, int k, con
         bar->SetValueWithoutNotify(1.0f);
     }
 
-    // Child 1: the clean boat, left of the button.
-    eng::GameObject* boat = Ui("CleanBoat", button, {0, 0.5f}, {1, 0.5f}, {-3.0f, 0.0f}, {12.0f, 7.0f});
-    AddImage(boat, eng::Color::white(), CleanBoatSprite());
-    boat->SetActive(false);
+    // Child 1: the clean boat, left of the button (sliders have none: their frame shows the selection).
+    eng::GameObject* boat = nullptr;
+    if (!slider) {
+        const float h = size.y * 0.45f;
+        boat = Ui("CleanBoat", button, {0, 0.5f}, {1, 0.5f}, {-3.0f, 0.0f}, {h * 12.0f / 7.0f, h});
+        AddImage(boat, eng::Color::white(), CleanBoatSprite());
+        boat->SetActive(false);
+    }
 
     if (static_cast<int>(s.menu->buttonAnimators.size()) <= k) {
         s.menu->buttonAnimators.resize(static_cast<std::size_t>(k) + 1);
@@ -500,9 +513,11 @@ eng::GameObject* BuildOptions() {
         text->GetComponent<eng::TextLabel>()->alignment =
             h.size > 10.0f ? eng::TextAnchor::MiddleCenter : eng::TextAnchor::MiddleLeft;
     }
-    // Child 5: the rows of option buttons; child 6: the two volume sliders.
-    eng::GameObject* rows = Fill("Rows", s.root, 0.0f);
+    // Child 5: a rule under the title; child 6: the two volume sliders; child 7: the rows of option buttons
+    // (after the sliders, so a fresh options screen's selection starts on the music slider).
+    AddImage(Ui("Rule", s.root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -24.0f}, {196.0f, 1.0f}), kMuted);
     eng::GameObject* sliders = Fill("Volume", s.root, 0.0f);
+    eng::GameObject* rows = Fill("Rows", s.root, 0.0f);
     constexpr eng::Vector2 kRow{196.0f, 15.0f};
     constexpr float kFont = 8.0f;
     AddButton(s, sliders, 0, "music", false, {0.0f, -40.0f}, kRow, kFont, true);

@@ -151,9 +151,14 @@ void InputManager::SetInputKeyTexts() {
         if (!Choose(button, choice)) return;
         eng::GameObject* text = eng::GameObject::Find(choice.textObject);
         if (!text) continue;
-        SetText(eng::Ref<eng::GameObject>(text),
-                *choice.label + kSeparator + ReadableName(*choice.action, SelectedBindingIndex()));
+        SetText(eng::Ref<eng::GameObject>(text), InputKeyText(button));
     }
+}
+
+std::string InputManager::InputKeyText(int button) {
+    Choice choice;
+    if (!Choose(button, choice)) return {};
+    return *choice.label + kSeparator + ReadableName(*choice.action, SelectedBindingIndex());
 }
 
 void InputManager::StartRebinding(int button) {

@@ -75,6 +75,8 @@ public:
     // Writes the three binding texts of the options menu ("SprayingText", "SprayingTextReal", "MagnetText");
     // missing texts are skipped.
     static void SetInputKeyTexts();
+    // The text SetInputKeyTexts writes for Upgrade (0), Spray (1) or Magnet (2); empty without actions.
+    static std::string InputKeyText(int button);
     // Logs every binding of an action as one message.
     static void LogBindings(eng::InputAction& action);
 

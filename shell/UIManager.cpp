@@ -362,6 +362,12 @@ void UIManager::WriteOptionLabels() {
     if (shadows >= 0 && shadows <= 3) write(3, text("shadows") + ": " + text(kLevels[shadows]));
     write(8, text(fullscreen ? "fullscreen" : "windowed"));
     const BoatScript* boat = boatScript.get();
+    // The key texts again: the menu shows its buttons one by one, so a key button may not have been there
+    // to be found by name.
+    for (int key = 0; key < 3; ++key) {
+        const std::string keyText = InputManager::InputKeyText(key);
+        if (!keyText.empty()) write(4 + key, keyText);
+    }
     write(9, text(boat && boat->reverseBackwards ? "reversebackwardsmovement" : "unreversebackwardsmovement"));
     write(10, text(!boat || boat->holdPropulsion() ? "propulsionhold" : "propulsiondonthold"));
     // The touch joystick tether: the overlay controls are not in this build, so they float freely.
