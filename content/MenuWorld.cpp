@@ -211,9 +211,9 @@ void Scale(eng::AnimatorState& state, Keys keys) {
 // ("StillButton"), highlighted ("Hover", whose first frame is the highlighted pose, since the highlight
 // restarts it while the selection rests), pressed ("HoverAndSelect"), leaving with the others ("Select",
 // sliders "SliderAnimationCleanUp").
-std::shared_ptr<eng::AnimatorController> MakeButtonController(bool slider) {
+std::shared_ptr<eng::AnimatorController> MakeButtonController(bool forSlider) {
     {
-        auto c = std::make_shared<eng::AnimatorController>(slider ? "MenuSlider" : "MenuButton");
+        auto c = std::make_shared<eng::AnimatorController>(forSlider ? "MenuSlider" : "MenuButton");
         eng::AnimatorState& still = c->AddState("StillButton", 1.0f, {}, true);
         Offset(still, false, {{0.0f, 0.0f}});
         Offset(still, true, {{0.0f, 0.0f}});
@@ -231,10 +231,10 @@ std::shared_ptr<eng::AnimatorController> MakeButtonController(bool slider) {
         Scale(slider, {{0.0f, 0.9f}, {0.35f, 1.0f}});
         // A slider's highlight is its frame alone: nothing takes a slider's hover pose off again.
         eng::AnimatorState& hover = c->AddState("Hover", 0.8f, {}, true);
-        Offset(hover, false, {{0.0f, slider ? 0.0f : 6.0f}});
+        Offset(hover, false, {{0.0f, forSlider ? 0.0f : 6.0f}});
         Offset(hover, true, {{0.0f, 0.0f}});
         Alpha(hover, {{0.0f, 1.0f}});
-        if (slider)
+        if (forSlider)
             Scale(hover, {{0.0f, 1.0f}});
         else
             Scale(hover, {{0.0f, 1.06f}, {0.4f, 1.02f}, {0.8f, 1.06f}});
