@@ -694,6 +694,7 @@ MenuWorld BuildMenus(eng::Scene& scene, const BoatWorld& boat, const AreasWorld&
                      eng::GameObject* saveManager, eng::GameObject* inputManager) {
     MenuWorld world;
     eng::LocalizationSettings::EnsureLoaded();
+    buttonSelectScript::RegisterStaticFields();
 
     // The menu canvas over the HUD.
     world.root = scene.CreateGameObject("MenuUIGroup");

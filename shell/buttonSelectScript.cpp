@@ -80,6 +80,13 @@ bool buttonSelectScript::IsAnyButtonPressed(const eng::Gamepad& gamepad) {
     return false;
 }
 
+void buttonSelectScript::RegisterStaticFields() {
+    eng::RegisterStatics("buttonSelectScript", [](eng::FieldVisitor& v) {
+        v.Field("lastButtonID", lastButtonID);
+        v.Field("mouseHover", mouseHover);
+    });
+}
+
 void buttonSelectScript::OnPointerEnter(eng::PointerEventData&) {
     setCurrentSelectedButton();
 }

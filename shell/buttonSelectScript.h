@@ -36,6 +36,8 @@ public:
     void DisableAllCleanBoats();
     // Any of the pad's face, shoulder, start, select, d-pad buttons or triggers is down.
     static bool IsAnyButtonPressed(const eng::Gamepad& gamepad);
+    // Shows lastButtonID and mouseHover in the state dump.
+    static void RegisterStaticFields();
 
     void OnPointerEnter(eng::PointerEventData& eventData) override;
     void OnPointerExit(eng::PointerEventData& eventData) override;
