@@ -349,8 +349,9 @@ eng::GameObject* Title(eng::GameObject* parent, const char* name, const char* en
 }
 
 // A text that fades (an animator on the text itself).
-eng::GameObject* FadingText(eng::GameObject* parent, const char* name, const char* entry, eng::Vector2 position,
-                            eng::Vector2 size, float fontSize, const eng::Color& color) {
+eng::GameObject* FadingText(eng::GameObject* parent, const char* name, const char* entry,
+                            eng::Vector2 position, eng::Vector2 size, float fontSize,
+                            const eng::Color& color) {
     eng::GameObject* text = Ui(name, parent, {0.5f, 1.0f}, {0.5f, 1.0f}, position, size);
     AddText(text, {}, fontSize, color, eng::TextAnchor::MiddleCenter);
     if (entry) Localize(text, "Menu", entry);
@@ -361,8 +362,9 @@ eng::GameObject* FadingText(eng::GameObject* parent, const char* name, const cha
 // Button k of a screen: the animated button object, its selectable on child 0 (frame image, keeper), the
 // face and label below that, and the clean boat beside it. `label` is a Menu entry, or plain text when
 // `plain` is set.
-eng::GameObject* AddButton(ScreenBuilder& s, eng::GameObject* parent, int k, const std::string& label, bool plain,
-                           eng::Vector2 position, eng::Vector2 size, float fontSize, bool slider = false) {
+eng::GameObject* AddButton(ScreenBuilder& s, eng::GameObject* parent, int k, const std::string& label,
+                           bool plain, eng::Vector2 position, eng::Vector2 size, float fontSize,
+                           bool slider = false) {
     eng::GameObject* button =
         Ui("Button " + std::to_string(k), parent, {0.5f, 1.0f}, {0.5f, 1.0f}, position, size);
     AddAnimator(button, ButtonController(slider));
@@ -458,7 +460,8 @@ constexpr float kColumnWidth = 230.0f;
 
 eng::GameObject* BuildStartMenu() {
     ScreenBuilder s = Screen("StartMenu", "StartMenu", kCentre, kLeftEdge, {kColumnWidth, 190.0f});
-    static constexpr const char* kLabels[] = {"continue", "newgame", "levelselect", "options", "credits", "quit"};
+    static constexpr const char* kLabels[] = {"continue", "newgame", "levelselect",
+                                              "options",  "credits", "quit"};
     for (int k = 0; k < 6; ++k)
         AddButton(s, s.root, k, kLabels[k], false, {0.0f, -44.0f - 23.0f * static_cast<float>(k)},
                   {150.0f, 18.0f}, 10.0f);
@@ -469,7 +472,8 @@ eng::GameObject* BuildStartMenu() {
 }
 
 eng::GameObject* BuildConfirmation() {
-    ScreenBuilder s = Screen("NewGameConfirmation", "NewGameConfirmation", kCentre, kLeftEdge, {kColumnWidth, 110.0f});
+    ScreenBuilder s =
+        Screen("NewGameConfirmation", "NewGameConfirmation", kCentre, kLeftEdge, {kColumnWidth, 110.0f});
     FadingText(s.root, "Question", "newgameconfirm", {0.0f, -10.0f}, {210.0f, 36.0f}, 11.0f, kTitle);
     AddButton(s, s.root, 0, "yes", false, {-45.0f, -62.0f}, {80.0f, 18.0f}, 10.0f);
     AddButton(s, s.root, 1, "no", false, {45.0f, -62.0f}, {80.0f, 18.0f}, 10.0f);
@@ -507,9 +511,10 @@ eng::GameObject* BuildOptions() {
         {"Gameplay", "gameplay", -212.0f, 8.0f},
     }};
     for (const Heading& h : headings) {
-        eng::GameObject* group = Ui(h.name, s.root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, h.y}, {210.0f, h.size + 6.0f});
-        eng::GameObject* text = FadingText(group, "Text", h.entry, {0.0f, 0.0f}, {210.0f, h.size + 6.0f}, h.size,
-                                           h.size > 10.0f ? kTitle : kMuted);
+        eng::GameObject* group =
+            Ui(h.name, s.root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, h.y}, {210.0f, h.size + 6.0f});
+        eng::GameObject* text = FadingText(group, "Text", h.entry, {0.0f, 0.0f}, {210.0f, h.size + 6.0f},
+                                           h.size, h.size > 10.0f ? kTitle : kMuted);
         text->GetComponent<eng::TextLabel>()->alignment =
             h.size > 10.0f ? eng::TextAnchor::MiddleCenter : eng::TextAnchor::MiddleLeft;
     }
@@ -556,7 +561,8 @@ eng::GameObject* BuildOptions() {
     for (const Row& row : buttons) {
         const bool localized = row.k == 7 || row.k == 12;
         eng::GameObject* b = AddButton(s, rows, row.k, row.text, !localized, {0.0f, row.y}, kRow, kFont);
-        if (row.labelObject) b->transform()->GetChild(0)->GetChild(0)->GetChild(0)->gameObject()->name = row.labelObject;
+        if (row.labelObject)
+            b->transform()->GetChild(0)->GetChild(0)->GetChild(0)->gameObject()->name = row.labelObject;
     }
     FrameOf(s.root);
     return s.root;
@@ -596,14 +602,16 @@ eng::GameObject* BuildIntro() {
     eng::GameObject* title = Title(s.root, "Title", nullptr, {0.0f, -16.0f}, 560.0f, 36.0f);
     title->GetComponent<eng::TextLabel>()->text = "SKIMMER";
     FadingText(s.root, "Text", "intro", {0.0f, -70.0f}, {560.0f, 48.0f}, 18.0f, kText);
-    eng::GameObject* picture = Ui("Picture", s.root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -128.0f}, {432.0f, 144.0f});
+    eng::GameObject* picture =
+        Ui("Picture", s.root, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -128.0f}, {432.0f, 144.0f});
     AddImage(picture, kWater);
     AddAnimator(picture, TextController());
     for (int row = 0; row < 3; ++row)
-        AddImage(Ui("Wave", picture, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f + 22.0f * row}, {396.0f, 12.0f}),
-                 {0.85f, 0.93f, 1.0f, 0.7f}, WaveSprite());
-    AddImage(Ui("Boat", picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 8.0f}, {96.0f, 56.0f}), eng::Color::white(),
-             CleanBoatSprite());
+        AddImage(
+            Ui("Wave", picture, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 10.0f + 22.0f * row}, {396.0f, 12.0f}),
+            {0.85f, 0.93f, 1.0f, 0.7f}, WaveSprite());
+    AddImage(Ui("Boat", picture, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 8.0f}, {96.0f, 56.0f}),
+             eng::Color::white(), CleanBoatSprite());
     AddButton(s, s.root, 0, "play", false, {-110.0f, -310.0f}, {190.0f, 36.0f}, 18.0f);
     AddButton(s, s.root, 1, "storepage", false, {110.0f, -310.0f}, {190.0f, 36.0f}, 18.0f);
     FrameOf(s.root);
@@ -620,8 +628,9 @@ eng::GameObject* BuildEndScreen() {
     AddButton(s, s.root, 0, "community", false, {-120.0f, -220.0f}, {220.0f, 36.0f}, 18.0f);
     AddButton(s, s.root, 1, "storepage", false, {120.0f, -220.0f}, {220.0f, 36.0f}, 18.0f);
     for (int i = 0; i < 6; ++i)
-        AddImage(Ui("Animal", s.root, {0.5f, 0.0f}, {0.5f, 0.0f}, {-150.0f + 60.0f * i, 40.0f}, {28.0f, 28.0f}),
-                 {0.98f, 0.80f, 0.30f, 1.0f}, AnimalSprite());
+        AddImage(
+            Ui("Animal", s.root, {0.5f, 0.0f}, {0.5f, 0.0f}, {-150.0f + 60.0f * i, 40.0f}, {28.0f, 28.0f}),
+            {0.98f, 0.80f, 0.30f, 1.0f}, AnimalSprite());
     FrameOf(s.root);
     return s.root;
 }
@@ -716,18 +725,21 @@ MenuWorld BuildMenus(eng::Scene& scene, const BoatWorld& boat, const AreasWorld&
 
     // Child 2: the pause menu's panel of freed animals, right of the menu.
     const int animals = static_cast<int>(hud.animalIcons.size());
-    eng::GameObject* panel = Ui("Animal Progress", world.root, {1.0f, 0.0f}, {0.5f, 0.0f}, {-305.0f, 144.0f},
-                                {24.0f + 30.0f * static_cast<float>(animals > 0 ? (animals + 1) / 2 : 1), 78.0f});
+    eng::GameObject* panel =
+        Ui("Animal Progress", world.root, {1.0f, 0.0f}, {0.5f, 0.0f}, {-305.0f, 144.0f},
+           {24.0f + 30.0f * static_cast<float>(animals > 0 ? (animals + 1) / 2 : 1), 78.0f});
     AddImage(panel, kPanel);
     FrameOf(panel);
     auto* mirror = panel->AddComponent<AnimalProgressMirror>();
     for (int i = 0; i < animals; ++i) {
         const int column = i / 2;
         const int row = i % 2;
-        eng::GameObject* icon = Ui("Animal " + std::to_string(i + 1), panel, {0.0f, 1.0f}, {0.0f, 1.0f},
-                                   {12.0f + 30.0f * static_cast<float>(column), -12.0f - 30.0f * row}, {24.0f, 24.0f});
+        eng::GameObject* icon =
+            Ui("Animal " + std::to_string(i + 1), panel, {0.0f, 1.0f}, {0.0f, 1.0f},
+               {12.0f + 30.0f * static_cast<float>(column), -12.0f - 30.0f * row}, {24.0f, 24.0f});
         mirror->icons.emplace_back(AddImage(icon, kAnimalLocked, AnimalSprite()));
-        mirror->hudIcons.emplace_back(hud.animalIcons[static_cast<std::size_t>(i)]->GetComponent<eng::Image>());
+        mirror->hudIcons.emplace_back(
+            hud.animalIcons[static_cast<std::size_t>(i)]->GetComponent<eng::Image>());
     }
     panel->AddComponent<eng::CanvasGroup>()->SetAlpha(0.0f);
     {
@@ -760,8 +772,8 @@ MenuWorld BuildMenus(eng::Scene& scene, const BoatWorld& boat, const AreasWorld&
     if (hud.hints) {
         eng::Transform* panels = hud.hints->transform();
         std::array<eng::Ref<eng::GameObject>*, 6> hints{&ui->movementHint,    &ui->plasticHint,
-                                                         &ui->watercannonHint, &ui->magnetHint,
-                                                         &ui->snowcannonHint,  &ui->endBossHint};
+                                                        &ui->watercannonHint, &ui->magnetHint,
+                                                        &ui->snowcannonHint,  &ui->endBossHint};
         for (int i = 0; i < 6 && i < panels->childCount(); ++i) *hints[i] = panels->GetChild(i)->gameObject();
     }
     ui->animalProgress = panel;

@@ -53,7 +53,7 @@ public:
 };
 
 struct MenuWorld {
-    eng::GameObject* root = nullptr;  // "MenuUIGroup"
+    eng::GameObject* root = nullptr;          // "MenuUIGroup"
     std::vector<eng::GameObject*> templates;  // in the screen manager's screen order
 };
 

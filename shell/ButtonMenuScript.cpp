@@ -92,8 +92,8 @@ int ButtonMenuScript::FirstHighlightedButton() const {
 
 std::vector<int> ButtonMenuScript::SelectOrder(int k) const {
     // Each menu's order of the other buttons after a press, per pressed button.
-    static const std::vector<std::vector<int>> kStart = {
-        {1, 2, 3, 4, 5}, {0, 2, 3, 4, 5}, {1, 0, 3, 4, 5}, {5, 4, 2, 1, 0}, {5, 3, 2, 1, 0}, {4, 3, 2, 1, 0}};
+    static const std::vector<std::vector<int>> kStart = {{1, 2, 3, 4, 5}, {0, 2, 3, 4, 5}, {1, 0, 3, 4, 5},
+                                                         {5, 4, 2, 1, 0}, {5, 3, 2, 1, 0}, {4, 3, 2, 1, 0}};
     static const std::vector<std::vector<int>> kConfirmation = {{1}, {0}};
     static const std::vector<std::vector<int>> kLevels = {
         {1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 3, 4, 5, 6, 7, 8},
@@ -102,7 +102,7 @@ std::vector<int> ButtonMenuScript::SelectOrder(int k) const {
     static const std::vector<std::vector<int>> kPauseOrder = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {2, 1, 0}};
     auto pick = [k](const std::vector<std::vector<int>>& table) {
         return k >= 0 && k < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(k)]
-                                                             : std::vector<int>{};
+                                                            : std::vector<int>{};
     };
     if (IsMenu("StartMenu")) return pick(kStart);
     if (IsMenu("NewGameConfirmation")) return pick(kConfirmation);
@@ -141,7 +141,8 @@ void ButtonMenuScript::SelectButton(int num) {
 
 void ButtonMenuScript::Start() {
     StartRoutine(StartDelayed());
-    if (eng::GameObject* root = eng::GameObject::Find("MenuUIGroup")) uiManager = root->GetComponent<UIManager>();
+    if (eng::GameObject* root = eng::GameObject::Find("MenuUIGroup"))
+        uiManager = root->GetComponent<UIManager>();
     levelManager = FindComponentOn<LevelManager>("LevelManager");
     inputManager = FindComponentOn<InputManager>("EventSystem");
     saveManager = FindComponentOn<SaveManager>("SaveManager");

@@ -17,8 +17,9 @@
 namespace {
 
 void NotBuiltYet(const ButtonMenuScript& menu, int button, const char* what) {
-    eng::Log::Info(fmt::format("-- Menu action not built yet: {} button {} ({})", menu.menuName, button, what),
-                   menu.gameObject());
+    eng::Log::Info(
+        fmt::format("-- Menu action not built yet: {} button {} ({})", menu.menuName, button, what),
+        menu.gameObject());
 }
 
 void PlayOnChild(eng::GameObject* screen, int child, const char* state) {
@@ -40,16 +41,27 @@ void ButtonMenuScript::RunButtonAction(int k) {
 
     if (IsMenu("StartMenu")) {
         switch (k) {
-            case 0: ui->canIncreaseBoatSpeed = true; return;  // play resumes once the menu is gone
-            case 1: start(ui->MakeNewGameConfirmationDelayed()); return;
-            case 2: start(ui->MakeSelectLevelDelayed()); return;
+            case 0:
+                ui->canIncreaseBoatSpeed = true;
+                return;  // play resumes once the menu is gone
+            case 1:
+                start(ui->MakeNewGameConfirmationDelayed());
+                return;
+            case 2:
+                start(ui->MakeSelectLevelDelayed());
+                return;
             case 3:
                 start(ui->MakeOptionsDelayed());
                 ui->fromPauseToOptions = false;
                 return;
-            case 4: NotBuiltYet(*this, k, "credits"); return;
-            case 5: NotBuiltYet(*this, k, "save and quit"); return;
-            default: return;
+            case 4:
+                NotBuiltYet(*this, k, "credits");
+                return;
+            case 5:
+                NotBuiltYet(*this, k, "save and quit");
+                return;
+            default:
+                return;
         }
     }
     if (IsMenu("NewGameConfirmation")) {
@@ -82,23 +94,48 @@ void ButtonMenuScript::RunButtonAction(int k) {
                 start(ui->MakeOptionsDelayed());
                 ui->fromPauseToOptions = true;
                 return;
-            case 1: start(ui->MakeStartMenuDelayed(false)); return;
-            case 2: ui->canIncreaseBoatSpeed = true; return;
-            case 3: NotBuiltYet(*this, k, "save and quit"); return;
-            default: return;
+            case 1:
+                start(ui->MakeStartMenuDelayed(false));
+                return;
+            case 2:
+                ui->canIncreaseBoatSpeed = true;
+                return;
+            case 3:
+                NotBuiltYet(*this, k, "save and quit");
+                return;
+            default:
+                return;
         }
     }
     if (IsMenu("Options")) {
         switch (k) {
-            case 3: NotBuiltYet(*this, k, "shadows switch"); return;
-            case 4: NotBuiltYet(*this, k, "rebind Upgrade"); return;
-            case 5: NotBuiltYet(*this, k, "rebind Spray"); return;
-            case 6: NotBuiltYet(*this, k, "rebind Magnet"); return;
-            case 7: start(ui->MakeLanguageDelayed()); return;
-            case 8: NotBuiltYet(*this, k, "fullscreen switch"); return;
-            case 9: NotBuiltYet(*this, k, "reversed steering switch"); return;
-            case 10: NotBuiltYet(*this, k, "propulsion switch"); return;
-            case 11: NotBuiltYet(*this, k, "joystick tether switch"); return;
+            case 3:
+                NotBuiltYet(*this, k, "shadows switch");
+                return;
+            case 4:
+                NotBuiltYet(*this, k, "rebind Upgrade");
+                return;
+            case 5:
+                NotBuiltYet(*this, k, "rebind Spray");
+                return;
+            case 6:
+                NotBuiltYet(*this, k, "rebind Magnet");
+                return;
+            case 7:
+                start(ui->MakeLanguageDelayed());
+                return;
+            case 8:
+                NotBuiltYet(*this, k, "fullscreen switch");
+                return;
+            case 9:
+                NotBuiltYet(*this, k, "reversed steering switch");
+                return;
+            case 10:
+                NotBuiltYet(*this, k, "propulsion switch");
+                return;
+            case 11:
+                NotBuiltYet(*this, k, "joystick tether switch");
+                return;
             case 12:
                 if (ui->fromPauseToOptions) {
                     ui->fromOptionsToPause = true;
@@ -107,7 +144,8 @@ void ButtonMenuScript::RunButtonAction(int k) {
                     start(ui->MakeStartMenuDelayed(false));
                 }
                 return;
-            default: return;  // the sliders and the resting place do nothing
+            default:
+                return;  // the sliders and the resting place do nothing
         }
     }
     if (IsMenu("Language")) {
@@ -126,38 +164,99 @@ void ButtonMenuScript::RunButtonAction(int k) {
     }
     if (IsMenu("EndScreen")) {
         switch (k) {
-            case 0: NotBuiltYet(*this, k, "community link"); return;
-            case 1: NotBuiltYet(*this, k, "store page link"); return;
-            case 2: NotBuiltYet(*this, k, "reset the game"); return;
-            case 3: NotBuiltYet(*this, k, "save and quit"); return;
-            default: return;
+            case 0:
+                NotBuiltYet(*this, k, "community link");
+                return;
+            case 1:
+                NotBuiltYet(*this, k, "store page link");
+                return;
+            case 2:
+                NotBuiltYet(*this, k, "reset the game");
+                return;
+            case 3:
+                NotBuiltYet(*this, k, "save and quit");
+                return;
+            default:
+                return;
         }
     }
 }
 
-void ButtonMenuScript::firstButtonAction() { RunButtonAction(0); }
-void ButtonMenuScript::secondButtonAction() { RunButtonAction(1); }
-void ButtonMenuScript::thirdButtonAction() { RunButtonAction(2); }
-void ButtonMenuScript::fourthButtonAction() { RunButtonAction(3); }
-void ButtonMenuScript::fifthButtonAction() { RunButtonAction(4); }
-void ButtonMenuScript::sixthButtonAction() { RunButtonAction(5); }
-void ButtonMenuScript::seventhButtonAction() { RunButtonAction(6); }
-void ButtonMenuScript::eighthButtonAction() { RunButtonAction(7); }
-void ButtonMenuScript::ninethButtonAction() { RunButtonAction(8); }
-void ButtonMenuScript::tenthButtonAction() { RunButtonAction(9); }
-void ButtonMenuScript::ButtonAction11() { RunButtonAction(10); }
-void ButtonMenuScript::ButtonAction12() { RunButtonAction(11); }
-void ButtonMenuScript::ButtonAction13() { RunButtonAction(12); }
-void ButtonMenuScript::ButtonAction14() { RunButtonAction(13); }
-void ButtonMenuScript::ButtonAction15() { RunButtonAction(14); }
-void ButtonMenuScript::ButtonAction16() { RunButtonAction(15); }
-void ButtonMenuScript::ButtonAction17() { RunButtonAction(16); }
-void ButtonMenuScript::ButtonAction18() { RunButtonAction(17); }
-void ButtonMenuScript::ButtonAction19() { RunButtonAction(18); }
-void ButtonMenuScript::ButtonAction20() { RunButtonAction(19); }
-void ButtonMenuScript::ButtonAction21() { RunButtonAction(20); }
-void ButtonMenuScript::ButtonAction22() { RunButtonAction(21); }
-void ButtonMenuScript::ButtonAction23() { RunButtonAction(22); }
-void ButtonMenuScript::ButtonAction24() { RunButtonAction(23); }
-void ButtonMenuScript::ButtonAction25() { RunButtonAction(24); }
-void ButtonMenuScript::ButtonAction26() { RunButtonAction(25); }
+void ButtonMenuScript::firstButtonAction() {
+    RunButtonAction(0);
+}
+void ButtonMenuScript::secondButtonAction() {
+    RunButtonAction(1);
+}
+void ButtonMenuScript::thirdButtonAction() {
+    RunButtonAction(2);
+}
+void ButtonMenuScript::fourthButtonAction() {
+    RunButtonAction(3);
+}
+void ButtonMenuScript::fifthButtonAction() {
+    RunButtonAction(4);
+}
+void ButtonMenuScript::sixthButtonAction() {
+    RunButtonAction(5);
+}
+void ButtonMenuScript::seventhButtonAction() {
+    RunButtonAction(6);
+}
+void ButtonMenuScript::eighthButtonAction() {
+    RunButtonAction(7);
+}
+void ButtonMenuScript::ninethButtonAction() {
+    RunButtonAction(8);
+}
+void ButtonMenuScript::tenthButtonAction() {
+    RunButtonAction(9);
+}
+void ButtonMenuScript::ButtonAction11() {
+    RunButtonAction(10);
+}
+void ButtonMenuScript::ButtonAction12() {
+    RunButtonAction(11);
+}
+void ButtonMenuScript::ButtonAction13() {
+    RunButtonAction(12);
+}
+void ButtonMenuScript::ButtonAction14() {
+    RunButtonAction(13);
+}
+void ButtonMenuScript::ButtonAction15() {
+    RunButtonAction(14);
+}
+void ButtonMenuScript::ButtonAction16() {
+    RunButtonAction(15);
+}
+void ButtonMenuScript::ButtonAction17() {
+    RunButtonAction(16);
+}
+void ButtonMenuScript::ButtonAction18() {
+    RunButtonAction(17);
+}
+void ButtonMenuScript::ButtonAction19() {
+    RunButtonAction(18);
+}
+void ButtonMenuScript::ButtonAction20() {
+    RunButtonAction(19);
+}
+void ButtonMenuScript::ButtonAction21() {
+    RunButtonAction(20);
+}
+void ButtonMenuScript::ButtonAction22() {
+    RunButtonAction(21);
+}
+void ButtonMenuScript::ButtonAction23() {
+    RunButtonAction(22);
+}
+void ButtonMenuScript::ButtonAction24() {
+    RunButtonAction(23);
+}
+void ButtonMenuScript::ButtonAction25() {
+    RunButtonAction(24);
+}
+void ButtonMenuScript::ButtonAction26() {
+    RunButtonAction(25);
+}

@@ -33,8 +33,8 @@
 #include <stdexcept>
 
 const std::array<const char*, UIManager::kScreenCount> UIManager::kMenuNames = {
-    "StartMenu", "NewGameConfirmation", "SelectLevel", "Options",
-    "PauseMenu", "Language",            "IntroScreen", "EndScreen",
+    "StartMenu", "NewGameConfirmation", "SelectLevel", "Options", "PauseMenu",
+    "Language",  "IntroScreen",         "EndScreen",
 };
 
 namespace {
@@ -69,30 +69,48 @@ bool WasPressed(InputActions* actions, const char* name) {
 
 eng::Ref<eng::GameObject>& UIManager::Instance(Screen screen) {
     switch (screen) {
-        case kStartMenu: return startMenu;
-        case kNewGameConfirmation: return newGameConfirmation;
-        case kSelectLevel: return selectLevel;
-        case kOptions: return options;
-        case kPause: return pause;
-        case kLanguage: return language;
-        case kIntroScreen: return introScreen;
-        case kEndScreen: return endScreen;
-        default: break;
+        case kStartMenu:
+            return startMenu;
+        case kNewGameConfirmation:
+            return newGameConfirmation;
+        case kSelectLevel:
+            return selectLevel;
+        case kOptions:
+            return options;
+        case kPause:
+            return pause;
+        case kLanguage:
+            return language;
+        case kIntroScreen:
+            return introScreen;
+        case kEndScreen:
+            return endScreen;
+        default:
+            break;
     }
     throw std::out_of_range("no such menu screen");
 }
 
 eng::Ref<eng::GameObject>& UIManager::Template(Screen screen) {
     switch (screen) {
-        case kStartMenu: return startMenuPrefab;
-        case kNewGameConfirmation: return newGameConfirmationPrefab;
-        case kSelectLevel: return selectLevelPrefab;
-        case kOptions: return optionsPrefab;
-        case kPause: return pausePrefab;
-        case kLanguage: return languagePrefab;
-        case kIntroScreen: return introScreenPrefab;
-        case kEndScreen: return endScreenPrefab;
-        default: break;
+        case kStartMenu:
+            return startMenuPrefab;
+        case kNewGameConfirmation:
+            return newGameConfirmationPrefab;
+        case kSelectLevel:
+            return selectLevelPrefab;
+        case kOptions:
+            return optionsPrefab;
+        case kPause:
+            return pausePrefab;
+        case kLanguage:
+            return languagePrefab;
+        case kIntroScreen:
+            return introScreenPrefab;
+        case kEndScreen:
+            return endScreenPrefab;
+        default:
+            break;
     }
     throw std::out_of_range("no such menu screen");
 }
@@ -242,7 +260,8 @@ eng::GameObject* UIManager::Spawn(Screen screen, const Placement& placement) {
     if (eng::GameObject* old = live.get()) eng::Object::Destroy(old);
     eng::GameObject* original = Template(screen).get();
     if (!original) {
-        eng::Log::Error(fmt::format("The menu screen \"{}\" has no template", kMenuNames[screen]), gameObject());
+        eng::Log::Error(fmt::format("The menu screen \"{}\" has no template", kMenuNames[screen]),
+                        gameObject());
         live = nullptr;
         return nullptr;
     }
@@ -340,7 +359,8 @@ void UIManager::ReverseNewGameConfirmationText(int child) {
 // ---- shadows and options
 
 void UIManager::SetShadowQuality(int level) {
-    if (shadowSettingLevels.size() != 4) throw std::runtime_error("The UI Manager should have 4 shadow settings.");
+    if (shadowSettingLevels.size() != 4)
+        throw std::runtime_error("The UI Manager should have 4 shadow settings.");
     if (level < 0 || level > 3) return;
     if (vantrel::VantrelAdditionalCameraData* data = cameraData.get())
         data->renderSettings.shadowSettingsOverride = shadowSettingLevels[static_cast<std::size_t>(level)];
@@ -354,7 +374,9 @@ void UIManager::LoadShadowQuality(int level) {
 void UIManager::WriteOptionLabels() {
     ButtonMenuScript* menu = Menu(kOptions);
     if (!menu) return;
-    auto text = [](const char* entry) { return eng::LocalizationSettings::GetLocalizedString("Options", entry); };
+    auto text = [](const char* entry) {
+        return eng::LocalizationSettings::GetLocalizedString("Options", entry);
+    };
     auto write = [menu](int k, const std::string& label) {
         if (eng::TextLabel* l = menu->ButtonLabel(k)) l->text = label;
     };
@@ -368,7 +390,8 @@ void UIManager::WriteOptionLabels() {
         const std::string keyText = InputManager::InputKeyText(key);
         if (!keyText.empty()) write(4 + key, keyText);
     }
-    write(9, text(boat && boat->reverseBackwards ? "reversebackwardsmovement" : "unreversebackwardsmovement"));
+    write(9,
+          text(boat && boat->reverseBackwards ? "reversebackwardsmovement" : "unreversebackwardsmovement"));
     write(10, text(!boat || boat->holdPropulsion() ? "propulsionhold" : "propulsiondonthold"));
     // The touch joystick tether: the overlay controls are not in this build, so they float freely.
     write(11, "Free Float");

@@ -72,9 +72,9 @@ void buttonSelectScript::DisableAllCleanBoats() {
 
 bool buttonSelectScript::IsAnyButtonPressed(const eng::Gamepad& gamepad) {
     using B = eng::GamepadButton;
-    for (B button : {B::South, B::North, B::West, B::East, B::LeftShoulder, B::RightShoulder, B::Start,
-                     B::Select, B::DpadUp, B::DpadDown, B::DpadLeft, B::DpadRight, B::LeftTrigger,
-                     B::RightTrigger}) {
+    for (B button :
+         {B::South, B::North, B::West, B::East, B::LeftShoulder, B::RightShoulder, B::Start, B::Select,
+          B::DpadUp, B::DpadDown, B::DpadLeft, B::DpadRight, B::LeftTrigger, B::RightTrigger}) {
         if (gamepad.IsPressed(button)) return true;
     }
     return false;

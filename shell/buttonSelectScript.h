@@ -14,7 +14,9 @@ class Gamepad;
 }  // namespace eng
 class ButtonMenuScript;
 
-class buttonSelectScript : public eng::Behaviour, public eng::IPointerEnterHandler, public eng::IPointerExitHandler {
+class buttonSelectScript : public eng::Behaviour,
+                           public eng::IPointerEnterHandler,
+                           public eng::IPointerExitHandler {
     ENG_COMPONENT(buttonSelectScript)
 
 public:

@@ -195,6 +195,9 @@ void Selectable::Awake() {
 void Selectable::OnEnable() {
     auto& all = Registry();
     if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+    // Selected while it was inactive (the selection event only reaches active objects): it is selected now.
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject())
+        selected_ = true;
     ApplyTint();
 }
 

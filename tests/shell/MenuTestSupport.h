@@ -141,9 +141,9 @@ inline eng::GameObject* MakeTemplate(UIManager::Screen screen, const std::shared
     // Texts first where the manager addresses them: the confirmation's child 0, the intro's children 0-2,
     // the end screen's children 0-1.
     const int texts = screen == UIManager::kNewGameConfirmation ? 1
-                      : screen == UIManager::kIntroScreen      ? 3
-                      : screen == UIManager::kEndScreen        ? 2
-                                                               : 0;
+                      : screen == UIManager::kIntroScreen       ? 3
+                      : screen == UIManager::kEndScreen         ? 2
+                                                                : 0;
     for (int i = 0; i < texts; ++i) Animated("Text " + std::to_string(i), root);
     for (int k = 0; k < count; ++k) AddButton(menu, root, k, false, clip);
     return root;
@@ -222,7 +222,9 @@ protected:
         Frame(settleFrames);
         return made;
     }
-    ButtonMenuScript* MenuOf(eng::GameObject* screen) const { return screen->GetComponent<ButtonMenuScript>(); }
+    ButtonMenuScript* MenuOf(eng::GameObject* screen) const {
+        return screen->GetComponent<ButtonMenuScript>();
+    }
     eng::Animator* ButtonAnimator(eng::GameObject* screen, int k) const {
         return MenuOf(screen)->ButtonAnimator(k);
     }

@@ -20,13 +20,13 @@ class UIManagerTest : public MenuFixture {};
 // ---- Pause and Dismiss: the first matching row of the open screen's table presses one button.
 
 enum class Gate {
-    Settled,          // every button has appeared
-    Creating,         // the gate button still plays "Create"
-    Selecting,        // the gate button plays "Select"
-    EarlyTimer,       // the screen has been open for less than its wait
-    LateTimer,        // ... and for longer
-    Rebinding,        // a key rebinding waits
-    NotPaused,        // the pause menu exists but was not opened by Pause
+    Settled,     // every button has appeared
+    Creating,    // the gate button still plays "Create"
+    Selecting,   // the gate button plays "Select"
+    EarlyTimer,  // the screen has been open for less than its wait
+    LateTimer,   // ... and for longer
+    Rebinding,   // a key rebinding waits
+    NotPaused,   // the pause menu exists but was not opened by Pause
 };
 
 struct RouteCase {
@@ -82,36 +82,65 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PauseDismissRouting,
     ::testing::Values(
         RouteCase{"pause settled resumes", UIManager::kPause, Gate::Settled, false, eng::Key::Escape, 2},
-        RouteCase{"pause by dismiss resumes", UIManager::kPause, Gate::Settled, false, eng::Key::Backspace, 2},
+        RouteCase{"pause by dismiss resumes", UIManager::kPause, Gate::Settled, false, eng::Key::Backspace,
+                  2},
         RouteCase{"pause still creating", UIManager::kPause, Gate::Creating, false, eng::Key::Escape, {}},
         RouteCase{"pause selecting", UIManager::kPause, Gate::Selecting, false, eng::Key::Escape, {}},
-        RouteCase{"pause menu not opened by Pause", UIManager::kPause, Gate::NotPaused, false, eng::Key::P, {}},
-        RouteCase{"options from pause, early", UIManager::kOptions, Gate::EarlyTimer, true, eng::Key::Escape, {}},
-        RouteCase{"options from pause, late", UIManager::kOptions, Gate::LateTimer, true, eng::Key::Escape, 12},
-        RouteCase{"options from pause, rebinding", UIManager::kOptions, Gate::Rebinding, true, eng::Key::Escape,
+        RouteCase{
+            "pause menu not opened by Pause", UIManager::kPause, Gate::NotPaused, false, eng::Key::P, {}},
+        RouteCase{
+            "options from pause, early", UIManager::kOptions, Gate::EarlyTimer, true, eng::Key::Escape, {}},
+        RouteCase{"options from pause, late", UIManager::kOptions, Gate::LateTimer, true, eng::Key::Escape,
+                  12},
+        RouteCase{"options from pause, rebinding",
+                  UIManager::kOptions,
+                  Gate::Rebinding,
+                  true,
+                  eng::Key::Escape,
                   {}},
-        RouteCase{"options from pause, button 3 creating", UIManager::kOptions, Gate::Creating, true,
-                  eng::Key::Backspace, {}},
-        RouteCase{"options from pause, button 0 selecting", UIManager::kOptions, Gate::Selecting, true,
-                  eng::Key::Escape, {}},
+        RouteCase{"options from pause, button 3 creating",
+                  UIManager::kOptions,
+                  Gate::Creating,
+                  true,
+                  eng::Key::Backspace,
+                  {}},
+        RouteCase{"options from pause, button 0 selecting",
+                  UIManager::kOptions,
+                  Gate::Selecting,
+                  true,
+                  eng::Key::Escape,
+                  {}},
         RouteCase{"options from start, no wait", UIManager::kOptions, Gate::EarlyTimer, false,
                   eng::Key::Backspace, 12},
-        RouteCase{"options from start, rebinding", UIManager::kOptions, Gate::Rebinding, false, eng::Key::Escape,
+        RouteCase{"options from start, rebinding",
+                  UIManager::kOptions,
+                  Gate::Rebinding,
+                  false,
+                  eng::Key::Escape,
                   {}},
         RouteCase{"start menu continues", UIManager::kStartMenu, Gate::Settled, false, eng::Key::Escape, 0},
         RouteCase{"start menu creating", UIManager::kStartMenu, Gate::Creating, false, eng::Key::Escape, {}},
         RouteCase{"confirmation says no", UIManager::kNewGameConfirmation, Gate::Settled, false,
                   eng::Key::Backspace, 1},
-        RouteCase{"confirmation creating", UIManager::kNewGameConfirmation, Gate::Creating, false,
-                  eng::Key::Backspace, {}},
+        RouteCase{"confirmation creating",
+                  UIManager::kNewGameConfirmation,
+                  Gate::Creating,
+                  false,
+                  eng::Key::Backspace,
+                  {}},
         RouteCase{"level select goes back", UIManager::kSelectLevel, Gate::Settled, false, eng::Key::P, 8},
         RouteCase{"level select creating", UIManager::kSelectLevel, Gate::Creating, false, eng::Key::P, {}},
         RouteCase{"language, late", UIManager::kLanguage, Gate::LateTimer, false, eng::Key::Escape, 25},
         RouteCase{"language, early", UIManager::kLanguage, Gate::EarlyTimer, false, eng::Key::Escape, {}},
         RouteCase{"language creating", UIManager::kLanguage, Gate::Creating, false, eng::Key::Escape, {}},
-        RouteCase{"intro answers neither", UIManager::kIntroScreen, Gate::Settled, false, eng::Key::Escape, {}},
-        RouteCase{"end screen answers neither", UIManager::kEndScreen, Gate::Settled, false,
-                  eng::Key::Backspace, {}}),
+        RouteCase{
+            "intro answers neither", UIManager::kIntroScreen, Gate::Settled, false, eng::Key::Escape, {}},
+        RouteCase{"end screen answers neither",
+                  UIManager::kEndScreen,
+                  Gate::Settled,
+                  false,
+                  eng::Key::Backspace,
+                  {}}),
     [](const ::testing::TestParamInfo<RouteCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -180,15 +209,32 @@ TEST_P(ScreenSequences, WaitThenMakeThenPlaceAfterATenth) {
     ui->fromOptionsToPause = c.fromOptionsToPause;
     eng::Routine routine;
     switch (c.screen) {
-        case UIManager::kStartMenu: routine = ui->MakeStartMenuDelayed(c.wait == 0.0f); break;
-        case UIManager::kNewGameConfirmation: routine = ui->MakeNewGameConfirmationDelayed(); break;
-        case UIManager::kSelectLevel: routine = ui->MakeSelectLevelDelayed(); break;
-        case UIManager::kOptions: routine = ui->MakeOptionsDelayed(); break;
-        case UIManager::kPause: routine = ui->MakePauseDelayed(); break;
-        case UIManager::kLanguage: routine = ui->MakeLanguageDelayed(); break;
-        case UIManager::kIntroScreen: routine = ui->MakeIntroScreenDelayed(); break;
-        case UIManager::kEndScreen: routine = ui->MakeEndScreenDelayed(); break;
-        default: FAIL();
+        case UIManager::kStartMenu:
+            routine = ui->MakeStartMenuDelayed(c.wait == 0.0f);
+            break;
+        case UIManager::kNewGameConfirmation:
+            routine = ui->MakeNewGameConfirmationDelayed();
+            break;
+        case UIManager::kSelectLevel:
+            routine = ui->MakeSelectLevelDelayed();
+            break;
+        case UIManager::kOptions:
+            routine = ui->MakeOptionsDelayed();
+            break;
+        case UIManager::kPause:
+            routine = ui->MakePauseDelayed();
+            break;
+        case UIManager::kLanguage:
+            routine = ui->MakeLanguageDelayed();
+            break;
+        case UIManager::kIntroScreen:
+            routine = ui->MakeIntroScreenDelayed();
+            break;
+        case UIManager::kEndScreen:
+            routine = ui->MakeEndScreenDelayed();
+            break;
+        default:
+            FAIL();
     }
     ui->StartRoutine(std::move(routine));
     const int waitFrames = static_cast<int>(std::lround(c.wait / 0.02f));
@@ -213,20 +259,39 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScreenSequences,
     ::testing::Values(
         SequenceCase{"start first", UIManager::kStartMenu, {}, false, 0.0f, {0, 0}, 2.0f, {-500.0f, 76.3f}},
-        SequenceCase{"start", UIManager::kStartMenu, UIManager::kPause, false, 1.5f, {0, 0}, 2.0f,
+        SequenceCase{
+            "start", UIManager::kStartMenu, UIManager::kPause, false, 1.5f, {0, 0}, 2.0f, {-500.0f, 76.3f}},
+        SequenceCase{"start after options",
+                     UIManager::kStartMenu,
+                     UIManager::kOptions,
+                     false,
+                     2.5f,
+                     {0, 0},
+                     2.0f,
                      {-500.0f, 76.3f}},
-        SequenceCase{"start after options", UIManager::kStartMenu, UIManager::kOptions, false, 2.5f, {0, 0},
-                     2.0f, {-500.0f, 76.3f}},
-        SequenceCase{"confirmation", UIManager::kNewGameConfirmation, {}, false, 1.5f, {0, 0}, 2.0f,
-                     {-500.0f, 0.0f}},
+        SequenceCase{
+            "confirmation", UIManager::kNewGameConfirmation, {}, false, 1.5f, {0, 0}, 2.0f, {-500.0f, 0.0f}},
         SequenceCase{"level select", UIManager::kSelectLevel, {}, false, 1.5f, {0, 0}, 2.0f, {-500.0f, 0.0f}},
         SequenceCase{"options", UIManager::kOptions, {}, false, 1.5f, {-99999.0f, 0}, 2.0f, {-500.0f, 0.0f}},
-        SequenceCase{"options after language", UIManager::kOptions, UIManager::kLanguage, false, 3.5f,
-                     {-99999.0f, 0}, 2.0f, {-500.0f, 0.0f}},
-        SequenceCase{"pause", UIManager::kPause, {}, false, 0.0f, {-99999.0f, 0}, 2.0f, {-500.0f, 0.0f}},
-        SequenceCase{"pause back from options", UIManager::kPause, {}, true, 2.0f, {-99999.0f, 0}, 2.0f,
+        SequenceCase{"options after language",
+                     UIManager::kOptions,
+                     UIManager::kLanguage,
+                     false,
+                     3.5f,
+                     {-99999.0f, 0},
+                     2.0f,
                      {-500.0f, 0.0f}},
-        SequenceCase{"language", UIManager::kLanguage, {}, false, 2.0f, {-99999.0f, 0}, 2.0f, {-500.0f, 0.0f}},
+        SequenceCase{"pause", UIManager::kPause, {}, false, 0.0f, {-99999.0f, 0}, 2.0f, {-500.0f, 0.0f}},
+        SequenceCase{"pause back from options",
+                     UIManager::kPause,
+                     {},
+                     true,
+                     2.0f,
+                     {-99999.0f, 0},
+                     2.0f,
+                     {-500.0f, 0.0f}},
+        SequenceCase{
+            "language", UIManager::kLanguage, {}, false, 2.0f, {-99999.0f, 0}, 2.0f, {-500.0f, 0.0f}},
         SequenceCase{"intro", UIManager::kIntroScreen, {}, false, 0.0f, {0, 0}, 1.0f, {-100.0f, 0.0f}},
         SequenceCase{"end", UIManager::kEndScreen, {}, false, 0.0f, {0, 0}, 1.0f, {711.0f, 0.0f}}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) {
@@ -240,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UIManagerTest, ASequenceOutlivesTheMenuWhoseButtonStartedIt) {
     Make();
     eng::GameObject* pause = Open(UIManager::kPause);
-    UIManager::PressButton(pause, 1);  // main menu: the start menu comes 1.5 s later, the pause menu goes at 1.8 s
+    UIManager::PressButton(pause,
+                           1);  // main menu: the start menu comes 1.5 s later, the pause menu goes at 1.8 s
     Frame(74);
     EXPECT_TRUE(ui->pause);
     EXPECT_FALSE(ui->startMenu);
@@ -345,8 +411,12 @@ TEST_P(VolumeSliders, OpenAtTheStoredVolumeAndStoreAndMixWhatTheyShow) {
     }
     ui->firstSetVolume = ui->firstSetSFX = true;
     eng::GameObject* options = Open(UIManager::kOptions, 1);
-    auto* musicSlider = options->transform()->GetChild(6)->GetChild(0)->gameObject()->GetComponentInChildren<eng::Slider>(true);
-    auto* sfxSlider = options->transform()->GetChild(6)->GetChild(1)->gameObject()->GetComponentInChildren<eng::Slider>(true);
+    auto* musicSlider =
+        options->transform()->GetChild(6)->GetChild(0)->gameObject()->GetComponentInChildren<eng::Slider>(
+            true);
+    auto* sfxSlider =
+        options->transform()->GetChild(6)->GetChild(1)->gameObject()->GetComponentInChildren<eng::Slider>(
+            true);
     ASSERT_TRUE(musicSlider && sfxSlider);
     EXPECT_FLOAT_EQ(musicSlider->value(), c.shown) << c.name;
     EXPECT_FLOAT_EQ(sfxSlider->value(), c.shown) << c.name;
@@ -369,7 +439,8 @@ TEST_P(VolumeSliders, OpenAtTheStoredVolumeAndStoreAndMixWhatTheyShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VolumeSliders,
-                         ::testing::Values(SliderCase{"stored half", 0.5f, 0.5f}, SliderCase{"stored full", 1.0f, 1.0f},
+                         ::testing::Values(SliderCase{"stored half", 0.5f, 0.5f},
+                                           SliderCase{"stored full", 1.0f, 1.0f},
                                            SliderCase{"stored zero opens at full", 0.0f, 1.0f},
                                            SliderCase{"never stored opens at full", {}, 1.0f}),
                          [](const ::testing::TestParamInfo<SliderCase>& info) {
@@ -393,7 +464,12 @@ TEST_F(UIManagerTest, AnOpenOptionsScreenWritesTheSaveOnlyWhenASliderMoves) {
     });
     Frame(50);
     EXPECT_EQ(writes, 0);
-    options->transform()->GetChild(6)->GetChild(0)->gameObject()->GetComponentInChildren<eng::Slider>(true)->SetValue(0.75f);
+    options->transform()
+        ->GetChild(6)
+        ->GetChild(0)
+        ->gameObject()
+        ->GetComponentInChildren<eng::Slider>(true)
+        ->SetValue(0.75f);
     Frame(10);
     eng::AtomicFile::SetBeforeRenameHook({});
     EXPECT_EQ(writes, 1);

@@ -134,6 +134,17 @@ TEST_F(EventSystemTest, MouseHoverAndSelectionAreExposed) {
     EXPECT_EQ(clicks["A"], 1);
 }
 
+// A control selected while its object is inactive shows as selected once it is activated.
+TEST_F(EventSystemTest, AControlSelectedWhileInactiveIsSelectedWhenItAppears) {
+    Button* a = MakeButton("A", 200, 300);
+    a->gameObject()->SetActive(false);
+    system->SetSelectedGameObject(a->gameObject());
+    EXPECT_FALSE(a->hasSelection());
+    a->gameObject()->SetActive(true);
+    EXPECT_TRUE(a->hasSelection());
+    EXPECT_EQ(a->currentSelectionState(), Selectable::SelectionState::Selected);
+}
+
 // Navigation in a 2 x 2 grid goes to the neighbour that lies that way; explicit links win; a
 // non-interactable neighbour is passed over; submit presses the selection.
 TEST_F(EventSystemTest, NavigationMovesTheSelectionByDirection) {
