@@ -6,6 +6,7 @@
 #include "engine/gfx/ImageFile.h"
 #include "ScenarioSupport.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,28 @@ TEST_F(MenuTest, EscapePausesOnTheDrawnPauseMenuSavesAndResumes) {
     // The whole run: Escape again resumes, the menu goes, the boat drives on.
     fs::remove_all(Data());
     fs::create_directories(Data());
-    const nlohmann::json end = RunAndDump(320, script);
+    const fs::path trace = Dir() / "trace.jsonl";
+    const fs::path dump = Dir() / "state.json";
+    run = Run({"--no-gpu", "--frames", "320", "--fixed-dt", "0.02", "--seed", "7", "--data-dir", Data(),
+               "--input-script", script, "--audio-trace", trace.string(), "--dump-state", dump.string(),
+               "--log", (Dir() / "run.log").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json end = nlohmann::json::parse(scenario::ReadFile(dump));
+    // The music: full, then down to -20 dB over the first second of the pause (asked every frame, the fade
+    // still arrives), then back to full once the menu has gone.
+    std::vector<double> music;
+    {
+        std::istringstream in(scenario::ReadFile(trace));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                music.push_back(nlohmann::json::parse(line)["mixer"]["MusicVolume"].get<double>());
+    }
+    ASSERT_EQ(music.size(), 320u);
+    EXPECT_DOUBLE_EQ(music[50], 0.0);
+    EXPECT_LT(music[85], -5.0);
+    EXPECT_GT(music[85], -20.0);
+    for (int f = 115; f < 225; ++f) EXPECT_DOUBLE_EQ(music[static_cast<std::size_t>(f)], -20.0) << f;
+    EXPECT_DOUBLE_EQ(music[319], 0.0);
     ui = Fields(end, "MenuUIGroup", "UIManager");
     ASSERT_NE(ui, nullptr);
     EXPECT_TRUE((*ui)["pause"].is_null());
