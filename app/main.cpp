@@ -22,6 +22,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/math/Random.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/Culture.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/Paths.h"
@@ -37,6 +38,7 @@
 #include "shell/TransitionOverlay.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/VantrelPipeline.h"
+#include "services/Achievements.h"
 #include "services/DeploymentSettings.h"
 
 #include <fmt/format.h>
@@ -269,8 +271,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    eng::net::HttpClient::Install();
+
     // Start-up hooks that run before the first scene.
     eng::EventBus::ClearAllSubscribers();
+    Achievements::Init();
 
     ControlChannel control;
     if (!cl.controlIn.empty() && !control.Open(cl.controlIn, cl.controlOut, &error)) {
@@ -316,6 +321,7 @@ int main(int argc, char** argv) {
     eng::UIRenderer::Uninstall();
     vantrel::ShutdownPipeline();
     eng::PlayerLoop::Shutdown();
+    eng::net::HttpClient::Shutdown();
     display.reset();
     eng::Log::CloseFile();
     return exitCode;

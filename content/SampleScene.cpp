@@ -32,6 +32,9 @@
 #include "shell/HintsManager.h"
 #include "shell/SaveManager.h"
 #include "shell/TransitionOverlay.h"
+#include "services/Achievements.h"
+#include "services/ReviewPrompt.h"
+#include "services/TelemetryManager.h"
 
 namespace content {
 namespace {
@@ -70,6 +73,10 @@ void BuildSampleScene(eng::Scene& scene) {
     // scene loads on its own.
     auto* inputManager = scene.CreateGameObject("InputManager")->AddComponent<InputManager>();
     scene.CreateGameObject("QMInputManager")->AddComponent<Quillmarch::Input::QMInputManager>();
+    // The outside services, kept across scene loads: telemetry, the games service and the review prompt.
+    scene.CreateGameObject("TelemetryManager")->AddComponent<Quillmarch::Telemetry::TelemetryManager>();
+    scene.CreateGameObject("Achievements")->AddComponent<Achievements>();
+    scene.CreateGameObject("ReviewPrompt")->AddComponent<ReviewPrompt>();
 
     // The oil grid with its manager, the save manager with its store and the full-clean checker; then the
     // boat (its collectors register after the grid manager exists).

@@ -5,6 +5,9 @@
 #include "gameplay/HudControls.h"
 #include "input/OverlayControlManager.h"
 #include "gameplay/MenuControls.h"
+#include "services/Achievements.h"
+#include "services/ReviewPrompt.h"
+#include "services/TelemetryManager.h"
 
 namespace GameHooks {
 
@@ -110,13 +113,17 @@ bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui) {
     return menu && menu->StoryBossOrCreditsRunning();
 }
 
-// Filled by the games service and the review prompt.
 bool GamesServiceSigningIn() {
-    return false;
+    return Achievements::authenticating;
 }
-void RequestStoreReview() {}
+void RequestStoreReview() {
+    if (ReviewPrompt* prompt = ReviewPrompt::Instance()) {
+        prompt->RequestReview();
+    }
+}
 
-// Filled by the telemetry service.
-void AddTelemetryEvent(const std::string& /*name*/, const TelemetryParams& /*params*/) {}
+void AddTelemetryEvent(const std::string& name, const TelemetryParams& params) {
+    Quillmarch::Telemetry::TelemetryManager::AddEvent(name, params);
+}
 
 }  // namespace GameHooks

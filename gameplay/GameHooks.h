@@ -1,6 +1,7 @@
 #pragma once
-// The places where gameplay and the save game reach other subsystems: the HUD's hint panels and the
-// way-point arrow and the touch overlay (filled), and the menus, the end boss and telemetry, which this build
+// The places where gameplay and the save game reach other subsystems: the HUD's hint panels, the
+// way-point arrow, the touch overlay, telemetry, the games service and the review prompt (filled), and the
+// menus and the end boss, which this build
 // does not carry yet. Every such call goes
 // through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
 // concern nobody fills is plainly visible as a no-op rather than silently skipped. An unfilled function
