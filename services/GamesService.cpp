@@ -55,7 +55,8 @@ void DesktopGamesService::ReportProgress(const std::string& identifier, double p
     if (done) done(ok);
 }
 
-void DesktopReviewService::RequestReviewFlow(std::function<void(const std::string&, const std::string&)> done) {
+void DesktopReviewService::RequestReviewFlow(
+    std::function<void(const std::string&, const std::string&)> done) {
     if (done) done("there is no in-store review flow on this platform", "");
 }
 

@@ -17,7 +17,8 @@ public:
     // `done` receives whether the player is signed in and the name of the sign-in status.
     virtual void Authenticate(std::function<void(bool signedIn, const std::string& status)> done) = 0;
     // Progress in percent (100 unlocks); `done` receives whether the service took it.
-    virtual void ReportProgress(const std::string& identifier, double percent, std::function<void(bool)> done) = 0;
+    virtual void ReportProgress(const std::string& identifier, double percent,
+                                std::function<void(bool)> done) = 0;
 };
 
 class DesktopGamesService : public IGamesService {
@@ -26,7 +27,8 @@ public:
     void Authenticate(std::function<void(bool, const std::string&)> done) override;
     // 100 % adds the identifier to achievements.json (once; the file is replaced atomically) and logs
     // "UnlockAchievement <identifier>"; anything less is only logged. False when the file cannot be written.
-    void ReportProgress(const std::string& identifier, double percent, std::function<void(bool)> done) override;
+    void ReportProgress(const std::string& identifier, double percent,
+                        std::function<void(bool)> done) override;
 
     // <persistent data folder>/achievements.json
     static std::filesystem::path FilePath();
@@ -38,7 +40,8 @@ class IReviewService {
 public:
     virtual ~IReviewService() = default;
     // `done` receives an error text (empty on success) and the review information for LaunchFlow.
-    virtual void RequestReviewFlow(std::function<void(const std::string& error, const std::string& info)> done) = 0;
+    virtual void RequestReviewFlow(
+        std::function<void(const std::string& error, const std::string& info)> done) = 0;
     virtual void LaunchReviewFlow(const std::string& info, std::function<void()> done) = 0;
 };
 

@@ -51,11 +51,11 @@ void LogOffOnce() {
 std::string LanguageName(std::string_view tag) {
     const std::string language(tag.substr(0, std::min(tag.find_first_of("-_"), tag.size())));
     static const std::pair<const char*, const char*> kNames[] = {
-        {"en", "English"},    {"de", "German"},  {"fr", "French"},     {"es", "Spanish"}, {"it", "Italian"},
-        {"pt", "Portuguese"}, {"nl", "Dutch"},   {"pl", "Polish"},     {"ru", "Russian"}, {"ja", "Japanese"},
-        {"zh", "Chinese"},    {"ko", "Korean"},  {"tr", "Turkish"},    {"ar", "Arabic"},  {"he", "Hebrew"},
-        {"sv", "Swedish"},    {"da", "Danish"},  {"fi", "Finnish"},    {"nb", "Norwegian"}, {"cs", "Czech"},
-        {"uk", "Ukrainian"},  {"el", "Greek"},   {"hu", "Hungarian"},  {"ro", "Romanian"}, {"th", "Thai"},
+        {"en", "English"},    {"de", "German"}, {"fr", "French"},    {"es", "Spanish"},   {"it", "Italian"},
+        {"pt", "Portuguese"}, {"nl", "Dutch"},  {"pl", "Polish"},    {"ru", "Russian"},   {"ja", "Japanese"},
+        {"zh", "Chinese"},    {"ko", "Korean"}, {"tr", "Turkish"},   {"ar", "Arabic"},    {"he", "Hebrew"},
+        {"sv", "Swedish"},    {"da", "Danish"}, {"fi", "Finnish"},   {"nb", "Norwegian"}, {"cs", "Czech"},
+        {"uk", "Ukrainian"},  {"el", "Greek"},  {"hu", "Hungarian"}, {"ro", "Romanian"},  {"th", "Thai"},
     };
     for (const auto& [code, name] : kNames) {
         if (language == code) return name;
@@ -136,7 +136,8 @@ void TelemetryManager::AddEvent(const std::string& eventName, const StringPairs&
     }
 }
 
-void TelemetryManager::AddEventInternal(const std::string& eventName, bool /*flush*/, const StringPairs& pairs) {
+void TelemetryManager::AddEventInternal(const std::string& eventName, bool /*flush*/,
+                                        const StringPairs& pairs) {
     if (static_cast<int>(queuedEvents.size()) > MAX_QUEUED) {
         eng::Log::Warning("Telemetry => Max Allowd Events, skipping");
     } else {
@@ -170,8 +171,8 @@ void TelemetryManager::SendEventBatch(std::vector<TelemetryEvent> batch) {
     // 5. The answer comes back on the main thread during a later frame.
     eng::Ref<TelemetryManager> self(this);
     auto shared = std::make_shared<std::vector<TelemetryEvent>>(std::move(batch));
-    const bool started =
-        eng::net::HttpClient::Post(std::move(request), [self, shared](const eng::net::HttpResponse& response) {
+    const bool started = eng::net::HttpClient::Post(
+        std::move(request), [self, shared](const eng::net::HttpResponse& response) {
             if (TelemetryManager* manager = self.get()) manager->OnBatchDone(std::move(*shared), response);
         });
     if (!started) {
@@ -185,7 +186,8 @@ bool TelemetryManager::ShouldRequeue(const eng::net::HttpResponse& response) {
     return response.status == 408 || response.status == 429 || response.status >= 500;
 }
 
-void TelemetryManager::OnBatchDone(std::vector<TelemetryEvent> batch, const eng::net::HttpResponse& response) {
+void TelemetryManager::OnBatchDone(std::vector<TelemetryEvent> batch,
+                                   const eng::net::HttpResponse& response) {
     eng::Log::Info(fmt::format("SendEventBatchAsync - Response Code: {}", response.status));
     // 6. Taken.
     if (response.result == eng::net::HttpResult::Success) {
@@ -203,12 +205,14 @@ void TelemetryManager::OnBatchDone(std::vector<TelemetryEvent> batch, const eng:
                 if (!message.empty()) eng::Log::Info("SendEventBatchAsync - Error message: " + message);
             }
         } catch (const std::exception& e) {
-            eng::Log::Info(std::string("SendEventBatchAsync - Exception parsing Telemetry Response: ") + e.what());
+            eng::Log::Info(std::string("SendEventBatchAsync - Exception parsing Telemetry Response: ") +
+                           e.what());
         }
     }
     if (!ShouldRequeue(response)) {
-        eng::Log::Warning(fmt::format("SendEventBatchAsync - the collector refused {} events (HTTP {}); dropped",
-                                      batch.size(), response.status));
+        eng::Log::Warning(
+            fmt::format("SendEventBatchAsync - the collector refused {} events (HTTP {}); dropped",
+                        batch.size(), response.status));
         return;
     }
     Requeue(std::move(batch));
@@ -226,8 +230,8 @@ void TelemetryManager::Requeue(std::vector<TelemetryEvent> batch) {
         }
     }
     if (dropped > 0) {
-        eng::Log::Warning(
-            fmt::format("SendEventBatchAsync - {} events dropped after {} failed sends", dropped, kMaxSendAttempts));
+        eng::Log::Warning(fmt::format("SendEventBatchAsync - {} events dropped after {} failed sends",
+                                      dropped, kMaxSendAttempts));
     }
     // Back at the front of the queue as it stands now; the next flush sends them again.
     queuedEvents.insert(queuedEvents.begin(), std::make_move_iterator(kept.begin()),

@@ -69,7 +69,8 @@ HttpResponse ResponseOf(Transfer& transfer, CURLcode code) {
     HttpResponse response;
     response.body = std::move(transfer.reply);
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &response.status);
-    const std::string text = transfer.errorBuffer[0] != '\0' ? transfer.errorBuffer : curl_easy_strerror(code);
+    const std::string text =
+        transfer.errorBuffer[0] != '\0' ? transfer.errorBuffer : curl_easy_strerror(code);
     if (code == CURLE_OK) {
         if (response.status >= 400) {
             response.result = HttpResult::ProtocolError;
@@ -93,7 +94,8 @@ HttpResponse ResponseOf(Transfer& transfer, CURLcode code) {
 void HttpClient::Install() {
     State& s = S();
     if (s.pollToken) return;
-    s.pollToken = PlayerLoop::AddCallback(LoopPhase::EarlyUpdate, [] { Poll(); }, -500);
+    s.pollToken = PlayerLoop::AddCallback(
+        LoopPhase::EarlyUpdate, [] { Poll(); }, -500);
 }
 
 bool HttpClient::Post(HttpRequest request, HttpCompletion done) {
@@ -225,7 +227,8 @@ std::string HttpClient::Base64(std::string_view bytes) {
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
         out.push_back(kAlphabet[(v >> 6) & 63]);

@@ -41,8 +41,8 @@ class HttpClient {
 public:
     // Adds the per-frame poll to the player loop (early in the frame). Idempotent.
     static void Install();
-    // Starts a POST; `done` runs on the main thread during a later Poll (never inside Post). Returns false and
-    // calls nothing when libcurl cannot even set the request up (the reason is logged).
+    // Starts a POST; `done` runs on the main thread during a later Poll (never inside Post). Returns false
+    // and calls nothing when libcurl cannot even set the request up (the reason is logged).
     static bool Post(HttpRequest request, HttpCompletion done);
     // Moves every transfer forward without waiting and runs the completions of those that ended.
     static void Poll();
