@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 
 #include "content/DevShortcutsScene.h"
+#include "content/EndScreen.h"
 #include "content/SampleScene.h"
 #include "content/SplashScene.h"
 #include "engine/core/Scene.h"
@@ -12,6 +13,7 @@ void RegisterScenes() {
     eng::SceneManager::RegisterScene("SampleScene", &BuildSampleScene);
     eng::SceneManager::RegisterScene(kDevShortcutsScene, &BuildDevShortcutsScene);
     eng::SceneManager::RegisterScene("SceneSwap", &BuildSceneSwapScene);
+    eng::SceneManager::RegisterScene("EndScreen", &BuildEndScreen);
 }
 
 }  // namespace content

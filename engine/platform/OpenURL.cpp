@@ -87,11 +87,9 @@ bool IsOpenableUrl(const std::string& url) {
     return true;
 }
 
-bool OpenUrl(const std::string& url) {
-    if (!IsOpenableUrl(url)) {
-        Log::Error(fmt::format("open URL: refused \"{}\": only http and https links are opened", url));
-        return false;
-    }
+namespace {
+
+bool Launch(const std::string& url) {
     Log::Info(fmt::format("open URL: {}", url));
     if (TestOpener()) return TestOpener()(url);
     if (DryRun()) return true;
@@ -100,6 +98,37 @@ bool OpenUrl(const std::string& url) {
         Log::Warning(fmt::format("open URL: SDL could not open it ({}); trying xdg-open", SDL_GetError()));
     }
     return SpawnXdgOpen(url);
+}
+
+}  // namespace
+
+bool OpenUrl(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Log::Error(fmt::format("open URL: refused \"{}\": only http and https links are opened", url));
+        return false;
+    }
+    return Launch(url);
+}
+
+bool IsOpenableLink(const std::string& url, const std::vector<std::string>& schemes) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= url.size()) return false;
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) return false;
+    if (scheme == "https" || scheme == "http") return IsOpenableUrl(url);
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    return url.find_first_not_of('/', colon + 1) != std::string::npos;
+}
+
+bool OpenLink(const std::string& url, const std::vector<std::string>& schemes) {
+    if (!IsOpenableLink(url, schemes)) {
+        Log::Error(fmt::format("open URL: refused \"{}\": not a link of an allowed kind", url));
+        return false;
+    }
+    return Launch(url);
 }
 
 void SetUrlOpenerForTesting(std::function<bool(const std::string&)> opener) {

@@ -65,9 +65,11 @@ protected:
     }
 
     TelemetryManager* StartManager() {
-        auto* manager =
-            eng::SceneManager::GetActiveScene().CreateGameObject("TelemetryManager")->AddComponent<TelemetryManager>();
-        eng::PlayerLoop::RunFrame();  // its first frame: launch counter, early events, game.start, session.start
+        auto* manager = eng::SceneManager::GetActiveScene()
+                            .CreateGameObject("TelemetryManager")
+                            ->AddComponent<TelemetryManager>();
+        eng::PlayerLoop::RunFrame();  // its first frame: launch counter, early events, game.start,
+                                      // session.start
         return manager;
     }
     // Waits (real time, bounded) until every send in flight has its answer.
@@ -106,15 +108,18 @@ TEST_F(TelemetryTest, ASessionArrivesAsItsExactLines) {
     const std::string player = eng::PlayerPrefs::GetString("kMorvaneTelemetryPlayerId");
     ASSERT_EQ(session.size(), 36u);
     ASSERT_EQ(player.size(), 36u);
-    const std::string context = "\"ts\":\"T\",\"game_id\":\"Morvane\",\"game_build\":\"0.1.0\",\"schema_version\":\"1.0\","
-                                "\"session_id\":\"" + session + "\",\"player_id\":\"" + player +
-                                "\",\"platform\":\"Android\",\"runtime_engine\":\"Linux\","
-                                "\"entitlement_state\":\"true\",\"locale\":\"en-US\",\"country\":\"US\"}";
+    const std::string context =
+        "\"ts\":\"T\",\"game_id\":\"Morvane\",\"game_build\":\"0.1.0\",\"schema_version\":\"1.0\","
+        "\"session_id\":\"" +
+        session + "\",\"player_id\":\"" + player +
+        "\",\"platform\":\"Android\",\"runtime_engine\":\"Linux\","
+        "\"entitlement_state\":\"true\",\"locale\":\"en-US\",\"country\":\"US\"}";
     const std::vector<std::string> expected = {
         "{\"event_name\":\"game.start\",\"key_props\":{\"first_boot\":\"true\"}," + context,
         "{\"event_name\":\"session.start\",\"key_props\":{}," + context,
         "{\"event_name\":\"game.finish_area\",\"key_props\":{\"level\":\"1\"}," + context,
-        "{\"event_name\":\"session.end\",\"key_props\":{\"session_timer\":\"0\",\"reason\":\"quit\"}," + context,
+        "{\"event_name\":\"session.end\",\"key_props\":{\"session_timer\":\"0\",\"reason\":\"quit\"}," +
+            context,
     };
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), expected.size());
@@ -139,7 +144,8 @@ TEST_F(TelemetryTest, ASessionArrivesAsItsExactLines) {
 TEST_F(TelemetryTest, FirstBootOnlyOnTheFirstLaunch) {
     testsupport::RecordingServer server(folder / "server");
     eng::Settings::Set("telemetry.endpoint", server.Url());
-    const char* expected[] = {"\"first_boot\":\"true\"", "\"first_boot\":\"false\"", "\"first_boot\":\"false\""};
+    const char* expected[] = {"\"first_boot\":\"true\"", "\"first_boot\":\"false\"",
+                              "\"first_boot\":\"false\""};
     for (int launch = 0; launch < 3; ++launch) {
         StartManager();
         Settle();
@@ -178,7 +184,8 @@ TEST_F(TelemetryTest, EarlyEventsGoFirstWithTheirContextTakenAtReplay) {
         EXPECT_EQ(line["session_id"], TelemetryManager::Instance()->sessionId);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"app.error", "game.finish_area", "game.start", "session.start"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"app.error", "game.finish_area", "game.start", "session.start"}));
     // The replayed events were added, and so sent, before "game.start" and "session.start".
     std::vector<std::string> order;
     for (const auto& [level, line] : log) {
@@ -186,7 +193,8 @@ TEST_F(TelemetryTest, EarlyEventsGoFirstWithTheirContextTakenAtReplay) {
         if (line.rfind("Telemetry => <b>game.start", 0) == 0) order.push_back("game.start");
         if (line.rfind("Telemetry => <b>session.start", 0) == 0) order.push_back("session.start");
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"game.finish_area", "app.error", "game.start", "session.start"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"game.finish_area", "app.error", "game.start", "session.start"}));
 }
 
 TEST_F(TelemetryTest, RequeueDependsOnWhyTheBatchWasRefused) {
@@ -195,9 +203,8 @@ TEST_F(TelemetryTest, RequeueDependsOnWhyTheBatchWasRefused) {
         bool requeued;
     };
     const Case cases[] = {
-        {"200", false}, {"204", false}, {"400", false}, {"401", false}, {"404", false},
-        {"413", false}, {"408", true},  {"429", true},  {"500", true},  {"503", true},
-        {"", true},
+        {"200", false}, {"204", false}, {"400", false}, {"401", false}, {"404", false}, {"413", false},
+        {"408", true},  {"429", true},  {"500", true},  {"503", true},  {"", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -248,7 +255,8 @@ TEST_F(TelemetryTest, QueueAboveTheCapDropsNewEventsThenSendsEverythingAsOneBatc
     Settle();
     // The network was down for a while: the queue holds what came back.
     for (int i = 0; i <= TelemetryManager::MAX_QUEUED; ++i) {
-        manager->queuedEvents.push_back(manager->BuildTelemetryEvent("game.finish_area", {{"level", std::to_string(i)}}));
+        manager->queuedEvents.push_back(
+            manager->BuildTelemetryEvent("game.finish_area", {{"level", std::to_string(i)}}));
     }
     ASSERT_EQ(manager->queuedEvents.size(), 101u);
     TelemetryManager::AddEvent("game.finish_area", {{"level", "dropped"}});
@@ -342,8 +350,9 @@ TEST_F(TelemetryTest, QuitTimerRunsOnAfterAShortBackgroundStay) {
 }
 
 TEST_F(TelemetryTest, WithoutAnEndpointTelemetryIsOffAndSaysSoOnce) {
-    auto* manager =
-        eng::SceneManager::GetActiveScene().CreateGameObject("TelemetryManager")->AddComponent<TelemetryManager>();
+    auto* manager = eng::SceneManager::GetActiveScene()
+                        .CreateGameObject("TelemetryManager")
+                        ->AddComponent<TelemetryManager>();
     eng::PlayerLoop::RunFrame();
     TelemetryManager::AddEvent("game.finish_area", {{"level", "1"}});
     TelemetryManager::AddEvent("game.finish_area", {{"level", "2"}});
@@ -391,7 +400,9 @@ TEST(TelemetryJsonHelperTest, EscapesControlCharactersQuotesAndBackslashes) {
         {"a\"b", "a\\\"b"},
         {"a\\b", "a\\\\b"},
         {"a\nb", "a\\nb"},
-        {std::string("a\x01" "b"), "a\\u0001b"},
+        {std::string("a\x01"
+                     "b"),
+         "a\\u0001b"},
         {"\b\t\f\r", "\\b\\t\\f\\r"},
         {std::string("\x1f"), "\\u001f"},
         {"/é\x7f", "/é\x7f"},
@@ -401,9 +412,12 @@ TEST(TelemetryJsonHelperTest, EscapesControlCharactersQuotesAndBackslashes) {
 }
 
 TEST(TelemetryJsonHelperTest, WritesMapsInOrderWithoutSpaces) {
-    const Quillmarch::Telemetry::JsonEntries entries = {
-        {"z", std::string("q\"")}, {"a", true}, {"n", 42LL}, {"f", 0.5}, {"m", StringPairs{{"k2", "v"}, {"k1", ""}}},
-        {"e", StringPairs{}}};
+    const Quillmarch::Telemetry::JsonEntries entries = {{"z", std::string("q\"")},
+                                                        {"a", true},
+                                                        {"n", 42LL},
+                                                        {"f", 0.5},
+                                                        {"m", StringPairs{{"k2", "v"}, {"k1", ""}}},
+                                                        {"e", StringPairs{}}};
     EXPECT_EQ(TelemetryJsonHelper::SerializeDictionaryToJson(entries),
               "{\"z\":\"q\\\"\",\"a\":true,\"n\":42,\"f\":0.5,\"m\":{\"k2\":\"v\",\"k1\":\"\"},\"e\":{}}");
 }

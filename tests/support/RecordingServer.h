@@ -38,9 +38,10 @@ public:
         const std::string portFile = (folder_ / "port").string();
         const std::string logFile = (folder_ / "requests.jsonl").string();
         const std::string statusFile = (folder_ / "statuses").string();
-        std::vector<const char*> argv = {"python3", script.c_str(), portFile.c_str(), logFile.c_str(),
-                                         statusFile.c_str(), nullptr};
-        const int rc = posix_spawnp(&pid_, "python3", nullptr, nullptr, const_cast<char**>(argv.data()), environ);
+        std::vector<const char*> argv = {"python3",       script.c_str(),     portFile.c_str(),
+                                         logFile.c_str(), statusFile.c_str(), nullptr};
+        const int rc =
+            posix_spawnp(&pid_, "python3", nullptr, nullptr, const_cast<char**>(argv.data()), environ);
         if (rc != 0) {
             ADD_FAILURE() << "python3 could not be started";
             pid_ = 0;

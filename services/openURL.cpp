@@ -1,0 +1,50 @@
+#include "services/openURL.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Settings.h"
+#include "services/LinkLauncher.h"
+
+namespace {
+
+void OpenSetting(const char* key) {
+    const std::string link = eng::Settings::Get(key);
+    if (link.empty()) {
+        eng::Log::Warning(std::string("open URL: no \"") + key + "\" setting; nothing to open");
+        return;
+    }
+    LinkLauncher::Open(link);
+}
+
+}  // namespace
+
+void openURL::OpenURL() {
+    LinkLauncher::Open(link);
+}
+
+void openURL::Update() {
+    // Escape ends the demo only on its end screen, and only once what the player has is on disk; anywhere
+    // else it is the pause key.
+    const eng::Keyboard* keyboard = eng::InputSystem::keyboard();
+    if (!keyboard || !keyboard->IsPressed(eng::Key::Escape)) return;
+    if (eng::SceneManager::GetActiveScene().name() != "EndScreen") return;
+    if (eng::PlayerLoop::IsQuitRequested()) return;
+    eng::PlayerPrefs::Save();
+    eng::PlayerLoop::RequestQuit();
+}
+
+void openURL::Fields(eng::FieldVisitor& v) {
+    v.Field("link", link);
+}
+
+void Patreon::buttonPress() {
+    OpenSetting("links.patreon");
+}
+
+void Wishlist::buttonPress() {
+    OpenSetting("links.wishlist");
+}
