@@ -13,7 +13,8 @@ void BuildEndScreen(eng::Scene& scene) {
     auto* form = signUp->AddComponent<newsletter>();
     form->inputField = scene.CreateGameObject("EmailInput");
     // The community link of the generic link button is the deployment's, like the other links.
-    scene.CreateGameObject("CommunityLink")->AddComponent<openURL>()->link = eng::Settings::Get("links.community");
+    scene.CreateGameObject("CommunityLink")->AddComponent<openURL>()->link =
+        eng::Settings::Get("links.community");
     scene.CreateGameObject("PatreonButton")->AddComponent<Patreon>();
     scene.CreateGameObject("WishlistButton")->AddComponent<Wishlist>();
 }

@@ -18,26 +18,24 @@ void ReviewPrompt::RequestReview() {
 }
 
 eng::Routine ReviewPrompt::ReviewSequence() {
-    // 3. Wait, ask for the flow, and launch it when the request worked.
+    // 3. Wait, ask for the flow, and launch it when the request worked. The answers land in members: the
+    // object outlives the routine, which it owns.
     co_await eng::Seconds{2.0f};
     if (!reviewManager) reviewManager = std::make_shared<DesktopReviewService>();
-    std::shared_ptr<IReviewService> service = reviewManager;
-    auto requested = std::make_shared<bool>(false);
-    auto error = std::make_shared<std::string>();
-    auto info = std::make_shared<std::string>();
-    service->RequestReviewFlow([requested, error, info](const std::string& e, const std::string& i) {
-        *error = e;
-        *info = i;
-        *requested = true;
+    requestDone_ = false;
+    reviewManager->RequestReviewFlow([this](const std::string& error, const std::string& info) {
+        requestError_ = error;
+        reviewInfo_ = info;
+        requestDone_ = true;
     });
-    co_await eng::Until{[requested] { return *requested; }};
-    if (!error->empty()) {
-        eng::Log::Info("Review flow not available: " + *error);
-        co_return;
+    co_await eng::Until{[this] { return requestDone_; }};
+    if (requestError_.empty()) {
+        launchDone_ = false;
+        reviewManager->LaunchReviewFlow(reviewInfo_, [this] { launchDone_ = true; });
+        co_await eng::Until{[this] { return launchDone_; }};
+    } else {
+        eng::Log::Info("Review flow not available: " + requestError_);
     }
-    auto launched = std::make_shared<bool>(false);
-    service->LaunchReviewFlow(*info, [launched] { *launched = true; });
-    co_await eng::Until{[launched] { return *launched; }};
 }
 
 void ReviewPrompt::Awake() {

@@ -7,6 +7,7 @@
 #include "services/GamesService.h"
 
 #include <memory>
+#include <string>
 
 class ReviewPrompt : public eng::Behaviour {
     ENG_COMPONENT(ReviewPrompt)
@@ -27,4 +28,8 @@ public:
 private:
     eng::Routine ReviewSequence();
     static eng::Ref<ReviewPrompt> instance;
+    bool requestDone_ = false;
+    bool launchDone_ = false;
+    std::string requestError_;
+    std::string reviewInfo_;
 };

@@ -32,18 +32,21 @@ bool ReadSettings(SignUpSettings& out) {
     out.credential = eng::Settings::Get(kCredentialSetting);
     out.listId = eng::Settings::Get(kListIdSetting);
     if (out.host.empty() || out.credential.empty() || out.listId.empty()) {
-        eng::Log::Error(fmt::format("newsletter: the settings \"{}\", \"{}\" and \"{}\" are needed; nothing sent",
-                                    kHostSetting, kCredentialSetting, kListIdSetting));
+        eng::Log::Error(
+            fmt::format("newsletter: the settings \"{}\", \"{}\" and \"{}\" are needed; nothing sent",
+                        kHostSetting, kCredentialSetting, kListIdSetting));
         return false;
     }
     if (!std::all_of(out.listId.begin(), out.listId.end(), [](unsigned char c) { return std::isdigit(c); })) {
-        eng::Log::Error(fmt::format("newsletter: \"{}\" is not a decimal number; nothing sent", kListIdSetting));
+        eng::Log::Error(
+            fmt::format("newsletter: \"{}\" is not a decimal number; nothing sent", kListIdSetting));
         return false;
     }
     return true;
 }
 
-eng::net::HttpRequest FormRequest(const SignUpSettings& settings, const char* path, const eng::net::FormFields& f) {
+eng::net::HttpRequest FormRequest(const SignUpSettings& settings, const char* path,
+                                  const eng::net::FormFields& f) {
     eng::net::HttpRequest request;
     request.url = settings.host + path;
     request.headers = {"Content-Type: application/x-www-form-urlencoded",
@@ -72,7 +75,8 @@ std::string ContactIdFrom(const std::string& body) {
         if (id.is_number_unsigned() || id.is_number_integer()) return std::to_string(id.get<long long>());
         if (id.is_string()) {
             const std::string text = id.get<std::string>();
-            if (!text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+            if (!text.empty() &&
+                std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
                 return text;
         }
     } catch (const std::exception& e) {
@@ -104,7 +108,8 @@ bool newsletter::LooksLikeEmailAddress(std::string_view address) {
     }
     for (unsigned char c : address) {
         if (c <= 0x20 || c == 0x7F) return false;
-        if (std::string_view("\"(),:;<>[\\]").find(static_cast<char>(c)) != std::string_view::npos) return false;
+        if (std::string_view("\"(),:;<>[\\]").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
     }
     return true;
 }
@@ -122,8 +127,9 @@ void newsletter::CreateContact(const std::string& address) {
     SignUpSettings settings;
     if (!ReadSettings(settings)) return;
     // 1. Create the contact.
-    const auto request = FormRequest(settings, "/v3/REST/contact",
-                                     {{"IsExcludedFromCampaigns", "false"}, {"Name", "Demo Sign-up"}, {"Email", address}});
+    const auto request =
+        FormRequest(settings, "/v3/REST/contact",
+                    {{"IsExcludedFromCampaigns", "false"}, {"Name", "Demo Sign-up"}, {"Email", address}});
     eng::Ref<newsletter> self(this);
     eng::net::HttpClient::Post(request, [self, address](const eng::net::HttpResponse& response) {
         newsletter* me = self.get();
