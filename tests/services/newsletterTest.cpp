@@ -33,7 +33,8 @@ protected:
         form = scene.CreateGameObject("Newsletter")->AddComponent<newsletter>();
         input = scene.CreateGameObject("EmailInput");
         form->inputField = input;
-        logToken = eng::Log::AddListener([this](eng::LogLevel, std::string_view line) { log.emplace_back(line); });
+        logToken =
+            eng::Log::AddListener([this](eng::LogLevel, std::string_view line) { log.emplace_back(line); });
         eng::Log::SetQuiet(true);
     }
     void TearDown() override {
@@ -90,7 +91,8 @@ TEST_F(NewsletterTest, AHostileAddressIsSentEncodedAndAddsNoField) {
     SignUp("x@y.z&ListID=1");
     const auto requests = server->Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].body, "IsExcludedFromCampaigns=false&Name=Demo%20Sign-up&Email=x%40y.z%26ListID%3D1");
+    EXPECT_EQ(requests[0].body,
+              "IsExcludedFromCampaigns=false&Name=Demo%20Sign-up&Email=x%40y.z%26ListID%3D1");
     EXPECT_EQ(requests[1].body, "IsUnsubscribed=false&ContactAlt=x%40y.z%26ListID%3D1&ListID=77");
 }
 
@@ -99,8 +101,18 @@ TEST_F(NewsletterTest, AnAddressIsTrimmedAndPlainlyWrongOnesSendNothing) {
     ASSERT_EQ(server->Requests().size(), 2u);
     EXPECT_NE(server->Requests()[0].body.find("Email=a%40b.example"), std::string::npos);
 
-    const char* wrong[] = {"", "   ", "no-at-sign", "a@b", "@b.example", "a@@b.example", "a@b.example@c.example",
-                           "a b@c.example", "a@.example", "a@b..example", "a@b.example.", "a\"@b.example",
+    const char* wrong[] = {"",
+                           "   ",
+                           "no-at-sign",
+                           "a@b",
+                           "@b.example",
+                           "a@@b.example",
+                           "a@b.example@c.example",
+                           "a b@c.example",
+                           "a@.example",
+                           "a@b..example",
+                           "a@b.example.",
+                           "a\"@b.example",
                            "a@b.exa\x01mple"};
     for (const char* address : wrong) {
         EXPECT_FALSE(newsletter::LooksLikeEmailAddress(newsletter::Trimmed(address))) << address;
@@ -130,9 +142,10 @@ TEST_F(NewsletterTest, AFailedListCallStillHidesTheInput) {
 }
 
 TEST_F(NewsletterTest, AReturningAddressStillJoinsTheList) {
-    server->AnswerWith({"400 {\"ErrorInfo\":\"\",\"ErrorMessage\":\"MJ18 A Contact resource with value "
-                        "\\\"a@b.example\\\" for Email already exists.\",\"StatusCode\":400}",
-                        "201 {}"});
+    server->AnswerWith(
+        {"400 {\"ErrorInfo\":\"\",\"ErrorMessage\":\"MJ18 A Contact resource with value "
+         "\\\"a@b.example\\\" for Email already exists.\",\"StatusCode\":400}",
+         "201 {}"});
     SignUp("a@b.example");
     const auto requests = server->Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -141,9 +154,10 @@ TEST_F(NewsletterTest, AReturningAddressStillJoinsTheList) {
 }
 
 TEST_F(NewsletterTest, MissingOrBadSettingsSendNothing) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"mailingList.host", ""}, {"mailingList.credential", ""}, {"mailingList.listId", ""},
-        {"mailingList.listId", "7&IsUnsubscribed=true"}};
+    const std::pair<const char*, const char*> cases[] = {{"mailingList.host", ""},
+                                                         {"mailingList.credential", ""},
+                                                         {"mailingList.listId", ""},
+                                                         {"mailingList.listId", "7&IsUnsubscribed=true"}};
     for (const auto& [key, value] : cases) {
         SCOPED_TRACE(key);
         const std::string before = eng::Settings::Get(key);

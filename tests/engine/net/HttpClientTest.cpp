@@ -37,8 +37,14 @@ TEST(HttpClientTest, PercentEncodingKeepsOnlyUnreservedCharacters) {
 
 TEST(HttpClientTest, Base64MatchesTheStandardAlphabetWithPadding) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe", "//4="},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(HttpClient::Base64(in), out) << in;
 }
@@ -74,7 +80,7 @@ TEST(HttpClientTest, APostCompletesDuringALaterPollWithStatusAndBody) {
 
 TEST(HttpClientTest, RefusedConnectionsAndOtherSchemesAreConnectionErrors) {
     for (const std::string& url : {testsupport::RefusingUrl() + "/x", std::string("file:///etc/passwd"),
-                                  std::string("https://127.0.0.1:9/")}) {
+                                   std::string("https://127.0.0.1:9/")}) {
         std::optional<HttpResponse> answer;
         ASSERT_TRUE(HttpClient::Post({url, {}, "", 5}, [&](const HttpResponse& r) { answer = r; })) << url;
         ASSERT_TRUE(HttpClient::WaitForAll(10.0));
@@ -91,7 +97,8 @@ TEST(HttpClientTest, TheLoopDrivesTransfers) {
     eng::PlayerLoop::ResetForTests();
     HttpClient::Install();
     bool done = false;
-    ASSERT_TRUE(HttpClient::Post({server.Url() + "/loop", {}, "x", 5}, [&](const HttpResponse&) { done = true; }));
+    ASSERT_TRUE(
+        HttpClient::Post({server.Url() + "/loop", {}, "x", 5}, [&](const HttpResponse&) { done = true; }));
     for (int frame = 0; frame < 2000 && !done; ++frame) {
         eng::PlayerLoop::RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
