@@ -41,9 +41,19 @@ TEST_F(TelemetrySessionTest, APlayedSessionArrivesAtTheCollector) {
     testsupport::RecordingServer server(Dir() / "server");
     scenario::RunResult run;
     const auto args = [&](int frames, const std::string& script) {
-        return std::vector<std::string>{"--no-gpu", "--frames", std::to_string(frames), "--fixed-dt", "0.02",
-                                        "--seed", "7", "--data-dir", Data(), "--input-script", script,
-                                        "--set", "telemetry.endpoint=" + server.Url()};
+        return std::vector<std::string>{"--no-gpu",
+                                        "--frames",
+                                        std::to_string(frames),
+                                        "--fixed-dt",
+                                        "0.02",
+                                        "--seed",
+                                        "7",
+                                        "--data-dir",
+                                        Data(),
+                                        "--input-script",
+                                        script,
+                                        "--set",
+                                        "telemetry.endpoint=" + server.Url()};
     };
     run = Run(args(2900, ShippedScript("telemetry-session.jsonl")));
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -55,7 +65,8 @@ TEST_F(TelemetrySessionTest, APlayedSessionArrivesAtTheCollector) {
     // Each event is its own send. "game.start" and "session.start" go out in the same frame and may arrive
     // either way round; the gate opens much later, and the quit comes last.
     std::sort(names.begin(), names.begin() + 2);
-    EXPECT_EQ(names, (std::vector<std::string>{"game.start", "session.start", "game.finish_area", "session.end"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"game.start", "session.start", "game.finish_area", "session.end"}));
     EXPECT_EQ((*Find(events, "game.start"))["key_props"]["first_boot"], "true");
     EXPECT_EQ((*Find(events, "game.finish_area"))["key_props"]["level"], "1");
     const auto& end = *Find(events, "session.end");
@@ -82,12 +93,14 @@ TEST_F(TelemetrySessionTest, APlayedSessionArrivesAtTheCollector) {
     EXPECT_EQ((*Find(second, "game.start"))["key_props"]["first_boot"], "false");
     EXPECT_EQ((*Find(second, "game.start"))["player_id"], player);
     EXPECT_NE((*Find(second, "game.start"))["session_id"], session);
-    const auto prefs = nlohmann::json::parse(scenario::ReadFile(std::filesystem::path(Data()) / "prefs.json"));
+    const auto prefs =
+        nlohmann::json::parse(scenario::ReadFile(std::filesystem::path(Data()) / "prefs.json"));
     EXPECT_NE(prefs.dump().find(player), std::string::npos);
 }
 
 TEST_F(TelemetrySessionTest, WithoutAnEndpointNothingIsSent) {
-    const scenario::RunResult run = Run({"--no-gpu", "--frames", "30", "--fixed-dt", "0.02", "--data-dir", Data()});
+    const scenario::RunResult run =
+        Run({"--no-gpu", "--frames", "30", "--fixed-dt", "0.02", "--data-dir", Data()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     size_t count = 0;
     for (size_t at = run.err.find("Telemetry is off"); at != std::string::npos;
