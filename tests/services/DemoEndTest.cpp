@@ -38,7 +38,8 @@ protected:
         eng::SceneManager::RegisterScene("DemoEndTestScene", [](eng::Scene& scene) {
             scene.CreateGameObject("Link")->AddComponent<openURL>()->link = "https://example.com";
         });
-        token = eng::Log::AddListener([this](eng::LogLevel, std::string_view line) { log.emplace_back(line); });
+        token =
+            eng::Log::AddListener([this](eng::LogLevel, std::string_view line) { log.emplace_back(line); });
         eng::Log::SetQuiet(true);
     }
     void TearDown() override {
