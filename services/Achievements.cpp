@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Settings.h"
+#include "services/DeploymentSettings.h"
 
-#include <array>
 #include <string>
 
 bool Achievements::authenticating = false;
@@ -34,8 +34,10 @@ void Achievements::SetGamesService(std::unique_ptr<IGamesService> service) {
 }
 
 std::string Achievements::IdentifierFor(std::string_view name) {
-    for (const char* known : kNames) {
-        if (name == known) return eng::Settings::Get("achievements." + std::string(name), std::string(name));
+    for (const char* known : DeploymentSettings::kAchievementNames) {
+        if (name == known)
+            return eng::Settings::Get(DeploymentSettings::kAchievementPrefix + std::string(name),
+                                      std::string(name));
     }
     return std::string(name);
 }

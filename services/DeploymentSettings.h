@@ -11,7 +11,10 @@ inline constexpr const char* kTelemetryEndpoint = "telemetry.endpoint";
 inline constexpr const char* kMailingListHost = "mailingList.host";
 inline constexpr const char* kMailingListCredential = "mailingList.credential";
 inline constexpr const char* kMailingListId = "mailingList.listId";
+// The game's page in the desktop store client, a link in that client's own scheme, which kStoreScheme names.
 inline constexpr const char* kStoreLink = "links.store";
+inline constexpr const char* kStoreScheme = "links.storeScheme";
+inline constexpr const char* kPatreonLink = "links.patreon";
 inline constexpr const char* kCommunityLink = "links.community";
 // How the network counts: "reachable" or "unreachable" fix the answer; unset (or anything else) runs the
 // real check, a connect to the telemetry endpoint's host.
@@ -24,9 +27,9 @@ inline constexpr const char* kAchievementNames[] = {
 
 // Every name above, achievements spelled out.
 inline std::vector<std::string> AllKeys() {
-    std::vector<std::string> keys = {kTelemetryEndpoint,  kMailingListHost, kMailingListCredential,
-                                     kMailingListId,      kStoreLink,       kCommunityLink,
-                                     kNetworkReachability};
+    std::vector<std::string> keys = {kTelemetryEndpoint, kMailingListHost, kMailingListCredential,
+                                     kMailingListId,     kStoreLink,       kStoreScheme,
+                                     kPatreonLink,       kCommunityLink,   kNetworkReachability};
     for (const char* name : kAchievementNames) keys.push_back(std::string(kAchievementPrefix) + name);
     return keys;
 }

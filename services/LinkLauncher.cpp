@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/OpenURL.h"
 #include "engine/platform/Settings.h"
+#include "services/DeploymentSettings.h"
 
 #include <cctype>
 #include <vector>
@@ -11,7 +12,7 @@ namespace {
 
 std::vector<std::string> AllowedSchemes() {
     std::vector<std::string> schemes = {"https"};
-    std::string store = eng::Settings::Get("links.storeScheme");
+    std::string store = eng::Settings::Get(DeploymentSettings::kStoreScheme);
     for (char& c : store) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!store.empty() && store != "http" && store != "file") schemes.push_back(store);
     return schemes;

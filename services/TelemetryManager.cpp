@@ -9,6 +9,7 @@
 #include "engine/platform/Guid.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "services/DeploymentSettings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ std::vector<std::pair<std::string, StringPairs>> TelemetryManager::_earlyEvents;
 
 namespace {
 
-constexpr const char* kEndpointSetting = "telemetry.endpoint";
+constexpr const char* kEndpointSetting = DeploymentSettings::kTelemetryEndpoint;
 constexpr const char* kPlayerIdPref = "kMorvaneTelemetryPlayerId";
 constexpr const char* kGameBuild = "0.1.0";
 constexpr const char* kRuntimeEngine = "Linux";

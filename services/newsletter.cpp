@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "services/DeploymentSettings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -16,9 +17,9 @@
 
 namespace {
 
-constexpr const char* kHostSetting = "mailingList.host";
-constexpr const char* kCredentialSetting = "mailingList.credential";
-constexpr const char* kListIdSetting = "mailingList.listId";
+constexpr const char* kHostSetting = DeploymentSettings::kMailingListHost;
+constexpr const char* kCredentialSetting = DeploymentSettings::kMailingListCredential;
+constexpr const char* kListIdSetting = DeploymentSettings::kMailingListId;
 
 struct SignUpSettings {
     std::string host;

@@ -7,6 +7,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "services/DeploymentSettings.h"
 #include "services/LinkLauncher.h"
 
 namespace {
@@ -42,9 +43,9 @@ void openURL::Fields(eng::FieldVisitor& v) {
 }
 
 void Patreon::buttonPress() {
-    OpenSetting("links.patreon");
+    OpenSetting(DeploymentSettings::kPatreonLink);
 }
 
 void Wishlist::buttonPress() {
-    OpenSetting("links.wishlist");
+    OpenSetting(DeploymentSettings::kStoreLink);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The end-of-demo screen's link buttons: a generic one with its own `link`, the developer's crowdfunding page
-// ("links.patreon" setting) and the game's page in the desktop store client ("links.wishlist" setting). All
+// ("links.patreon" setting) and the game's page in the desktop store client ("links.store" setting). All
 // go through LinkLauncher. While Escape is held on the "EndScreen" scene, the game saves its preferences and
 // quits.
 

@@ -80,7 +80,7 @@ TEST_F(LinkLauncherTest, TheButtonsOpenTheirSettings) {
     patreon.buttonPress();  // no setting: nothing opens
     EXPECT_TRUE(opened.empty());
     eng::Settings::Set("links.patreon", "https://example.com/creator");
-    eng::Settings::Set("links.wishlist", "store://store/42");
+    eng::Settings::Set("links.store", "store://store/42");
     link.link = "https://example.com/community";
     patreon.buttonPress();
     wishlist.buttonPress();
