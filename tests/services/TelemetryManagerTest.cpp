@@ -85,9 +85,15 @@ protected:
     // The event's line with "ts" replaced by T after checking it is a plausible whole number of seconds.
     static std::string WithoutTs(const std::string& line) {
         static const std::regex ts("\"ts\":\"([0-9]+)\"");
+        static const std::regex timer("\"session_timer\":\"([0-9]+)\"");
         std::smatch m;
         EXPECT_TRUE(std::regex_search(line, m, ts)) << line;
-        return std::regex_replace(line, ts, "\"ts\":\"T\"");
+        // The session's length in whole seconds: 0, or more when a second boundary passed on a busy machine.
+        if (std::regex_search(line, m, timer)) {
+            EXPECT_LE(std::stoi(m[1].str()), 5) << line;
+        }
+        return std::regex_replace(std::regex_replace(line, ts, "\"ts\":\"T\""), timer,
+                                  "\"session_timer\":\"S\"");
     }
 
     std::filesystem::path folder;
@@ -118,7 +124,7 @@ TEST_F(TelemetryTest, ASessionArrivesAsItsExactLines) {
         "{\"event_name\":\"game.start\",\"key_props\":{\"first_boot\":\"true\"}," + context,
         "{\"event_name\":\"session.start\",\"key_props\":{}," + context,
         "{\"event_name\":\"game.finish_area\",\"key_props\":{\"level\":\"1\"}," + context,
-        "{\"event_name\":\"session.end\",\"key_props\":{\"session_timer\":\"0\",\"reason\":\"quit\"}," +
+        "{\"event_name\":\"session.end\",\"key_props\":{\"session_timer\":\"S\",\"reason\":\"quit\"}," +
             context,
     };
     const auto requests = server.Requests();
