@@ -8,6 +8,7 @@
 #include "engine/platform/Culture.h"
 #include "engine/platform/Guid.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Settings.h"
 #include "services/DeploymentSettings.h"
 
@@ -35,7 +36,6 @@ namespace {
 constexpr const char* kEndpointSetting = DeploymentSettings::kTelemetryEndpoint;
 constexpr const char* kPlayerIdPref = "kMorvaneTelemetryPlayerId";
 constexpr const char* kGameBuild = "0.1.0";
-constexpr const char* kRuntimeEngine = "Linux";
 
 bool& OffLogged() {
     static bool logged = false;
@@ -48,22 +48,6 @@ void LogOffOnce() {
     eng::Log::Info(fmt::format("Telemetry is off: no \"{}\" setting", kEndpointSetting));
 }
 
-// English names of the languages the culture table knows, for the locale fallback.
-std::string LanguageName(std::string_view tag) {
-    const std::string language(tag.substr(0, std::min(tag.find_first_of("-_"), tag.size())));
-    static const std::pair<const char*, const char*> kNames[] = {
-        {"en", "English"},    {"de", "German"}, {"fr", "French"},    {"es", "Spanish"},   {"it", "Italian"},
-        {"pt", "Portuguese"}, {"nl", "Dutch"},  {"pl", "Polish"},    {"ru", "Russian"},   {"ja", "Japanese"},
-        {"zh", "Chinese"},    {"ko", "Korean"}, {"tr", "Turkish"},   {"ar", "Arabic"},    {"he", "Hebrew"},
-        {"sv", "Swedish"},    {"da", "Danish"}, {"fi", "Finnish"},   {"nb", "Norwegian"}, {"cs", "Czech"},
-        {"uk", "Ukrainian"},  {"el", "Greek"},  {"hu", "Hungarian"}, {"ro", "Romanian"},  {"th", "Thai"},
-    };
-    for (const auto& [code, name] : kNames) {
-        if (language == code) return name;
-    }
-    return "Unknown";
-}
-
 void SetLocaleAndCountry(TelemetryEvent::Context& context) {
     const eng::Culture& culture = eng::Culture::Current();
     if (!culture.name.empty() && culture.region.size() == 2) {
@@ -72,7 +56,7 @@ void SetLocaleAndCountry(TelemetryEvent::Context& context) {
         return;
     }
     // No region: the system language's name and its first two letters.
-    const std::string name = LanguageName(culture.name);
+    const std::string name = eng::Application::systemLanguage();
     context.locale = name;
     if (name.size() < 2) {
         context.country = "XX";
@@ -159,8 +143,17 @@ void TelemetryManager::SendEventBatch(std::vector<TelemetryEvent> batch) {
     // 1.
     eng::Log::Info("-- SendEventBatchAsync --");
     // 2. An empty batch has nothing to send.
-    if (batch.empty()) return;
-    // 3. Offline shows up as a connection error below; the batch is then kept the same way.
+    if (batch.empty()) {
+        lastSendResult = "No events to send";
+        return;
+    }
+    // 3. Offline: the batch waits at the front of the queue for the next flush.
+    if (eng::Application::internetReachability() == eng::NetworkReachability::NotReachable) {
+        queuedEvents.insert(queuedEvents.begin(), std::make_move_iterator(batch.begin()),
+                            std::make_move_iterator(batch.end()));
+        lastSendResult = "System is offline";
+        return;
+    }
     // 4. The body: every line ended by a line feed, the last one too.
     eng::net::HttpRequest request;
     request.url = Endpoint() + "/events";
@@ -193,6 +186,12 @@ void TelemetryManager::OnBatchDone(std::vector<TelemetryEvent> batch,
     // 6. Taken.
     if (response.result == eng::net::HttpResult::Success) {
         eng::Log::Info("SendEventBatchAsync - initialized successfully: " + response.body);
+        lastSendResult = "Telemetry batch sent successfully, but response could not be parsed.";
+        // An answer that is not JSON leaves the generic result: the events arrived all the same.
+        const nlohmann::json reply = nlohmann::json::parse(response.body, nullptr, false);
+        if (!reply.is_discarded() && reply.is_object() && reply.contains("message") &&
+            reply["message"].is_string())
+            lastSendResult = reply["message"].get<std::string>();
         return;
     }
     // 7. Not taken: say why, then keep the batch or give it up.
@@ -210,6 +209,7 @@ void TelemetryManager::OnBatchDone(std::vector<TelemetryEvent> batch,
                            e.what());
         }
     }
+    lastSendResult = "Unknown error sending telemetry event batch";
     if (!ShouldRequeue(response)) {
         eng::Log::Warning(
             fmt::format("SendEventBatchAsync - the collector refused {} events (HTTP {}); dropped",
@@ -269,7 +269,7 @@ TelemetryEvent::Context TelemetryManager::BuildTelemetryContext() {
     context.session_id = GetSessionId();
     context.player_id = GetContextPlayerId();
     context.platform = GetContextPlatform();
-    context.runtime_engine = kRuntimeEngine;
+    context.runtime_engine = eng::Application::platform();
     context.entitlement_state = "true";
     SetLocaleAndCountry(context);
     return context;

@@ -78,6 +78,9 @@ public:
     std::vector<TelemetryEvent> queuedEvents;
     static constexpr int MAX_QUEUED = 100;
     std::string keyPrefsTimesOpened = "kTimesOpenedGame";
+    // The result of the latest finished send: the collector's "message", or what happened instead
+    // ("System is offline", "Unknown error sending telemetry event batch", ...).
+    std::string lastSendResult;
 
     // A batch the collector did not take is sent again with the next flush, at most this many times in all.
     static constexpr int kMaxSendAttempts = 5;

@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Settings.h"
 #include "services/DeploymentSettings.h"
 
@@ -168,6 +169,10 @@ void newsletter::AddToList(const std::string& address, const std::string& contac
                                    }
                                    if (eng::GameObject* field = me->inputField.get()) field->SetActive(false);
                                });
+}
+
+void newsletter::Start() {
+    eng::Cursor::SetVisible(true);
 }
 
 void newsletter::QuitGame() {

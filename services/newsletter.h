@@ -34,6 +34,8 @@ public:
     // all, with no white space, control characters or the characters an address cannot hold unquoted.
     static bool LooksLikeEmailAddress(std::string_view address);
 
+    // Shows the mouse cursor: the sign-up is filled in with the pointer.
+    void Start() override;
     void Fields(eng::FieldVisitor& visitor) override;
 
 private:

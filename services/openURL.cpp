@@ -4,9 +4,11 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Settings.h"
+#include "engine/ui/InputField.h"
 #include "services/DeploymentSettings.h"
 #include "services/LinkLauncher.h"
 
@@ -29,9 +31,18 @@ void openURL::OpenURL() {
 
 void openURL::Update() {
     // Escape ends the demo only on its end screen, and only once what the player has is on disk; anywhere
-    // else it is the pause key.
+    // else it is the pause key. While the e-mail field is being typed in, Escape only ends the typing: a
+    // press that began then does not quit until it is let go and pressed again.
     const eng::Keyboard* keyboard = eng::InputSystem::keyboard();
-    if (!keyboard || !keyboard->IsPressed(eng::Key::Escape)) return;
+    if (!keyboard || !keyboard->IsPressed(eng::Key::Escape)) {
+        escapeTaken_ = false;
+        return;
+    }
+    if (eng::InputField::focusedField() ||
+        eng::InputField::lastFocusedFrame() >= eng::Time::frameCount() - 1) {
+        escapeTaken_ = true;
+    }
+    if (escapeTaken_) return;
     if (eng::SceneManager::GetActiveScene().name() != "EndScreen") return;
     if (eng::PlayerLoop::IsQuitRequested()) return;
     eng::PlayerPrefs::Save();

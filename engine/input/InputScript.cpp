@@ -102,8 +102,15 @@ InputScript::Entry ParseLine(const json& line, int lineNumber) {
     entry.line = lineNumber;
     entry.frame = NonNegativeInt(line, "frame");
     const int kinds = static_cast<int>(line.contains("key")) + static_cast<int>(line.contains("gamepad")) +
-                      static_cast<int>(line.contains("touch"));
-    if (kinds != 1) throw LineError("needs exactly one of \"key\", \"gamepad\" and \"touch\"");
+                      static_cast<int>(line.contains("touch")) + static_cast<int>(line.contains("text"));
+    if (kinds != 1) throw LineError("needs exactly one of \"key\", \"gamepad\", \"touch\" and \"text\"");
+    if (line.contains("text")) {
+        OnlyFields(line, {"frame", "text"});
+        if (!line["text"].is_string()) throw LineError("\"text\" must be a string");
+        entry.kind = InputScript::Kind::Text;
+        entry.text = line["text"].get<std::string>();
+        return entry;
+    }
     if (line.contains("key")) {
         OnlyFields(line, {"frame", "key", "down"});
         if (!line["key"].is_string()) throw LineError("\"key\" must be a key name");
@@ -238,6 +245,9 @@ void InputScript::Inject(const Entry& entry) {
             InputSystem::QueueKey(*keyboard, entry.key, entry.down);
             return;
         }
+        case Kind::Text:
+            InputSystem::QueueText(entry.text);
+            return;
         case Kind::Touch: {
             Touchscreen* screen = InputSystem::touchscreen();
             if (!screen) screen = InputSystem::AddDevice<Touchscreen>("Touchscreen");

@@ -9,6 +9,7 @@
 //   {"frame":90,"gamepad":"disconnect"}                         the script's gamepad goes away
 //   {"frame":50,"touch":0,"phase":"began","x":100,"y":600}      a finger (phase began/moved/ended/canceled),
 //                                                               pixels from the bottom left
+//   {"frame":60,"text":"me@example.org"}                        typed text (UTF-8), as a keyboard types it
 // Gamepad lines drive one gamepad device, "InputScript Gamepad", added at its first line's frame.
 
 #include "engine/input/InputDevice.h"
@@ -24,7 +25,7 @@ namespace eng {
 
 class InputScript {
 public:
-    enum class Kind { Key, GamepadButton, GamepadStick, GamepadTrigger, GamepadDisconnect, Touch };
+    enum class Kind { Key, GamepadButton, GamepadStick, GamepadTrigger, GamepadDisconnect, Touch, Text };
 
     struct Entry {
         int frame = 0;
@@ -36,6 +37,7 @@ public:
         float x = 0.0f, y = 0.0f, value = 0.0f;
         int touchId = 0;
         TouchPhase phase = TouchPhase::None;
+        std::string text;
     };
 
     static constexpr const char* kGamepadName = "InputScript Gamepad";

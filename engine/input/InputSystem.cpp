@@ -28,6 +28,10 @@ struct State {
     std::vector<InputAction*> actions;
     std::vector<std::shared_ptr<RebindingOperation>> rebindings;
     std::vector<PointerEvent> pointerEvents;
+    std::string pendingText;
+    std::string text;
+    int textInputUsers = 0;
+    std::function<void(bool)> textInputHandler;
     std::vector<Listener<InputSystem::DeviceChangeListener>> deviceListeners;
     std::vector<Listener<InputSystem::EventListener>> eventListeners;
     InputSettings settings;
@@ -320,6 +324,8 @@ void InputSystem::Update() {
     ++s.updateCount;
     const double time = CurrentTime();
     s.pointerEvents.clear();
+    s.text.clear();
+    s.text.swap(s.pendingText);
     for (InputDevice* d : s.devices) d->BeginUpdate();
     // Lifted fingers and per-update mouse sums reset above; actions on them see that now.
     for (DeviceKind kind : {DeviceKind::Mouse, DeviceKind::Touchscreen}) EvaluateActions(&kind, time);
@@ -385,6 +391,35 @@ const std::vector<PointerEvent>& InputSystem::pointerEventsThisUpdate() {
     return S().pointerEvents;
 }
 
+// ---- typed text
+
+void InputSystem::QueueText(std::string_view utf8) {
+    S().pendingText.append(utf8);
+}
+
+const std::string& InputSystem::textThisUpdate() {
+    return S().text;
+}
+
+void InputSystem::BeginTextInput() {
+    State& s = S();
+    if (s.textInputUsers++ == 0 && s.textInputHandler) s.textInputHandler(true);
+}
+
+void InputSystem::EndTextInput() {
+    State& s = S();
+    if (s.textInputUsers == 0) return;
+    if (--s.textInputUsers == 0 && s.textInputHandler) s.textInputHandler(false);
+}
+
+bool InputSystem::textInputActive() {
+    return S().textInputUsers > 0;
+}
+
+void InputSystem::SetTextInputHandler(std::function<void(bool)> handler) {
+    S().textInputHandler = std::move(handler);
+}
+
 // ---- time
 
 double InputSystem::CurrentTime() {
@@ -435,6 +470,10 @@ void InputSystem::Reset() {
     s.rebindings.clear();
     for (const auto& op : operations) op->Dispose();
     s.pointerEvents.clear();
+    s.pendingText.clear();
+    s.text.clear();
+    s.textInputUsers = 0;
+    s.textInputHandler = nullptr;
     s.deviceListeners.clear();
     s.eventListeners.clear();
     s.settings = InputSettings{};

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -125,6 +126,19 @@ public:
     static InputSettings* settings();
     // Pointer changes processed in the latest update.
     static const std::vector<PointerEvent>& pointerEventsThisUpdate();
+
+    // ---- typed text (what the keyboard or the on-screen keyboard produced, as UTF-8)
+    // Text typed since the last update; the next update makes it this update's text.
+    static void QueueText(std::string_view utf8);
+    // The text that arrived with the latest update, in typing order.
+    static const std::string& textThisUpdate();
+    // A text field wants typed text (on a touch device this shows the on-screen keyboard). Counted: each
+    // begin needs its end. The platform layer is told when the count leaves or reaches zero.
+    static void BeginTextInput();
+    static void EndTextInput();
+    static bool textInputActive();
+    // What the platform layer does when text input starts (true) or stops (false); Install sets SDL's.
+    static void SetTextInputHandler(std::function<void(bool)> handler);
 
     // ---- input time (seconds)
     static double CurrentTime();

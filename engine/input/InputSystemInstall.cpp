@@ -34,10 +34,21 @@ Installation& Installed() {
 // After the loop's other EarlyUpdate callbacks (the display's event pump among them, if it is one).
 constexpr int kEarlyUpdateOrder = 100;
 
+// SDL sends text events only while a text field asks for them (on a touch device its keyboard shows then).
+void ApplyTextInput(bool on) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if (on) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
+}
+
 void FollowDisplay() {
     Installation& in = Installed();
     Display* current = Display::Current();
     if (in.display == current) return;
+    ApplyTextInput(InputSystem::textInputActive());
     // Only one display lives at a time, so a different one means the old one is gone with its handlers.
     in.display = current;
     in.displayToken = -1;
@@ -81,6 +92,7 @@ bool InputSystem::Install(const std::string& inputScriptPath, std::string* error
     if (!mouse()) AddDeviceOfKind(DeviceKind::Mouse, "Mouse", true);
     if (!touchscreen()) AddDeviceOfKind(DeviceKind::Touchscreen, "Touchscreen", true);
     SetTimeSource([] { return static_cast<double>(Time::unscaledTime()); });
+    SetTextInputHandler(ApplyTextInput);
     if (!Display::Current()) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {

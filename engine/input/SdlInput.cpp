@@ -239,6 +239,9 @@ void SdlInput::HandleEvent(const void* sdlEvent) {
         case SDL_FINGERUP:
             FingerChanged(e.tfinger);
             break;
+        case SDL_TEXTINPUT:
+            InputSystem::QueueText(e.text.text);
+            break;
         case SDL_CONTROLLERDEVICEADDED:
             ControllerAdded(e.cdevice.which);
             break;

@@ -26,6 +26,7 @@ struct State {
     int targetFrameRate = -1;
     bool quitRequested = false;
     int reachabilityOverride = -1;
+    bool cursorVisible = true;
 };
 
 State& TheState() {
@@ -182,6 +183,16 @@ void QualitySettings::SetVSyncCount(int count) {
     count = std::clamp(count, 0, 4);
     TheState().vSyncCount = count;
     if (Display* display = WindowDisplay()) display->SetSwapInterval(count);
+}
+
+bool Cursor::visible() {
+    return TheState().cursorVisible;
+}
+
+void Cursor::SetVisible(bool visible) {
+    TheState().cursorVisible = visible;
+    if (WindowDisplay() && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void Application::Quit() {

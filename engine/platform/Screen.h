@@ -60,6 +60,14 @@ public:
     static void SetVSyncCount(int count);
 };
 
+// The mouse cursor over the game's window.
+class Cursor {
+public:
+    // Shown by default. Without a window only the flag is kept.
+    static bool visible();
+    static void SetVisible(bool visible);
+};
+
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 class Application {

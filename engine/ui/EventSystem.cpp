@@ -271,8 +271,14 @@ void EventSystem::Move(MoveDirection direction) {
 }
 
 void EventSystem::Submit() {
-    if (GameObject* selected = selected_.get())
-        Send<ISubmitHandler>(selected, [](ISubmitHandler& h) { h.OnSubmit(); });
+    GameObject* selected = selected_.get();
+    if (!selected || !selected->activeInHierarchy()) {
+        // As with a move: the first press with nothing selected only selects the first object.
+        if (GameObject* first = firstSelectedGameObject.get(); first && first->activeInHierarchy())
+            SetSelectedGameObject(first);
+        return;
+    }
+    Send<ISubmitHandler>(selected, [](ISubmitHandler& h) { h.OnSubmit(); });
 }
 
 void EventSystem::Cancel() {

@@ -27,7 +27,7 @@ class GameObject;
 class EventSystem : public Behaviour {
     ENG_COMPONENT(EventSystem)
 
-    // Selected when navigation starts while nothing is selected.
+    // Selected when navigation or a submit press starts while nothing is selected.
     Ref<GameObject> firstSelectedGameObject;
     bool sendNavigationEvents = true;
     // Pixels a pressed pointer must travel before a drag begins.
