@@ -38,8 +38,8 @@ bool IsContinuation(unsigned char c) {
 
 // Code points in `text` (continuation bytes are not counted).
 size_t CodePoints(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(static_cast<unsigned char>(c)); }));
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return !IsContinuation(static_cast<unsigned char>(c)); }));
 }
 
 // The next UTF-8 sequence of `text` at `at`: its length in bytes (1 for a stray byte) and whether it is a
@@ -95,7 +95,8 @@ int InputField::lastFocusedFrame() {
     return LastFocusedFrame();
 }
 
-std::string InputField::FilterTyped(std::string_view typed, ContentType type, size_t currentLength, int limit) {
+std::string InputField::FilterTyped(std::string_view typed, ContentType type, size_t currentLength,
+                                    int limit) {
     std::string kept;
     size_t length = currentLength;
     for (size_t at = 0; at < typed.size();) {

@@ -20,7 +20,10 @@ class Graphic;
 class Image;
 class TextLabel;
 
-class InputField : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler {
+class InputField : public Selectable,
+                   public IPointerClickHandler,
+                   public ISubmitHandler,
+                   public ICancelHandler {
     ENG_COMPONENT(InputField)
 
     enum class ContentType {

@@ -8,6 +8,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "services/openURL.h"
 #include "services/tempCollider.h"
 
@@ -115,6 +119,33 @@ TEST_F(DemoEndTest, EscapeQuitsOnlyOnTheEndScreenAndSavesFirst) {
     EXPECT_TRUE(eng::PlayerLoop::IsQuitRequested());
     eng::PlayerPrefs::Reload();
     EXPECT_EQ(eng::PlayerPrefs::GetInt("unsaved"), 1);
+}
+
+// On the end screen, an Escape that ends typing in the e-mail field does not quit, however long it is held;
+// the next press does.
+TEST_F(DemoEndTest, EscapeThatEndsTypingDoesNotQuit) {
+    eng::SceneManager::RegisterScene("EndScreen", [](eng::Scene& scene) {
+        scene.CreateGameObject("Link")->AddComponent<openURL>()->link = "https://example.com";
+        scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
+        eng::GameObject* canvas = scene.CreateGameObject("Canvas");
+        canvas->AddComponent<eng::Canvas>()->pixelSizeOverride = {800, 600};
+        eng::GameObject* field = eng::GameObject::Create("Field", canvas->transform());
+        field->AddComponent<eng::RectTransform>();
+        field->AddComponent<eng::InputField>();
+    });
+    eng::SceneManager::LoadSceneImmediate("EndScreen");
+    auto* field = eng::GameObject::Find("Field")->GetComponent<eng::InputField>();
+    eng::PlayerLoop::RunFrame();
+    field->ActivateInputField();
+    ASSERT_TRUE(field->isFocused());
+    PressEscape();
+    EXPECT_FALSE(field->isFocused());
+    for (int frame = 0; frame < 5; ++frame) eng::PlayerLoop::RunFrame();
+    EXPECT_FALSE(eng::PlayerLoop::IsQuitRequested());
+    eng::InputSystem::QueueKey(*eng::InputSystem::keyboard(), eng::Key::Escape, false);
+    eng::PlayerLoop::RunFrame();
+    PressEscape();
+    EXPECT_TRUE(eng::PlayerLoop::IsQuitRequested());
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include "engine/platform/Culture.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/Settings.h"
 #include "support/RecordingServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -58,6 +60,7 @@ protected:
         eng::PlayerLoop::ResetForTests();
         eng::net::HttpClient::Shutdown();
         eng::Settings::Clear();
+        eng::Application::SetReachabilityForTesting(-1);
         eng::Culture::ResetToEnvironment();
         TelemetryManager::ResetStaticsForTests();
         eng::Log::RemoveListener(logToken);
@@ -277,6 +280,35 @@ TEST_F(TelemetryTest, QueueAboveTheCapDropsNewEventsThenSendsEverythingAsOneBatc
     EXPECT_EQ(requests.back().body.find("dropped"), std::string::npos);
 }
 
+// While the device reports no network, nothing is sent: every batch waits at the front of the queue, the
+// queue stops growing past its cap, and the first flush once the network is back sends it all as one batch.
+TEST_F(TelemetryTest, OfflineEventsWaitAndGoOutTogetherOnceTheNetworkIsBack) {
+    testsupport::RecordingServer server(folder / "server");
+    eng::Settings::Set("telemetry.endpoint", server.Url());
+    TelemetryManager* manager = StartManager();
+    Settle();
+    const size_t before = server.Requests().size();
+    eng::Application::SetReachabilityForTesting(0);
+    for (int i = 0; i < TelemetryManager::MAX_QUEUED + 5; ++i)
+        TelemetryManager::AddEvent("game.finish_area", {{"level", std::to_string(i)}});
+    Settle();
+    EXPECT_EQ(server.Requests().size(), before);
+    EXPECT_EQ(manager->lastSendResult, "System is offline");
+    EXPECT_EQ(manager->queuedEvents.size(), static_cast<size_t>(TelemetryManager::MAX_QUEUED + 1));
+    EXPECT_EQ(LogCount("Telemetry => Max Allowd Events, skipping"), 4);
+
+    eng::Application::SetReachabilityForTesting(-1);
+    manager->FlushEvents();
+    EXPECT_TRUE(manager->queuedEvents.empty());
+    Settle();
+    ASSERT_EQ(server.Requests().size(), before + 1);
+    const auto lines = Lines(server.Requests().back().body);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(TelemetryManager::MAX_QUEUED + 1));
+    EXPECT_NE(lines.front().find("\"level\":\"0\""), std::string::npos);
+    EXPECT_NE(lines.back().find("\"level\":\"100\""), std::string::npos);
+    EXPECT_EQ(manager->lastSendResult, "ok");
+}
+
 TEST_F(TelemetryTest, ABatchOfTwoIsTwoLinesEachEndedByALineFeed) {
     testsupport::RecordingServer server(folder / "server");
     eng::Settings::Set("telemetry.endpoint", server.Url());
@@ -388,16 +420,49 @@ TEST_F(TelemetryTest, PlayerIdStaysTheSameAcrossLaunches) {
     EXPECT_EQ(id.size(), 36u);
 }
 
+// A culture without a region: the locale is the system language's English name, the country its first two
+// letters.
 TEST_F(TelemetryTest, LocaleFallsBackToTheLanguageNameWithoutARegion) {
     eng::Culture culture = eng::Culture::Default();
     culture.name = "de";
     culture.region = "";
     eng::Culture::SetCurrent(culture);
     eng::Settings::Set("telemetry.endpoint", testsupport::RefusingUrl());
+    const char* before = std::getenv("LC_ALL");
+    const std::string saved = before ? before : "";
+    const struct {
+        const char* system;
+        const char* locale;
+        const char* country;
+    } cases[] = {{"de", "German", "GE"}, {"ja_JP.UTF-8", "Japanese", "JA"}, {"C", "Unknown", "UN"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        setenv("LC_ALL", c.system, 1);
+        TelemetryManager manager;
+        const auto context = manager.BuildTelemetryContext();
+        EXPECT_EQ(context.locale, c.locale);
+        EXPECT_EQ(context.country, c.country);
+    }
+    if (before) {
+        setenv("LC_ALL", saved.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+}
+
+// A culture with a region gives its own name and region, and the run-time platform is the engine's.
+TEST_F(TelemetryTest, ContextCarriesTheCultureAndThePlatform) {
+    eng::Culture culture = eng::Culture::Default();
+    culture.name = "fr-CA";
+    culture.region = "CA";
+    eng::Culture::SetCurrent(culture);
+    eng::Settings::Set("telemetry.endpoint", testsupport::RefusingUrl());
     TelemetryManager manager;
     const auto context = manager.BuildTelemetryContext();
-    EXPECT_EQ(context.locale, "German");
-    EXPECT_EQ(context.country, "GE");
+    EXPECT_EQ(context.locale, "fr-CA");
+    EXPECT_EQ(context.country, "CA");
+    EXPECT_EQ(context.runtime_engine, eng::Application::platform());
+    EXPECT_EQ(context.platform, "Android");
 }
 
 TEST(TelemetryJsonHelperTest, EscapesControlCharactersQuotesAndBackslashes) {
