@@ -245,14 +245,28 @@ TEST(InputFieldFilterTest, TypedTextKeepsOnlyWhatTheFieldAllows) {
         const char* kept;
     } cases[] = {
         {"plain text", Type::Standard, 0, 0, "plain text"},
-        {"a\nb\tc\x01\x7F" "d", Type::Standard, 0, 0, "abcd"},
+        {"a\nb\tc\x01\x7F"
+         "d",
+         Type::Standard, 0, 0, "abcd"},
         {"x@y.z&ListID=1", Type::EmailAddress, 0, 0, "x@y.z&ListID=1"},
         {" me @ex.org ", Type::EmailAddress, 0, 0, "me@ex.org"},
-        {"a\xC2\xA0" "b\xE2\x80\x8B" "c", Type::EmailAddress, 0, 0, "abc"},  // no-break and zero-width space
-        {"a\xC2\xA0" "b", Type::Standard, 0, 0, "a\xC2\xA0" "b"},
-        {"\xC2\x85" "x", Type::Standard, 0, 0, "x"},                            // U+0085, a control character
-        {"\xFF" "a\xC3", Type::Standard, 0, 0, "a"},                            // broken UTF-8
-        {"\xC3\xA9\xC3\xA9\xC3\xA9", Type::Standard, 1, 3, "\xC3\xA9\xC3\xA9"},  // the limit counts characters
+        {"a\xC2\xA0"
+         "b\xE2\x80\x8B"
+         "c",
+         Type::EmailAddress, 0, 0, "abc"},  // no-break and zero-width space
+        {"a\xC2\xA0"
+         "b",
+         Type::Standard, 0, 0,
+         "a\xC2\xA0"
+         "b"},
+        {"\xC2\x85"
+         "x",
+         Type::Standard, 0, 0, "x"},  // U+0085, a control character
+        {"\xFF"
+         "a\xC3",
+         Type::Standard, 0, 0, "a"},  // broken UTF-8
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", Type::Standard, 1, 3,
+         "\xC3\xA9\xC3\xA9"},  // the limit counts characters
         {"abc", Type::Standard, 5, 5, ""},
     };
     for (const Case& c : cases) {
