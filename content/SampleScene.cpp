@@ -12,11 +12,13 @@
 #include "content/OilGridWorld.h"
 #include "content/SpecialWasteWorld.h"
 #include "content/TouchOverlayWorld.h"
+#include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/volume/Volume.h"
 #include "engine/gfx/volume/VolumeProfile.h"
+#include "engine/physics/BoxCollider.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/FullCleanChecker.h"
@@ -35,6 +37,7 @@
 #include "services/Achievements.h"
 #include "services/ReviewPrompt.h"
 #include "services/TelemetryManager.h"
+#include "services/tempCollider.h"
 
 namespace content {
 namespace {
@@ -148,6 +151,17 @@ void BuildSampleScene(eng::Scene& scene) {
 
     // The menus over it: pause, options and the other screens, with the save game's options and volumes.
     BuildMenus(scene, boat, areas, hud, oil.saveManager, inputManager->gameObject());
+
+    // The demo's end volume, just past the first gate. This build is the whole game, so it may not end
+    // there: the volume only says that the boat reached the next area.
+    eng::GameObject* demoEnd = scene.CreateGameObject("DemoEnd");
+    demoEnd->transform()->SetPosition(layout::BarrierPosition(0) + eng::Vector3{0.0f, 0.0f, 6.0f});
+    auto* demoEndBox = demoEnd->AddComponent<eng::BoxCollider>();
+    demoEndBox->size = {kGridWidth, 4.0f, 2.0f};
+    demoEndBox->isTrigger = true;
+    auto* demoEndTrigger = demoEnd->AddComponent<tempCollider>();
+    demoEndTrigger->canEnd = false;
+    demoEndTrigger->boat = boat.boat;
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);

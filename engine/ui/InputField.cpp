@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace eng {
 namespace {
@@ -140,8 +141,9 @@ void InputField::ActivateInputField() {
     LastFocusedFrame() = Time::frameCount();
     caret_ = text_.size();
     blinkStart_ = Time::unscaledTime();
-    // Keys already held when editing starts (the Enter that opened it) do not act until pressed again.
+    // Keys already held when editing starts do not act, nor repeat, until pressed again.
     heldKeys_ = ~0u;
+    nextRepeat_ = std::numeric_limits<double>::infinity();
     InputSystem::BeginTextInput();
     UpdateVisuals();
 }

@@ -25,26 +25,17 @@ class EndScreenTest : public ScenarioTest {
 protected:
     scenario::RunResult Play(const testsupport::RecordingServer& server, const std::string& script,
                              std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--scene",
-                                         "EndScreen",
-                                         "--frames",
-                                         "400",
-                                         "--fixed-dt",
-                                         "0.02",
-                                         "--data-dir",
-                                         Data(),
-                                         "--input-script",
-                                         script,
-                                         "--dump-state",
-                                         (Dir() / "state.json").string(),
-                                         "--log",
-                                         (Dir() / "run.log").string(),
-                                         "--set",
-                                         "mailingList.host=" + server.Url(),
-                                         "--set",
-                                         std::string("mailingList.credential=") + kCredential,
-                                         "--set",
-                                         "mailingList.listId=77"};
+        std::vector<std::string> args = {
+            "--scene",        "EndScreen",
+            "--frames",       "400",
+            "--fixed-dt",     "0.02",
+            "--data-dir",     Data(),
+            "--input-script", script,
+            "--dump-state",   (Dir() / "state.json").string(),
+            "--log",          (Dir() / "run.log").string(),
+            "--set",          "mailingList.host=" + server.Url(),
+            "--set",          std::string("mailingList.credential=") + kCredential,
+            "--set",          "mailingList.listId=77"};
         args.insert(args.begin(), extra.begin(), extra.end());
         return Run(args);
     }
@@ -76,9 +67,9 @@ TEST_F(EndScreenTest, ASignUpTypedOnTheEndScreenReachesTheMailingListService) {
                        R"(201 {"Count":1,"Data":[{"ID":9}],"Total":1})"});
     const std::filesystem::path typed = Dir() / "typed.png";
     const std::filesystem::path done = Dir() / "done.png";
-    const scenario::RunResult run = Play(server, ShippedScript("end-screen-sign-up.jsonl"),
-                                         {"--headless", "--screenshot", "36:" + typed.string(), "--screenshot",
-                                          "100:" + done.string()});
+    const scenario::RunResult run =
+        Play(server, ShippedScript("end-screen-sign-up.jsonl"),
+             {"--headless", "--screenshot", "36:" + typed.string(), "--screenshot", "100:" + done.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const auto requests = server.Requests();
@@ -86,7 +77,8 @@ TEST_F(EndScreenTest, ASignUpTypedOnTheEndScreenReachesTheMailingListService) {
     EXPECT_EQ(requests[0].path, "/v3/REST/contact");
     EXPECT_EQ(requests[0].contentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].authorization, std::string("Basic ") + kEncodedCredential);
-    EXPECT_EQ(requests[0].body, "IsExcludedFromCampaigns=false&Name=Demo%20Sign-up&Email=player%40example.org");
+    EXPECT_EQ(requests[0].body,
+              "IsExcludedFromCampaigns=false&Name=Demo%20Sign-up&Email=player%40example.org");
     EXPECT_EQ(requests[1].path, "/v3/REST/listrecipient");
     EXPECT_EQ(requests[1].authorization, std::string("Basic ") + kEncodedCredential);
     EXPECT_EQ(requests[1].body,
@@ -135,7 +127,8 @@ TEST_F(EndScreenTest, AHostileAddressTravelsEncoded) {
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u) << run.err;
     EXPECT_EQ(requests[0].body,
-              "IsExcludedFromCampaigns=false&Name=Demo%20Sign-up&Email=x%40y.z%26ListID%3D1%26IsUnsubscribed%3Dtrue");
+              "IsExcludedFromCampaigns=false&Name=Demo%20Sign-up&Email=x%40y.z%26ListID%3D1%26IsUnsubscribed%"
+              "3Dtrue");
     // No id in the first answer: the list call goes by the address alone.
     EXPECT_EQ(requests[1].body,
               "IsUnsubscribed=false&ContactAlt=x%40y.z%26ListID%3D1%26IsUnsubscribed%3Dtrue&ListID=77");

@@ -164,6 +164,9 @@ TEST_F(ShippedScriptsTest, AreasOneToThreeFreeAnimalsBuyUpgradesAndOpenThreeGate
     EXPECT_EQ(file.at("currentLevel"), "int:2");
     EXPECT_EQ(file.at("CollectedAnimals"), "string:0,2,4,");
     EXPECT_EQ(file.at("collectorLevel"), "int:0");
+    // The demo's end volume past the first gate saw the boat sail on; this build does not end there.
+    EXPECT_NE(run.err.find("NEXT AREA"), std::string::npos);
+    EXPECT_EQ(state["scene"], "SampleScene");
 }
 
 // stations.jsonl from stations.save.json (the first area cleaned and its waste collected, about 40 coins):

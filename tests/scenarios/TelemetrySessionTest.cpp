@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <poll.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +113,74 @@ TEST_F(TelemetrySessionTest, WithoutAnEndpointNothingIsSent) {
     EXPECT_EQ(count, 1u) << run.err;
     EXPECT_EQ(run.err.find("Telemetry =>"), std::string::npos);
     EXPECT_EQ(run.err.find("SendEventBatchAsync"), std::string::npos);
+}
+
+// Reads the program's log from `fd` into `text` until `marker` shows or `seconds` (real time) pass.
+bool ReadUntil(int fd, std::string& text, const std::string& marker, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char buffer[4096];
+    while (text.find(marker) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return text.find(marker) != std::string::npos;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The running program sent to the background and back (SIGUSR1 / SIGUSR2, as a window being minimised and
+// restored): the short stay keeps the session, the pause sends what is queued, and the quit on SIGTERM
+// still delivers "session.end".
+TEST_F(TelemetrySessionTest, APauseAndResumeKeepTheSessionAndTheQuitStillArrives) {
+    testsupport::RecordingServer server(Dir() / "server");
+    std::vector<std::string> argv = {
+        SKIMMER_BINARY, "--no-gpu", "--fixed-dt", "0.02",
+        "--data-dir",   Data(),     "--set",      "telemetry.endpoint=" + server.Url()};
+    auto env = scenario::Environment({});
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    auto args = CStrings(argv);
+    auto envp = CStrings(env);
+    ASSERT_EQ(posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string err;
+    const bool started = ReadUntil(pipeFds[0], err, "SendEventBatchAsync - Response Code: 200", 120.0);
+    if (started) {
+        kill(pid, SIGUSR1);
+        EXPECT_TRUE(ReadUntil(pipeFds[0], err, "-- TelemetryManager -- OnApplicationPause True", 60.0))
+            << err;
+        kill(pid, SIGUSR2);
+        EXPECT_TRUE(ReadUntil(pipeFds[0], err, "-- TelemetryManager -- OnApplicationPause False", 60.0))
+            << err;
+    }
+    kill(pid, SIGTERM);
+    ReadUntil(pipeFds[0], err, "\x01never", 60.0);  // to the end of the log
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(started) << err;
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+
+    const auto events = Events(server);
+    std::vector<std::string> names;
+    for (const auto& e : events) names.push_back(e["event_name"]);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"game.start", "session.end", "session.start"})) << err;
+    const nlohmann::json* end = Find(events, "session.end");
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ((*end)["key_props"]["reason"], "quit");
+    for (const auto& e : events) EXPECT_EQ(e["session_id"], events[0]["session_id"]);
 }
 
 }  // namespace

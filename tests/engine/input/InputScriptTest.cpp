@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,9 @@ TEST_F(InputScriptTest, BadLinesAreAllReportedWithTheirLineNumbers) {
         {R"({"frame":1,"touch":0,"phase":"began","x":0})", "missing \"y\""},
         {R"([1,2])", "expected a JSON object"},
         {R"({"frame":1,)", "not a JSON object"},
+        {R"({"frame":1,"text":5})", "\"text\" must be a string"},
+        {R"({"frame":1,"text":"a","down":true})", "unknown field \"down\""},
+        {R"({"frame":1,"text":"a","key":"w","down":true})", "needs exactly one of"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -81,6 +85,40 @@ TEST_F(InputScriptTest, BadLinesAreAllReportedWithTheirLineNumbers) {
     EXPECT_FALSE(InputScript::Parse("{\"frame\":1}\n{\"frame\":2}\n", "x", &error));
     EXPECT_NE(error.find("x:1:"), std::string::npos);
     EXPECT_NE(error.find("x:2:"), std::string::npos);
+}
+
+// Typed text reaches the input system's text of the update after its frame, in file order.
+TEST_F(InputScriptTest, TypedTextArrivesWithTheNextUpdate) {
+    std::string error;
+    auto script = InputScript::Parse(R"({"frame":1,"text":"me@"}
+{"frame":1,"text":"ex\u00e9.org"}
+{"frame":3,"text":"!"})",
+                                     "s", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    EXPECT_EQ(script->entries()[0].kind, InputScript::Kind::Text);
+    EXPECT_EQ(script->InjectUpTo(1), 2);
+    EXPECT_EQ(InputSystem::textThisUpdate(), "");
+    Step();
+    EXPECT_EQ(InputSystem::textThisUpdate(), "me@ex\xC3\xA9.org");
+    Step();
+    EXPECT_EQ(InputSystem::textThisUpdate(), "");
+    EXPECT_EQ(script->InjectUpTo(3), 1);
+    Step();
+    EXPECT_EQ(InputSystem::textThisUpdate(), "!");
+}
+
+// Text input is asked of the platform while at least one user wants it.
+TEST_F(InputScriptTest, TextInputIsOnWhileAnyoneAsksForIt) {
+    std::vector<bool> calls;
+    InputSystem::SetTextInputHandler([&](bool on) { calls.push_back(on); });
+    InputSystem::BeginTextInput();
+    InputSystem::BeginTextInput();
+    InputSystem::EndTextInput();
+    EXPECT_TRUE(InputSystem::textInputActive());
+    InputSystem::EndTextInput();
+    InputSystem::EndTextInput();  // one end too many is harmless
+    EXPECT_FALSE(InputSystem::textInputActive());
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 
 TEST_F(InputScriptTest, LoadReportsAMissingFile) {

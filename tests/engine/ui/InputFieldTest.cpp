@@ -178,6 +178,13 @@ TEST_F(InputFieldTest, AHeldBackspaceRepeatsAfterADelay) {
     SetKey(Key::Backspace, false);
     Frames(3);
     EXPECT_EQ(field->text().size(), left);
+
+    // A Backspace already held when editing starts neither deletes nor repeats.
+    Press(Key::Escape);
+    SetKey(Key::Backspace, true);
+    field->ActivateInputField();
+    Frames(10);
+    EXPECT_EQ(field->text().size(), left);
 }
 
 // Escape and a selection moving elsewhere end editing without handing the text on; a field that is not
