@@ -7,6 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Settings.h"
+#include "engine/ui/Button.h"
+#include "services/QMAchievementTest.h"
 #include "services/ReviewPrompt.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,25 @@ TEST_F(AchievementsTest, OnlyTheFirstReviewPromptAndAchievementsObjectStay) {
     auto* first = scene.CreateGameObject("A")->AddComponent<ReviewPrompt>();
     scene.CreateGameObject("B")->AddComponent<ReviewPrompt>();
     EXPECT_EQ(ReviewPrompt::Instance(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// The test component's button unlocks "Area1Cleaned" on each click; before its first frame it listens to
+// nothing.
+TEST_F(AchievementsTest, TheTestButtonUnlocksTheFirstAreasAchievement) {
+    eng::PlayerLoop::ResetForTests();
+    auto& scene = eng::SceneManager::GetActiveScene();
+    auto* button = scene.CreateGameObject("Button")->AddComponent<eng::Button>();
+    auto* tester = scene.CreateGameObject("Tester")->AddComponent<QMAchievementTest>();
+    tester->action = button;
+    button->onClick();
+    EXPECT_TRUE(DesktopGamesService::Unlocked().empty());
+    eng::PlayerLoop::RunFrame();
+    button->onClick();
+    EXPECT_EQ(DesktopGamesService::Unlocked(), std::vector<std::string>{"Area1Cleaned"});
 }
 
 }  // namespace
