@@ -6,7 +6,8 @@
 #include "services/Achievements.h"
 
 void QMAchievementTest::Start() {
-    if (eng::Button* button = action.get()) button->onClick += eng::Bind(this, &QMAchievementTest::UnlockAchievement);
+    if (eng::Button* button = action.get())
+        button->onClick += eng::Bind(this, &QMAchievementTest::UnlockAchievement);
 }
 
 void QMAchievementTest::UnlockAchievement() {

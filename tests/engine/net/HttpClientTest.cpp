@@ -92,6 +92,23 @@ TEST(HttpClientTest, RefusedConnectionsAndOtherSchemesAreConnectionErrors) {
     HttpClient::Shutdown();
 }
 
+// An https address always goes through TLS: a server that answers in plain HTTP gets no request body, and
+// the failed handshake is a connection error (which telemetry keeps its batch for).
+TEST(HttpClientTest, HttpsNeverFallsBackToPlainHttp) {
+    testsupport::RecordingServer server(Folder());
+    std::string url = server.Url();
+    url.replace(0, 4, "https");
+    std::optional<HttpResponse> answer;
+    ASSERT_TRUE(HttpClient::Post({url + "/events", {}, "secret body", 5},
+                                 [&](const HttpResponse& r) { answer = r; }));
+    ASSERT_TRUE(HttpClient::WaitForAll(10.0));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->result, HttpResult::ConnectionError);
+    EXPECT_FALSE(answer->error.empty());
+    EXPECT_TRUE(server.Requests().empty());
+    HttpClient::Shutdown();
+}
+
 TEST(HttpClientTest, TheLoopDrivesTransfers) {
     testsupport::RecordingServer server(Folder());
     eng::PlayerLoop::ResetForTests();
