@@ -36,7 +36,8 @@ constexpr eng::Color kPlaceholder{0.55f, 0.57f, 0.60f, 1.0f};
 constexpr eng::Color kButton{0.91f, 0.55f, 0.16f, 1.0f};
 constexpr eng::Color kButtonText{0.10f, 0.08f, 0.06f, 1.0f};
 
-// The canvas is laid out for this many units of height; the scaler maps them onto the screen.
+// The canvas is laid out for at least this many units each way; the scaler maps them onto the screen.
+constexpr float kCanvasWidth = 640.0f;
 constexpr float kCanvasHeight = 360.0f;
 
 eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 position,
@@ -92,7 +93,8 @@ void BuildEndScreen(eng::Scene& scene) {
     eng::GameObject* canvasObject = scene.CreateGameObject("EndScreen Canvas");
     canvasObject->AddComponent<eng::Canvas>()->renderMode = eng::RenderMode::ScreenSpaceOverlay;
     canvasObject->AddComponent<eng::CanvasScaler>()->SetScaleFactor(
-        std::max(1.0f, static_cast<float>(eng::Screen::height()) / kCanvasHeight));
+        std::max(1.0f, std::min(static_cast<float>(eng::Screen::width()) / kCanvasWidth,
+                                static_cast<float>(eng::Screen::height()) / kCanvasHeight)));
     auto* eventSystem = scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
 
     Text(Ui("Title", canvasObject, {0.0f, 125.0f}, {600.0f, 40.0f}), "Thank you for playing the demo!", 28.0f,
