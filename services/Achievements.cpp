@@ -12,11 +12,6 @@ eng::Ref<Achievements> Achievements::instance;
 
 namespace {
 
-constexpr std::array<const char*, 11> kNames = {
-    "Area1Cleaned", "Area2Cleaned", "Area3Cleaned", "Area4Cleaned",    "Area5Cleaned",        "Area6Cleaned",
-    "Area7Cleaned", "Area8Cleaned", "Campfire",     "EndBossDefeated", "CollectedAllAnimals",
-};
-
 std::unique_ptr<IGamesService>& ServiceSlot() {
     static std::unique_ptr<IGamesService> service;
     return service;
