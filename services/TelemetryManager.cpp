@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Reflection.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Clock.h"
@@ -316,6 +317,14 @@ void TelemetryManager::Start() {
     // 3., 4.
     AddEvent(TelemetryEventNames::LIFECYCLE_GAME_START, {{"first_boot", firstBoot ? "true" : "false"}});
     AddEvent(TelemetryEventNames::LIFECYCLE_SESSION_START, {});
+}
+
+void TelemetryManager::Update() {
+    if (instance.get() != this || queuedEvents.empty() || lastSendResult != "System is offline") return;
+    const float now = eng::Time::realtimeSinceStartup();
+    if (now < nextOfflineRetry_) return;
+    nextOfflineRetry_ = now + kOfflineRetrySeconds;
+    if (eng::Application::internetReachability() != eng::NetworkReachability::NotReachable) FlushEvents();
 }
 
 void TelemetryManager::OnDestroy() {

@@ -119,6 +119,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Events held back while the network counted as offline go out on the first frame after it is back
+    // (looked at about once a second), so the first events of a run are not stuck behind the start-up check.
+    void Update() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationFocus(bool focused) override;
@@ -131,6 +134,8 @@ private:
     void OnBatchDone(std::vector<TelemetryEvent> batch, const eng::net::HttpResponse& response);
     void Requeue(std::vector<TelemetryEvent> batch);
 
+    float nextOfflineRetry_ = 0.0f;
+    static constexpr float kOfflineRetrySeconds = 1.0f;
     static eng::Ref<TelemetryManager> instance;
     static std::vector<std::pair<std::string, StringPairs>> _earlyEvents;
 };

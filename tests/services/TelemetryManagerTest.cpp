@@ -54,6 +54,8 @@ protected:
             log.emplace_back(level, std::string(line));
         });
         eng::Log::SetQuiet(true);
+        // These cases are about what goes over the wire: the network is up unless a case says otherwise.
+        eng::Application::SetReachabilityForTesting(1);
     }
     void TearDown() override {
         eng::net::HttpClient::WaitForAll(5.0);
@@ -297,7 +299,7 @@ TEST_F(TelemetryTest, OfflineEventsWaitAndGoOutTogetherOnceTheNetworkIsBack) {
     EXPECT_EQ(manager->queuedEvents.size(), static_cast<size_t>(TelemetryManager::MAX_QUEUED + 1));
     EXPECT_EQ(LogCount("Telemetry => Max Allowd Events, skipping"), 4);
 
-    eng::Application::SetReachabilityForTesting(-1);
+    eng::Application::SetReachabilityForTesting(1);
     manager->FlushEvents();
     EXPECT_TRUE(manager->queuedEvents.empty());
     Settle();
