@@ -1,12 +1,12 @@
 #include "content/AreasWorld.h"
 
+#include "content/GameCamera.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -19,7 +19,7 @@
 #include "gameplay/Shrink.h"
 #include "gameplay/landOilSlideScript.h"
 #include "gameplay/oilID.h"
-#include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/Snapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +111,8 @@ AreasWorld BuildAreas(eng::Scene& scene) {
         eng::GameObject* gate = eng::GameObject::Create("Barrier" + n, root);
         gate->transform()->SetPosition(BarrierPosition(area));
         gate->AddComponent<BarrierScript>();
+        // A sinking gate moves by itself: it is drawn on the camera's pixel grid.
+        gate->AddComponent<vantrel::Snapper>();
         gate->AddComponent<eng::BoxCollider>()->size = kBarrierSize;
         AddMesh(gate, ProceduralMeshes::BarrierGate(kBarrierSize.x));
         levels->barriers.emplace_back(gate);
@@ -203,19 +205,12 @@ AreasWorld BuildAreas(eng::Scene& scene) {
     world.cameraMount = scene.CreateGameObject("CameraMount");
     world.cameraMount->transform()->SetPosition(kBoatStartPosition + kCameraOffset);
     world.cameraMount->transform()->SetEulerAngles(kCameraMountEuler);
-    world.camera = eng::GameObject::Create("Main Camera", world.cameraMount->transform());
-    world.camera->tag = "MainCamera";
-    auto* camera = world.camera->AddComponent<eng::Camera>();
-    camera->orthographic = true;
-    camera->orthographicSize = kCameraOrthographicSize;
-    camera->clearFlags = eng::CameraClearFlags::SolidColor;
-    camera->backgroundColor = eng::Color(0.36f, 0.62f, 0.78f, 1.0f);
-    world.camera->AddComponent<vantrel::VantrelAdditionalCameraData>()->pixelsPerUnit =
-        static_cast<int>(kCameraPixelsPerUnit);
+    world.camera = BuildGameCamera(world.cameraMount->transform());
     world.cameraRig = eng::GameObject::Create("CameraRig", world.cameraMount->transform());
     auto* rig = world.cameraRig->AddComponent<CameraController>();
     rig->mount = world.cameraMount->transform();
     rig->levelManager = world.levelManager;
+    rig->endScreenTarget = kEndScreenCameraTarget;
     levels->cameraController = rig;
 
     // Past the last gate: the end-screen flight.

@@ -18,6 +18,7 @@
 #include "gameplay/OilGridManager.h"
 #include "gameplay/OilGridSlurper.h"
 #include "gameplay/UpgradeStation.h"
+#include "render/pipeline/Snapper.h"
 #include "shell/SaveManager.h"
 
 #include <memory>
@@ -86,6 +87,9 @@ BoatWorld BuildBoat(eng::Scene& scene) {
     trigger->isTrigger = true;
     trigger->center = {0.0f, 0.2f, 0.3f};
     trigger->size = {BoatLayout::kHullWidth + 0.4f, 1.6f, BoatLayout::kHullLength + 0.8f};
+
+    // The boat moves on its own, so it is drawn on the camera's pixel grid like the camera itself.
+    world.boat->AddComponent<vantrel::Snapper>();
 
     auto* boat = world.boat->AddComponent<BoatScript>();
     world.script = boat;

@@ -28,6 +28,7 @@
 #include "input/OverlayControlManager.h"
 #include "input/QMInputManager.h"
 #include "engine/ui/Image.h"
+#include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/volumes/Vignette.h"
 #include "shell/CustomSaveSystem.h"
 #include "shell/GlobalManager.h"
@@ -105,6 +106,9 @@ void BuildSampleScene(eng::Scene& scene) {
     auto* rig = areas.cameraRig->GetComponent<CameraController>();
     rig->boat = boat.boat->transform();
     rig->saveManager = save;
+    // The water look and every other volume are those of where the boat is, not of the camera far behind.
+    if (auto* cameraData = areas.camera->GetComponent<vantrel::VantrelAdditionalCameraData>())
+        cameraData->volumeTrigger = boat.boat->transform();
 
     // The delivery point and the three upgrade stations near the start; they find the boat, the level
     // manager, the save manager and the input manager in the scene.

@@ -232,8 +232,9 @@ inline constexpr eng::Vector3 kHelicopterOffset = {2.5f, 2.5f, 3.0f};
 // The rig follows the boat from (+0.4, 10, -16.5), looking down 30 degrees.
 inline constexpr eng::Vector3 kCameraOffset = {0.4f, 10.0f, -16.5f};
 inline constexpr eng::Vector3 kCameraMountEuler = {30.0f, 0.0f, 0.0f};
-inline constexpr float kCameraOrthographicSize = 5.0f;
-inline constexpr float kCameraPixelsPerUnit = 10.0f;
+// The end-screen flight ends high over the harbour's south-west, where the view (looking north, a little
+// down, in perspective) takes in the whole channel with its coast.
+inline constexpr eng::Vector3 kEndScreenCameraTarget = {-30.0f, 40.0f, -40.0f};
 // Entering this trigger (the far north end of area 7, past the last gate) starts the end-screen flight.
 inline constexpr eng::Vector3 kEndScreenTriggerPosition = {0.0f, 0.0f, 244.0f};
 inline constexpr eng::Vector3 kEndScreenTriggerSize = {kGridWidth, 4.0f, 4.0f};

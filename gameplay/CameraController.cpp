@@ -90,6 +90,7 @@ void CameraController::Fields(eng::FieldVisitor& v) {
     v.Field("movementSpeedEndScreenTrans", movementSpeedEndScreenTrans);
     v.Field("isTeleporting", isTeleporting);
     v.Field("targetOffset", targetOffset);
+    v.Field("endScreenTarget", endScreenTarget);
 }
 
 std::function<void()> CameraController::FindMethod(std::string_view name) {
@@ -212,7 +213,7 @@ eng::Routine CameraController::EndScreenTransitionTimer() {
         const float b = eng::Mathf::Clamp01(3.0f * s);
         if (mount) {
             const eng::Vector3 current = mount->position();
-            mount->SetPosition(current + (kEndScreenTarget - current) * s);
+            mount->SetPosition(current + (endScreenTarget - current) * s);
             mount->SetRotation(eng::Quaternion::Slerp(from, to, b));
         }
         if (vantrelAdditionalCameraData) vantrelAdditionalCameraData->orthoToPerspectiveBlend = b;

@@ -72,6 +72,9 @@ public:
     bool isTeleporting = true;
     // Follow from (+0.4, 10, -16.5) off the boat; otherwise at the boat, height 0.
     bool targetOffset = true;
+    // Where the end-screen flight ends. The scene sets it to a far view over its own world; the default is
+    // the classic far point.
+    eng::Vector3 endScreenTarget = kEndScreenTarget;
 
     void Start() override;
     void Update() override;

@@ -173,6 +173,8 @@ void VantrelAdditionalCameraData::UpdatePixelSizeAndCameraProjection() {
     const float blend = Mathf::Clamp01(orthoToPerspectiveBlend);
     const float t = Mathf::Clamp01(EaseInQuart(blend));
     camera->SetProjectionMatrix(MatrixLerp(ortho, perspective, t));
+    // Whatever reads the camera's own orthographic size sees the half height actually drawn.
+    camera->orthographicSize = h;
     const float s = Mathf::Clamp01(EaseOutQuart(blend));
     eng::Transform* transform = camera->transform();
     Vector3 local = transform->localPosition();

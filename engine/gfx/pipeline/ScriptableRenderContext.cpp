@@ -7,6 +7,7 @@
 #include "engine/gfx/graph/RenderGraph.h"
 #include "engine/gfx/scene/Camera.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace eng {
@@ -112,9 +113,16 @@ void ScriptableRenderContext::SetupCameraProperties(Camera& camera) {
     const float zx = 1.0f - f / n;
     const float zy = f / n;
     SetVector("_ZBufferParams", {zx, zy, zx / f, zy / f});
-    const float halfHeight = camera.orthographicSize;
-    SetVector("_OrthoParams",
-              {halfHeight * camera.aspect(), halfHeight, 0.0f, camera.orthographic ? 1.0f : 0.0f});
+    // The half extents of the projection actually used: a custom orthographic matrix (a pixel-art camera
+    // sizes its own) holds them as 2 / width and 2 / height on its diagonal.
+    const Matrix4x4 proj = camera.projectionMatrix();
+    float halfHeight = camera.orthographicSize;
+    float halfWidth = halfHeight * camera.aspect();
+    if (camera.orthographic && proj.m[0] != 0.0f && proj.m[5] != 0.0f) {
+        halfWidth = 1.0f / std::fabs(proj.m[0]);
+        halfHeight = 1.0f / std::fabs(proj.m[5]);
+    }
+    SetVector("_OrthoParams", {halfWidth, halfHeight, 0.0f, camera.orthographic ? 1.0f : 0.0f});
 }
 
 }  // namespace eng
