@@ -5,6 +5,8 @@
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/WorldLayout.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/ParticleSystemRenderer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -63,6 +65,65 @@ eng::AudioSource* Sound(eng::GameObject* sounds, std::shared_ptr<eng::AudioClip>
     source->playOnAwake = loop;
     source->SetVolume(volume);
     return source;
+}
+
+std::shared_ptr<eng::Material> ParticleMaterial(const char* name, int shape) {
+    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Particle"));
+    material->name = name;
+    material->SetInt("_Shape", shape);
+    return material;
+}
+
+// A system that leaves its particles in the world as the boat moves (none while it stands still).
+eng::ParticleSystem* WaterTrail(eng::GameObject* go, float perUnit, float lifetime, eng::MinMaxFloat size,
+                                std::uint32_t seed) {
+    auto* system = go->AddComponent<eng::ParticleSystem>();
+    system->main.looping = true;
+    system->main.playOnAwake = true;
+    system->main.startLifetime = lifetime;
+    system->main.startSpeed = 0.0f;
+    system->main.startSize = size;
+    system->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
+    system->main.maxParticles = 300;
+    system->emission.rateOverTime = 0.0f;
+    system->emission.rateOverDistance = perUnit;
+    system->useAutoRandomSeed = false;
+    system->randomSeed = seed;
+    return system;
+}
+
+eng::GameObject* BuildWake(eng::GameObject* boat) {
+    // Foam churned up behind the propeller: small white blobs that shrink and thin out.
+    const eng::Vector3 propeller = BoatLayout::PropellerPosition();
+    eng::GameObject* go = eng::GameObject::Create("Wake", boat->transform());
+    go->transform()->SetLocalPosition({propeller.x, 0.25f, propeller.z - 0.3f});
+    auto* system = WaterTrail(go, 7.0f, 1.1f, eng::MinMaxFloat(0.35f, 0.6f), 7101u);
+    system->main.startColor = eng::MinMaxColor(Palette::kWaterFoam, Palette::kWhite);
+    system->shape.shapeType = eng::ParticleSystem::ShapeType::Circle;
+    system->shape.radius = 0.45f;
+    system->shape.rotation = {90.0f, 0.0f, 0.0f};  // the disc lies on the water
+    system->sizeOverLifetime = {true, 1.0f, 0.35f};
+    system->colorOverLifetime = {true, eng::Color(1, 1, 1, 1), eng::Color(1, 1, 1, 0)};
+    auto* renderer = go->AddComponent<eng::ParticleSystemRenderer>();
+    renderer->renderMode = eng::ParticleSystemRenderMode::Billboard;
+    renderer->SetSharedMaterial(ParticleMaterial("Wake", 0));
+    return go;
+}
+
+eng::GameObject* BuildRipples(eng::GameObject* boat) {
+    // Rings that spread out flat on the water from where the hull passed.
+    eng::GameObject* go = eng::GameObject::Create("Ripples", boat->transform());
+    go->transform()->SetLocalPosition({0.0f, 0.03f, 0.4f});
+    auto* system = WaterTrail(go, 0.9f, 1.6f, eng::MinMaxFloat(1.6f, 2.0f), 7202u);
+    system->main.startColor = eng::MinMaxColor(Palette::kWaterFoam);
+    system->sizeOverLifetime = {true, 0.8f, 2.4f};
+    system->colorOverLifetime = {true, eng::Color(1, 1, 1, 1), eng::Color(1, 1, 1, 0.2f)};
+    auto* renderer = go->AddComponent<eng::ParticleSystemRenderer>();
+    renderer->renderMode = eng::ParticleSystemRenderMode::HorizontalBillboard;
+    auto material = ParticleMaterial("Ripples", 1);
+    material->SetFloat("_RingWidth", 0.14f);
+    renderer->SetSharedMaterial(material);
+    return go;
 }
 
 }  // namespace
@@ -124,6 +185,9 @@ BoatWorld BuildBoat(eng::Scene& scene) {
     world.rightCatcher = Collector(world.catchers, "RightCatcher", {-left.x, left.y, left.z}, {1.0f, 1.0f},
                                    ProceduralMeshes::Catcher(), true);
     world.catchers->SetActive(false);
+
+    world.wake = BuildWake(world.boat);
+    world.ripples = BuildRipples(world.boat);
 
     world.sounds = eng::GameObject::Create("Sounds", world.boat->transform());
     boat->animalUnlock = Sound(world.sounds, GeneratedSounds::AnimalFreed(), false, 1.0f);

@@ -28,6 +28,9 @@ struct BoatWorld {
     eng::GameObject* tankOil = nullptr;
     eng::GameObject* propellor = nullptr;
     eng::GameObject* sounds = nullptr;
+    // Foam behind the propeller and rings spreading from the hull, left on the water as the boat moves.
+    eng::GameObject* wake = nullptr;
+    eng::GameObject* ripples = nullptr;
 };
 
 // Adds the boat to a scene being built, at the start position, facing north (+Z). Build it after the oil

@@ -4,6 +4,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Random.h"
 
@@ -99,12 +100,40 @@ void ParticleSystem::VelocityOverLifetimeModule::Fields(FieldVisitor& v) {
     v.Field("space", space);
 }
 
+void ParticleSystem::SizeOverLifetimeModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("start", start);
+    v.Field("end", end);
+}
+
+void ParticleSystem::ColorOverLifetimeModule::Fields(FieldVisitor& v) {
+    v.Field("enabled", enabled);
+    v.Field("start", start);
+    v.Field("end", end);
+}
+
+float ParticleSystem::SizeAt(const Particle& particle) const {
+    if (!sizeOverLifetime.enabled) return particle.startSize;
+    const float age = Mathf::Clamp01(particle.NormalizedAge());
+    return particle.startSize * (sizeOverLifetime.start + (sizeOverLifetime.end - sizeOverLifetime.start) * age);
+}
+
+eng::Color ParticleSystem::ColorAt(const Particle& particle) const {
+    const eng::Color start = particle.startColor;
+    if (!colorOverLifetime.enabled) return start;
+    const float age = Mathf::Clamp01(particle.NormalizedAge());
+    const eng::Color factor = eng::Color::LerpUnclamped(colorOverLifetime.start, colorOverLifetime.end, age);
+    return {start.r * factor.r, start.g * factor.g, start.b * factor.b, start.a * factor.a};
+}
+
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Component(other),
       main(other.main),
       emission(other.emission),
       shape(other.shape),
       velocityOverLifetime(other.velocityOverLifetime),
+      sizeOverLifetime(other.sizeOverLifetime),
+      colorOverLifetime(other.colorOverLifetime),
       useAutoRandomSeed(other.useAutoRandomSeed),
       randomSeed(other.randomSeed) {}
 
@@ -340,6 +369,8 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v.Field("emission", emission);
     v.Field("shape", shape);
     v.Field("velocityOverLifetime", velocityOverLifetime);
+    v.Field("sizeOverLifetime", sizeOverLifetime);
+    v.Field("colorOverLifetime", colorOverLifetime);
     v.Field("useAutoRandomSeed", useAutoRandomSeed);
     v.Field("randomSeed", randomSeed);
     v.Value("particleCount", particleCount());

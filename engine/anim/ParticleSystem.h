@@ -155,10 +155,34 @@ class ParticleSystem : public Component {
         void Fields(FieldVisitor& v);
     };
 
+    // A factor on each particle's start size that runs linearly from `start` at birth to `end` at death
+    // (read by renderers through SizeAt).
+    struct SizeOverLifetimeModule {
+        bool enabled = false;
+        float start = 1.0f;
+        float end = 1.0f;
+        void Fields(FieldVisitor& v);
+    };
+
+    // A colour that multiplies each particle's start colour, running linearly from `start` to `end` over its
+    // life (read by renderers through ColorAt).
+    struct ColorOverLifetimeModule {
+        bool enabled = false;
+        eng::Color start = eng::Color::white();
+        eng::Color end = eng::Color::white();
+        void Fields(FieldVisitor& v);
+    };
+
     MainModule main;
     EmissionModule emission;
     ShapeModule shape;
     VelocityOverLifetimeModule velocityOverLifetime;
+    SizeOverLifetimeModule sizeOverLifetime;
+    ColorOverLifetimeModule colorOverLifetime;
+
+    // A particle's current size and colour: its start values through the lifetime modules.
+    float SizeAt(const Particle& particle) const;
+    eng::Color ColorAt(const Particle& particle) const;
 
     // With useAutoRandomSeed the seed is drawn from the global generator at every fresh Play(); otherwise
     // randomSeed is used and each fresh Play() repeats the same particles.

@@ -22,6 +22,7 @@
 #include "render/pipeline/ShadowTextures.h"
 #include "render/pipeline/passes/CameraTargetDepthWritePass.h"
 #include "render/pipeline/passes/GeometryPass.h"
+#include "render/pipeline/passes/ParticlePass.h"
 #include "render/pipeline/passes/OpaquePrePass.h"
 #include "render/pipeline/passes/ScenePrePass.h"
 #include "render/pipeline/passes/SetupPass.h"
@@ -190,6 +191,8 @@ void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& ca
     SkyboxPass::Record(renderGraph, camera, settings, textures, PixelArt::skyboxMaterial);
     GeometryPass::Record(renderGraph, camera, cullingResults, settings, textures, shadowTextures,
                          Type::Transparent);
+    // Particles join the transparent queue after the transparent surfaces.
+    ParticlePass::Record(renderGraph, camera, cullingResults, settings, textures);
     // World text (prices, prompts, counters) in the picture's own pixels.
     WorldTextPass::Record(renderGraph, camera, settings, textures);
     // Post effects and the upscale into the camera target.

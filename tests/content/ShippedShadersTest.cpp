@@ -30,6 +30,7 @@ TEST(ShippedShadersTest, EveryShaderLookedUpByNameIsThere) {
         {"Vantrel/Unlit", "_Tint"},
         {"Vantrel/Procedural Skybox", "_ColorMin"},
         {"Vantrel/Water", "_CleanColor"},
+        {"Vantrel/Particle", "_Shape"},
     };
     for (const ShippedShader& s : shaders) {
         const auto shader = eng::Shader::Find(s.name);

@@ -15,6 +15,7 @@ namespace eng {
 struct CullingResults::Data {
     ScriptableCullingParameters parameters;
     std::vector<VisibleRenderer> renderers;
+    std::vector<VisibleRenderer> proceduralRenderers;
     std::vector<VisibleLight> lights;
     std::vector<int> lightIndexMap;
     // Every enabled renderer on a culled layer (shadow casters may lie outside the view).
@@ -66,6 +67,9 @@ CullingResults::CullingResults() : data_(std::make_shared<Data>()) {}
 
 const std::vector<VisibleRenderer>& CullingResults::visibleRenderers() const {
     return data_->renderers;
+}
+const std::vector<VisibleRenderer>& CullingResults::visibleProceduralRenderers() const {
+    return data_->proceduralRenderers;
 }
 const std::vector<VisibleLight>& CullingResults::visibleLights() const {
     return data_->lights;
@@ -255,15 +259,17 @@ CullingResults Culling::Cull(const ScriptableCullingParameters& parameters) {
     for (Renderer* r : Renderer::registered()) {
         if (!r->isActiveAndEnabled() || !OnLayer(*r, parameters.cullingMask)) continue;
         data.layerRenderers.push_back(r);
-        if (!r->drawMesh()) continue;
+        const bool procedural = r->drawMesh() == nullptr;
         const Bounds b = r->bounds();
+        // A procedural renderer with nothing to draw has empty bounds.
+        if (procedural && b.extents == Vector3::zero()) continue;
         if (!Intersects(parameters.cullingPlanes, b)) continue;
         r->MarkVisible(frame);
         VisibleRenderer v;
         v.renderer = r;
         v.worldBounds = b;
         v.viewDepth = Vector3::Dot(b.center - parameters.position, parameters.forward);
-        data.renderers.push_back(std::move(v));
+        (procedural ? data.proceduralRenderers : data.renderers).push_back(std::move(v));
     }
 
     // Directional lights first, then the others, each in registration order.

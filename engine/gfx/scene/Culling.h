@@ -86,6 +86,9 @@ public:
     CullingResults();
 
     const std::vector<VisibleRenderer>& visibleRenderers() const;
+    // Visible renderers that build their own geometry per camera (no draw mesh: particle renderers), with
+    // bounds and view depth as above; renderer lists never hold them, a pass of their own draws them.
+    const std::vector<VisibleRenderer>& visibleProceduralRenderers() const;
     const std::vector<VisibleLight>& visibleLights() const;
     const ScriptableCullingParameters& parameters() const;
 

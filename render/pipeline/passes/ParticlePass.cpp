@@ -1,0 +1,213 @@
+#include "render/pipeline/passes/ParticlePass.h"
+
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/ParticleSystemRenderer.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/graph/RenderGraph.h"
+#include "engine/gfx/pipeline/ScriptableRenderContext.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Culling.h"
+#include "engine/gfx/scene/Mesh.h"
+#include "engine/math/Quaternion.h"
+#include "render/pipeline/CameraRendererTextures.h"
+#include "render/pipeline/RenderSettings.h"
+#include "render/pipeline/Snapping.h"
+#include "render/pipeline/VantrelAdditionalCameraData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+using eng::Vector2;
+using eng::Vector3;
+
+// Billboard meshes, one per particle renderer drawn in a recording; they outlive the recording because the
+// graph draws them later, and the next recording rewrites them.
+std::vector<std::shared_ptr<eng::Mesh>>& MeshPool() {
+    static std::vector<std::shared_ptr<eng::Mesh>> pool;
+    return pool;
+}
+
+// Scratch buffers of the billboard geometry, kept between recordings so a steady scene allocates nothing.
+struct Scratch {
+    std::vector<Vector3> vertices;
+    std::vector<eng::Color> colors;
+    std::vector<Vector2> uvs;
+    std::vector<int> triangles;
+    std::vector<std::pair<float, int>> order;
+    void Clear() {
+        vertices.clear();
+        colors.clear();
+        uvs.clear();
+        triangles.clear();
+        order.clear();
+    }
+};
+
+struct Frame {
+    const CameraSnapInput* snap = nullptr;  // null: the camera has no pixel grid
+    Vector3 cameraPosition;
+    Vector3 forward;
+    Vector3 right;
+    Vector3 up;
+};
+
+// The particle's centre in world space, on the camera's pixel grid when the camera has one.
+Vector3 WorldCentre(const eng::ParticleSystem& system, const eng::Particle& p, const Frame& frame) {
+    const bool world = system.main.simulationSpace == eng::ParticleSystemSimulationSpace::World;
+    const Vector3 centre = world ? p.position : system.transform()->TransformPoint(p.position);
+    return frame.snap ? Snapping::SnapPositionCameraAligned3dGrid(*frame.snap, centre) : centre;
+}
+
+void AppendQuad(Scratch& s, const Vector3& centre, const Vector3& a, const Vector3& b, const eng::Color& color) {
+    const int first = static_cast<int>(s.vertices.size());
+    s.vertices.push_back(centre - a - b);
+    s.vertices.push_back(centre - a + b);
+    s.vertices.push_back(centre + a + b);
+    s.vertices.push_back(centre + a - b);
+    for (const Vector2& uv : {Vector2{0, 0}, Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}}) {
+        s.uvs.push_back(uv);
+        s.colors.push_back(color);
+    }
+    for (int i : {0, 1, 2, 0, 2, 3}) s.triangles.push_back(first + i);
+}
+
+// The billboards of one renderer, back to front, into a pooled mesh.
+eng::Mesh* BuildBillboards(const eng::ParticleSystemRenderer& renderer, const eng::ParticleSystem& system,
+                           const Frame& frame, std::size_t poolIndex, Scratch& s) {
+    s.Clear();
+    const auto particles = system.particles();
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        const Vector3 c = WorldCentre(system, particles[i], frame);
+        s.order.push_back({Vector3::Dot(c - frame.cameraPosition, frame.forward), static_cast<int>(i)});
+    }
+    std::stable_sort(s.order.begin(), s.order.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    const bool flat = renderer.renderMode == eng::ParticleSystemRenderMode::HorizontalBillboard;
+    for (const auto& [depth, index] : s.order) {
+        const eng::Particle& p = particles[static_cast<std::size_t>(index)];
+        const float half = std::fabs(system.SizeAt(p)) * 0.5f;
+        if (!(half > 0.0f)) continue;
+        const eng::Color color = system.ColorAt(p).linear();
+        const Vector3 c = WorldCentre(system, p, frame);
+        if (flat) {
+            const eng::Quaternion turn = eng::Quaternion::Euler(0.0f, p.rotation3D.y, 0.0f);
+            AppendQuad(s, c, turn * Vector3::right() * half, turn * Vector3::forward() * half, color);
+        } else {
+            const float angle = p.rotation() * 0.017453292f;
+            const Vector3 a = frame.right * std::cos(angle) + frame.up * std::sin(angle);
+            const Vector3 b = frame.up * std::cos(angle) - frame.right * std::sin(angle);
+            AppendQuad(s, c, a * half, b * half, color);
+        }
+    }
+    if (s.vertices.empty()) return nullptr;
+    auto& pool = MeshPool();
+    while (pool.size() <= poolIndex) pool.push_back(std::make_shared<eng::Mesh>("Particle Billboards"));
+    eng::Mesh& mesh = *pool[poolIndex];
+    mesh.Clear();
+    mesh.SetVertices(s.vertices);
+    mesh.SetColors(s.colors);
+    mesh.SetUVs(0, s.uvs);
+    mesh.SetTriangles(s.triangles, 0);
+    return &mesh;
+}
+
+// The passes of `material` that the geometry tags draw, in tag order.
+void AddDraws(std::vector<ParticlePass::Draw>& draws, eng::Mesh* mesh, const eng::Matrix4x4& matrix,
+              eng::Material& material) {
+    const eng::Shader* shader = material.shader().get();
+    if (!shader) return;
+    for (const std::string& tag : ParticlePass::_ShaderTagIds()) {
+        for (int pass = 0; pass < shader->passCount(); ++pass) {
+            if (shader->LightMode(pass) == tag) draws.push_back({mesh, matrix, &material, pass});
+        }
+    }
+}
+
+}  // namespace
+
+const eng::ProfilingSampler& ParticlePass::_Sampler() {
+    static const eng::ProfilingSampler sampler("Particles");
+    return sampler;
+}
+
+const std::vector<std::string>& ParticlePass::_ShaderTagIds() {
+    static const std::vector<std::string> tags{"SRPDefaultUnlit", "VantrelLit", "VantrelUnlit"};
+    return tags;
+}
+
+std::size_t ParticlePass::pooledMeshCount() {
+    return MeshPool().size();
+}
+
+void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera, const eng::CullingResults& culling,
+                          const RenderSettings& settings, const CameraRendererTextures& textures) {
+    auto builder = renderGraph.AddRenderPass<ParticlePass>(_Sampler().name, &_Sampler());
+    ParticlePass& pass = builder.Data();
+    pass._draws.clear();
+    pass._colorBuffer = builder.ReadWriteTexture(textures.colorBuffer);
+    pass._depthBuffer = builder.ReadWriteTexture(textures.depthBuffer);
+
+    // The camera's axes and, for a snapping orthographic camera, its pixel grid.
+    Frame frame;
+    const eng::Quaternion rotation = camera.transform()->rotation();
+    frame.cameraPosition = camera.transform()->position();
+    frame.forward = rotation * Vector3::forward();
+    frame.right = rotation * Vector3::right();
+    frame.up = rotation * Vector3::up();
+    CameraSnapInput snapInput;
+    if (VantrelAdditionalCameraData* data = settings.cameraData();
+        data && settings.allowSnapping && camera.orthographic) {
+        snapInput = Snapping::GetSnapInput(camera, *data);
+        frame.snap = &snapInput;
+    }
+
+    // Renderers back to front.
+    std::vector<const eng::VisibleRenderer*> visible;
+    for (const eng::VisibleRenderer& v : culling.visibleProceduralRenderers()) {
+        if ((v.renderer->renderingLayerMask & static_cast<uint32_t>(settings.renderingLayerMask)) == 0) continue;
+        if (dynamic_cast<const eng::ParticleSystemRenderer*>(v.renderer)) visible.push_back(&v);
+    }
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const auto* a, const auto* b) { return a->viewDepth > b->viewDepth; });
+
+    static Scratch scratch;
+    std::size_t poolIndex = 0;
+    for (const eng::VisibleRenderer* v : visible) {
+        const auto& renderer = static_cast<const eng::ParticleSystemRenderer&>(*v->renderer);
+        const eng::ParticleSystem* system = renderer.particleSystem();
+        eng::Material* material = renderer.sharedMaterial().get();
+        if (!system || !material || system->particleCount() == 0) continue;
+        if (renderer.renderMode == eng::ParticleSystemRenderMode::Mesh) {
+            if (!renderer.mesh) continue;
+            for (const eng::Particle& p : system->particles()) {
+                const float size = system->SizeAt(p);
+                const eng::Matrix4x4 m = eng::Matrix4x4::TRS(WorldCentre(*system, p, frame),
+                                                             eng::Quaternion::Euler(p.rotation3D),
+                                                             Vector3::one() * size);
+                AddDraws(pass._draws, renderer.mesh.get(), m, *material);
+            }
+        } else if (eng::Mesh* mesh = BuildBillboards(renderer, *system, frame, poolIndex, scratch)) {
+            ++poolIndex;
+            AddDraws(pass._draws, mesh, eng::Matrix4x4::identity(), *material);
+        }
+    }
+    builder.SetRenderFunc(&ParticlePass::Render);
+}
+
+void ParticlePass::Render(eng::RenderGraphContext& context) {
+    if (_draws.empty()) return;
+    eng::CommandBuffer& cmd = context.cmd;
+    cmd.SetRenderTarget(_colorBuffer, _depthBuffer, eng::RenderBufferLoadAction::Load,
+                        eng::RenderBufferStoreAction::Store);
+    for (const Draw& draw : _draws) cmd.DrawMesh(*draw.mesh, draw.matrix, *draw.material, 0, draw.pass);
+    context.renderContext.ExecuteCommandBuffer(cmd);
+    cmd.Clear();
+}
+
+}  // namespace vantrel
