@@ -1,6 +1,7 @@
 #include "content/CoastWorld.h"
 
 #include "content/Palette.h"
+#include "content/WaterLook.h"
 #include "content/ProceduralMeshes.h"
 #include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
@@ -128,6 +129,7 @@ CoastWorld BuildCoast(eng::Scene& scene) {
     // instead of being clipped triangle by triangle.
     auto water = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Water"));
     water->name = "Sea Water";
+    water->SetInt("_OilColorSet", WaterLook::kOilSet);
     const eng::Vector3 seaCentre = {(kSeaMinX + kSeaMaxX) * 0.5f, 0.0f, (kSeaMinZ + kSeaMaxZ) * 0.5f};
     int tile = 0;
     for (auto& mesh : ProceduralMeshes::WaterPlaneTiles(kGridWidth + 2.0f * kLandDepth,

@@ -2,6 +2,7 @@
 
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WaterLook.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
@@ -44,6 +45,7 @@ std::shared_ptr<vantrel::ColorPalette> BuildPalette() {
         set.shadeColors = 1;
         palette->sets.push_back(set);
     }
+    AddWaterRamps(*palette);
     palette->hasChanged = true;
     return palette;
 }

@@ -13,6 +13,7 @@
 #include "content/SpecialWasteWorld.h"
 #include "content/TouchOverlayWorld.h"
 #include "content/WorldLayout.h"
+#include "content/WaterLook.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -169,6 +170,7 @@ void BuildSampleScene(eng::Scene& scene) {
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     BuildCoast(scene);
+    BuildWaterVolumes(scene);
     AssignMissingMaterials(scene);
 }
 

@@ -115,7 +115,8 @@ void ParticleSystem::ColorOverLifetimeModule::Fields(FieldVisitor& v) {
 float ParticleSystem::SizeAt(const Particle& particle) const {
     if (!sizeOverLifetime.enabled) return particle.startSize;
     const float age = Mathf::Clamp01(particle.NormalizedAge());
-    return particle.startSize * (sizeOverLifetime.start + (sizeOverLifetime.end - sizeOverLifetime.start) * age);
+    return particle.startSize *
+           (sizeOverLifetime.start + (sizeOverLifetime.end - sizeOverLifetime.start) * age);
 }
 
 eng::Color ParticleSystem::ColorAt(const Particle& particle) const {

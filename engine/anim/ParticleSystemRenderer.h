@@ -17,7 +17,8 @@ class ParticleSystem;
 enum class ParticleSystemRenderMode {
     Billboard,            // a quad facing the camera, turned about the view axis by rotation3D.z
     Mesh,                 // `mesh`, turned by rotation3D (Euler degrees, Z then X then Y)
-    HorizontalBillboard,  // a quad lying flat in the world's XZ plane (ripples on water), turned by rotation3D.y
+    HorizontalBillboard,  // a quad lying flat in the world's XZ plane (ripples on water), turned by
+                          // rotation3D.y
 };
 
 class ParticleSystemRenderer : public Renderer {

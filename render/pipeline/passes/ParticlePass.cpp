@@ -64,7 +64,8 @@ Vector3 WorldCentre(const eng::ParticleSystem& system, const eng::Particle& p, c
     return frame.snap ? Snapping::SnapPositionCameraAligned3dGrid(*frame.snap, centre) : centre;
 }
 
-void AppendQuad(Scratch& s, const Vector3& centre, const Vector3& a, const Vector3& b, const eng::Color& color) {
+void AppendQuad(Scratch& s, const Vector3& centre, const Vector3& a, const Vector3& b,
+                const eng::Color& color) {
     const int first = static_cast<int>(s.vertices.size());
     s.vertices.push_back(centre - a - b);
     s.vertices.push_back(centre - a + b);
@@ -145,8 +146,9 @@ std::size_t ParticlePass::pooledMeshCount() {
     return MeshPool().size();
 }
 
-void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera, const eng::CullingResults& culling,
-                          const RenderSettings& settings, const CameraRendererTextures& textures) {
+void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
+                          const eng::CullingResults& culling, const RenderSettings& settings,
+                          const CameraRendererTextures& textures) {
     auto builder = renderGraph.AddRenderPass<ParticlePass>(_Sampler().name, &_Sampler());
     ParticlePass& pass = builder.Data();
     pass._draws.clear();
@@ -170,7 +172,8 @@ void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera, co
     // Renderers back to front.
     std::vector<const eng::VisibleRenderer*> visible;
     for (const eng::VisibleRenderer& v : culling.visibleProceduralRenderers()) {
-        if ((v.renderer->renderingLayerMask & static_cast<uint32_t>(settings.renderingLayerMask)) == 0) continue;
+        if ((v.renderer->renderingLayerMask & static_cast<uint32_t>(settings.renderingLayerMask)) == 0)
+            continue;
         if (dynamic_cast<const eng::ParticleSystemRenderer*>(v.renderer)) visible.push_back(&v);
     }
     std::stable_sort(visible.begin(), visible.end(),
@@ -187,9 +190,9 @@ void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera, co
             if (!renderer.mesh) continue;
             for (const eng::Particle& p : system->particles()) {
                 const float size = system->SizeAt(p);
-                const eng::Matrix4x4 m = eng::Matrix4x4::TRS(WorldCentre(*system, p, frame),
-                                                             eng::Quaternion::Euler(p.rotation3D),
-                                                             Vector3::one() * size);
+                const eng::Matrix4x4 m =
+                    eng::Matrix4x4::TRS(WorldCentre(*system, p, frame), eng::Quaternion::Euler(p.rotation3D),
+                                        Vector3::one() * size);
                 AddDraws(pass._draws, renderer.mesh.get(), m, *material);
             }
         } else if (eng::Mesh* mesh = BuildBillboards(renderer, *system, frame, poolIndex, scratch)) {

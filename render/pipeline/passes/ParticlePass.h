@@ -1,10 +1,10 @@
 #pragma once
 // The particle pass: the live particles of every visible particle renderer, drawn into the colour and depth
 // buffers after the transparent geometry, renderers back to front and each renderer's billboards back to
-// front. Billboards face the camera, or lie flat on the water; mesh particles draw their mesh once each. Every
-// particle's centre sits on the camera's pixel grid (as snapped objects do), so particles step by whole art
-// pixels and never shimmer against the scenery around them. The geometry is built on the CPU when the pass is
-// recorded, into meshes the pass keeps and reuses from camera to camera.
+// front. Billboards face the camera, or lie flat on the water; mesh particles draw their mesh once each.
+// Every particle's centre sits on the camera's pixel grid (as snapped objects do), so particles step by whole
+// art pixels and never shimmer against the scenery around them. The geometry is built on the CPU when the
+// pass is recorded, into meshes the pass keeps and reuses from camera to camera.
 
 #include "engine/gfx/graph/ProfilingSampler.h"
 #include "engine/gfx/graph/RenderGraphTypes.h"
