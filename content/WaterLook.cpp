@@ -41,9 +41,9 @@ struct AreaWater {
     float dirtyShade;
 };
 constexpr AreaWater kAreas[layout::kAreaCount] = {
-    {0.8f, 0.55f, 0.7f, 0.0f, 0.0f},   {0.9f, 0.6f, 0.8f, 0.0f, 0.1f},  {1.0f, 0.6f, 0.9f, 0.1f, 0.1f},
-    {1.0f, 0.65f, 1.0f, 0.1f, 0.2f},   {1.1f, 0.7f, 1.0f, 0.2f, 0.2f},  {1.1f, 0.7f, 1.1f, 0.2f, 0.3f},
-    {1.2f, 0.75f, 1.2f, 0.3f, 0.3f},   {1.3f, 0.8f, 1.3f, 0.3f, 0.4f},
+    {0.8f, 0.55f, 0.7f, 0.0f, 0.0f}, {0.9f, 0.6f, 0.8f, 0.0f, 0.1f}, {1.0f, 0.6f, 0.9f, 0.1f, 0.1f},
+    {1.0f, 0.65f, 1.0f, 0.1f, 0.2f}, {1.1f, 0.7f, 1.0f, 0.2f, 0.2f}, {1.1f, 0.7f, 1.1f, 0.2f, 0.3f},
+    {1.2f, 0.75f, 1.2f, 0.3f, 0.3f}, {1.3f, 0.8f, 1.3f, 0.3f, 0.4f},
 };
 
 void Common(vantrel::MorvaneWater& water) {
@@ -121,7 +121,8 @@ eng::GameObject* BuildWaterVolumes(eng::Scene& scene) {
     }
     // Each area's band, blending into the next over a few units near its gate.
     for (int area = 0; area < layout::kAreaCount; ++area) {
-        eng::GameObject* go = eng::GameObject::Create("Water Area " + std::to_string(area + 1), root->transform());
+        eng::GameObject* go =
+            eng::GameObject::Create("Water Area " + std::to_string(area + 1), root->transform());
         const eng::Rect band = layout::AreaRect(area);
         go->transform()->SetPosition({band.x + band.width * 0.5f, 0.0f, band.y + band.height * 0.5f});
         auto profile = std::make_shared<eng::VolumeProfile>();

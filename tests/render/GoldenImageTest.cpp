@@ -1,11 +1,14 @@
-// Whole pictures of two small fixed scenes through the pixel-art pipeline on a headless device, compared with
-// committed PNGs under tests/render/golden/: lit shapes with vertex colours on a ground plane, and a water
-// plane over a painted oil grid. llvmpipe draws the same picture every run, but a small per-channel tolerance
-// and a tiny share of differing pixels keep a driver update from failing the suite over rounding.
+// Whole pictures of small fixed scenes through the pixel-art pipeline on a headless device, compared with
+// committed PNGs under tests/render/golden/: lit shapes with vertex colours on a ground plane, a water plane
+// over a painted oil grid, and coins in flight with foam and ripple particles. llvmpipe draws the same
+// picture every run, but a small per-channel tolerance and a tiny share of differing pixels keep a driver
+// update from failing the suite over rounding.
 //
 // SKIMMER_UPDATE_GOLDENS=1 rewrites the PNGs from what the pipeline draws now (look at them before keeping
 // them). A failing comparison writes the picture it got and a difference image next to the test's temp files.
 
+#include "engine/anim/ParticleSystem.h"
+#include "engine/anim/ParticleSystemRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/GraphicsDevice.h"
@@ -335,6 +338,84 @@ TEST_F(GoldenImageTest, WaterWithAPaintedOilGrid) {
     ASSERT_NE(water->shader(), nullptr);
     AddRenderer("Water", Plane(kGridSize, eng::Color(1, 1, 1, 1)), water);
     ExpectMatchesGolden(*camera, "oil-water");
+}
+
+// Coins in flight (mesh particles, spinning) over a ground plane, with camera-facing foam blobs fading out
+// and flat ripple rings on the ground: every kind of particle the particle pass draws, each particle placed
+// by hand so the picture does not depend on the simulation.
+TEST_F(GoldenImageTest, CoinsInFlightWithFoamAndRipples) {
+    eng::Camera* camera =
+        OrthographicCamera({0.0f, 10.0f, -12.0f}, 35.0f, 0.0f, eng::Color(0.2f, 0.45f, 0.65f, 1.0f));
+    AddRenderer("Ground", Plane(30.0f, eng::Color(1, 1, 1, 1)),
+                MaterialOf("Vantrel/Lit", eng::Color(0.25f, 0.45f, 0.6f, 1.0f)));
+    const auto particles = [](const char* name, eng::ParticleSystemRenderMode mode,
+                              std::shared_ptr<eng::Material> material) {
+        auto* go = eng::GameObject::Create(name);
+        auto* system = go->AddComponent<eng::ParticleSystem>();
+        system->main.playOnAwake = false;
+        system->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
+        system->emission.enabled = false;
+        auto* renderer = go->AddComponent<eng::ParticleSystemRenderer>();
+        renderer->renderMode = mode;
+        renderer->SetSharedMaterial(std::move(material));
+        return system;
+    };
+    const auto particle = [](const eng::Vector3& at, float size, float age, const eng::Vector3& euler) {
+        eng::Particle p;
+        p.position = at;
+        p.startSize = size;
+        p.startLifetime = 1.0f;
+        p.remainingLifetime = 1.0f - age;
+        p.rotation3D = euler;
+        p.startColor = eng::Color32(255, 255, 255, 255);
+        return p;
+    };
+
+    // Coins: flat gold boxes along an arc, each turned a step further.
+    MeshData coin;
+    {
+        const eng::Color gold(0.9f, 0.62f, 0.12f, 1.0f);
+        const float h = 0.5f, t = 0.12f;
+        coin.Quad({-h, t, -h}, {-h, t, h}, {h, t, h}, {h, t, -h}, {0, 1, 0}, gold);
+        coin.Quad({-h, -t, h}, {-h, -t, -h}, {h, -t, -h}, {h, -t, h}, {0, -1, 0}, gold * 0.7f);
+        coin.Quad({-h, -t, -h}, {-h, t, -h}, {h, t, -h}, {h, -t, -h}, {0, 0, -1}, gold * 0.8f);
+        coin.Quad({h, -t, h}, {h, t, h}, {-h, t, h}, {-h, -t, h}, {0, 0, 1}, gold * 0.8f);
+        coin.Quad({-h, -t, h}, {-h, t, h}, {-h, t, -h}, {-h, -t, -h}, {-1, 0, 0}, gold * 0.75f);
+        coin.Quad({h, -t, -h}, {h, t, -h}, {h, t, h}, {h, -t, h}, {1, 0, 0}, gold * 0.75f);
+    }
+    eng::ParticleSystem* coins = particles("Coins", eng::ParticleSystemRenderMode::Mesh,
+                                           MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
+    coins->gameObject()->GetComponent<eng::ParticleSystemRenderer>()->mesh = coin.Build("Golden Coin");
+    std::vector<eng::Particle> flight;
+    for (int i = 0; i < 6; ++i) {
+        const float u = static_cast<float>(i) / 5.0f;
+        flight.push_back(particle({-5.0f + 10.0f * u, 1.0f + 4.0f * u * (1.0f - u) * 2.0f, 0.0f}, 0.9f, u,
+                                  {90.0f, 45.0f * static_cast<float>(i), 0.0f}));
+    }
+    coins->SetParticles(flight);
+
+    // Foam: camera-facing discs that fade (dither out) and shrink with age.
+    auto foamMaterial = MaterialOf("Vantrel/Particle", eng::Color(1, 1, 1, 1));
+    foamMaterial->SetInt("_Shape", 0);
+    eng::ParticleSystem* foam = particles("Foam", eng::ParticleSystemRenderMode::Billboard, foamMaterial);
+    foam->sizeOverLifetime = {true, 1.0f, 0.4f};
+    foam->colorOverLifetime = {true, eng::Color(1, 1, 1, 1), eng::Color(1, 1, 1, 0)};
+    std::vector<eng::Particle> blobs;
+    for (int i = 0; i < 5; ++i)
+        blobs.push_back(particle({-4.0f + 2.0f * static_cast<float>(i), 0.5f, -3.0f}, 1.4f,
+                                 0.2f * static_cast<float>(i), eng::Vector3::zero()));
+    foam->SetParticles(blobs);
+
+    // Ripples: rings flat on the ground, growing.
+    auto ringMaterial = MaterialOf("Vantrel/Particle", eng::Color(0.85f, 0.95f, 1.0f, 1.0f));
+    ringMaterial->SetInt("_Shape", 1);
+    ringMaterial->SetFloat("_RingWidth", 0.2f);
+    eng::ParticleSystem* ripples =
+        particles("Ripples", eng::ParticleSystemRenderMode::HorizontalBillboard, ringMaterial);
+    ripples->sizeOverLifetime = {true, 0.8f, 2.0f};
+    ripples->SetParticles(std::vector<eng::Particle>{particle({-3.0f, 0.02f, 3.0f}, 2.0f, 0.1f, {}),
+                                                     particle({3.0f, 0.02f, 3.5f}, 2.0f, 0.7f, {})});
+    ExpectMatchesGolden(*camera, "coins-particles");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     const std::vector<std::string> expected{
         "Setup",          "Opaque Pre-Pass", "Water Pre-Pass",  "Decal Segment Pre-Pass",
         "Decal Pre-Pass", "Line Pre-Pass",   "Opaque Geometry", "Transparent Geometry",
-        "World Text",     "Final Post FX"};
+        "Particles",      "World Text",      "Final Post FX"};
     EXPECT_EQ(passes, expected);  // nothing reads the screen's depth: no depth write
     for (const auto& p : camera["passes"]) {
         if (p["name"] == "Opaque Geometry" || p["name"] == "World Text" || p["name"] == "Final Post FX") {

@@ -61,7 +61,13 @@ struct Frame {
 Vector3 WorldCentre(const eng::ParticleSystem& system, const eng::Particle& p, const Frame& frame) {
     const bool world = system.main.simulationSpace == eng::ParticleSystemSimulationSpace::World;
     const Vector3 centre = world ? p.position : system.transform()->TransformPoint(p.position);
-    return frame.snap ? Snapping::SnapPositionCameraAligned3dGrid(*frame.snap, centre) : centre;
+    if (!frame.snap) return centre;
+    // On the grid the point may move up or down by a fraction of a pixel, which would sink a ripple lying on
+    // the water into it; sliding it along the view axis back to its own height keeps where it shows.
+    Vector3 snapped = Snapping::SnapPositionCameraAligned3dGrid(*frame.snap, centre);
+    if (std::fabs(frame.forward.y) > 1e-3f)
+        snapped = snapped + frame.forward * ((centre.y - snapped.y) / frame.forward.y);
+    return snapped;
 }
 
 void AppendQuad(Scratch& s, const Vector3& centre, const Vector3& a, const Vector3& b,

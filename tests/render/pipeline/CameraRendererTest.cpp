@@ -73,12 +73,13 @@ TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
     const std::vector<std::string> expected{
         "Setup",          "Opaque Pre-Pass", "Water Pre-Pass",  "Decal Segment Pre-Pass",
         "Decal Pre-Pass", "Line Pre-Pass",   "Opaque Geometry", "Transparent Geometry",
-        "Final Post FX"};
+        "Particles",      "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     // Nothing in the scene: every pass with a renderer list is skipped, the others run.
     const auto& passes = eng::FrameReport::last()["cameras"][0]["passes"];
     for (const auto& p : passes) {
-        const bool listless = p["name"] == "Setup" || p["name"] == "Final Post FX";
+        const bool listless =
+            p["name"] == "Setup" || p["name"] == "Particles" || p["name"] == "Final Post FX";
         EXPECT_EQ(p["skipped"], !listless) << p["name"];
     }
     // Empty pre-passes leave their keywords off for the camera.
@@ -183,7 +184,8 @@ TEST_F(CameraPassesTest, OpaquePrePassOffDropsItsPassAndDepthTextures) {
     RenderPipelineManager::RenderFrame();
     // Decals need the pre-pass depth, so they go too.
     const std::vector<std::string> expected{"Setup",           "Water Pre-Pass",       "Line Pre-Pass",
-                                            "Opaque Geometry", "Transparent Geometry", "Final Post FX"};
+                                            "Opaque Geometry", "Transparent Geometry", "Particles",
+                                            "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     for (const auto& t : eng::FrameReport::last()["cameras"][0]["textures"]) {
         EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
@@ -204,7 +206,7 @@ TEST_F(CameraPassesTest, OcclusionSplitsTheOpaqueGeometryAndSkyComesBeforeTransp
     std::vector<std::string> names = PassNames();
     const std::vector<std::string> tail{
         "Opaque Geometry (Occluding)", "Occluded Geometry", "Opaque Geometry (Non-Occluding)", "Skybox",
-        "Transparent Geometry",        "Final Post FX"};
+        "Transparent Geometry",        "Particles",         "Final Post FX"};
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()), tail);
     EXPECT_EQ(vantrel::PixelArt::skyboxMaterial, sky);  // no sky override: the environment sky
@@ -341,7 +343,7 @@ TEST_F(CameraPassesTest, AGeometryPassTypeOutOfRangeNamesTypeAndRecordsNothing) 
         };
     RenderPipelineManager::RenderFrame();
     EXPECT_EQ(message, "type");
-    EXPECT_EQ(PassNames().size(), 9u);  // the bad call added no pass
+    EXPECT_EQ(PassNames().size(), 10u);  // the bad call added no pass
 }
 
 }  // namespace

@@ -185,10 +185,11 @@ TEST_F(PipelineFrameTest, FrameReportListsThePassesTexturesKeywordsAndGlobals) {
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& entry = report["cameras"][0];
     EXPECT_EQ(entry["name"], "Main Camera");
-    ASSERT_EQ(entry["passes"].size(), 9u);  // no depth write: the target texture has no depth buffer
+    ASSERT_EQ(entry["passes"].size(), 10u);  // no depth write: the target texture has no depth buffer
     EXPECT_EQ(entry["passes"][0]["name"], "Setup");
     EXPECT_EQ(entry["passes"][0]["skipped"], false);
-    EXPECT_EQ(entry["passes"][8]["name"], "Final Post FX");
+    EXPECT_EQ(entry["passes"][8]["name"], "Particles");
+    EXPECT_EQ(entry["passes"][9]["name"], "Final Post FX");
     // The twelve camera textures, then the post effects' grading result.
     ASSERT_EQ(entry["textures"].size(), 13u);
     EXPECT_EQ(entry["textures"][12]["name"], "Color Grading Result");
@@ -287,10 +288,11 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     // What the frame sent to the GPU: at least the final rescale's full-screen triangle.
     EXPECT_GE(report["cameras"][0]["draws"].get<int>(), 1);
     EXPECT_GE(report["cameras"][0]["triangles"].get<int>(), 1);
-    ASSERT_EQ(passes.size(), 9u);  // the screen's depth is read by nothing: no depth write
+    ASSERT_EQ(passes.size(), 10u);  // the screen's depth is read by nothing: no depth write
     EXPECT_EQ(passes[0]["name"], "Setup");
-    EXPECT_EQ(passes[8]["name"], "Final Post FX");
-    EXPECT_EQ(passes[8]["skipped"], false);
+    EXPECT_EQ(passes[8]["name"], "Particles");
+    EXPECT_EQ(passes[9]["name"], "Final Post FX");
+    EXPECT_EQ(passes[9]["skipped"], false);
     EXPECT_EQ(report["cameras"][0]["textures"][0]["width"], 322);
     vantrel::ShutdownPipeline();  // writes the report
     EXPECT_TRUE(std::filesystem::exists(path));
