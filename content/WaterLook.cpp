@@ -17,18 +17,6 @@ namespace content {
 
 namespace {
 
-constexpr std::array<eng::Color, 5> kCleanWarm = {Rgb(0x1B5A86), Rgb(0x24709F), Rgb(0x2F86B8), Rgb(0x52A3CF),
-                                                  Rgb(0xC4EAF4)};
-constexpr std::array<eng::Color, 5> kCleanTemperate = {Rgb(0x1A4A78), Rgb(0x215E92), Rgb(0x2A73A8),
-                                                       Rgb(0x478DBF), Rgb(0xB9DCEE)};
-constexpr std::array<eng::Color, 5> kCleanCold = {Rgb(0x173E63), Rgb(0x1D507B), Rgb(0x276592), Rgb(0x417EA8),
-                                                  Rgb(0xCFE6F1)};
-constexpr std::array<eng::Color, 5> kDirty = {Rgb(0x2B3223), Rgb(0x39402A), Rgb(0x474C30), Rgb(0x585B36),
-                                              Rgb(0x76754A)};
-// Black, then the brown of the slick's rim, then the sheen's purple and blue.
-constexpr std::array<eng::Color, 5> kOil = {Rgb(0x0C0A09), Rgb(0x17120E), Rgb(0x3B2A1E), Rgb(0x4E3F5C),
-                                            Rgb(0x5F6E86)};
-
 constexpr int kMaterialSets = 7;
 
 // How each area's water moves and shades: the harbour lies calm and bright, the open north rougher and
@@ -79,30 +67,14 @@ void AddRamp(vantrel::ColorPalette& palette, const char* name, const std::array<
 
 }  // namespace
 
-const std::array<eng::Color, 5>& WaterLook::CleanWarm() {
-    return kCleanWarm;
-}
-const std::array<eng::Color, 5>& WaterLook::CleanTemperate() {
-    return kCleanTemperate;
-}
-const std::array<eng::Color, 5>& WaterLook::CleanCold() {
-    return kCleanCold;
-}
-const std::array<eng::Color, 5>& WaterLook::Dirty() {
-    return kDirty;
-}
-const std::array<eng::Color, 5>& WaterLook::Oil() {
-    return kOil;
-}
-
 void AddWaterRamps(vantrel::ColorPalette& palette) {
     if (palette.sets.size() != kMaterialSets || palette.ramps.size() != kMaterialSets)
         throw std::logic_error("the water ramps follow the palette's seven material ramps");
-    AddRamp(palette, "Water Warm", kCleanWarm);
-    AddRamp(palette, "Water Temperate", kCleanTemperate);
-    AddRamp(palette, "Water Cold", kCleanCold);
-    AddRamp(palette, "Water Dirty", kDirty);
-    AddRamp(palette, "Oil Slick", kOil);
+    AddRamp(palette, "Water Warm", WaterLook::kCleanWarm);
+    AddRamp(palette, "Water Temperate", WaterLook::kCleanTemperate);
+    AddRamp(palette, "Water Cold", WaterLook::kCleanCold);
+    AddRamp(palette, "Water Dirty", WaterLook::kDirty);
+    AddRamp(palette, "Oil Slick", WaterLook::kOil);
     palette.hasChanged = true;
 }
 

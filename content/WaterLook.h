@@ -4,6 +4,7 @@
 // water shader mixes an area's clean and dirty look by the area's dirtiness, so the water visibly clears as
 // the area is cleaned.
 
+#include "content/Palette.h"
 #include "engine/math/Color.h"
 
 #include <array>
@@ -28,12 +29,18 @@ struct WaterLook {
     static constexpr int kOilSet = 11;
     static constexpr int kShadeBands = 4;
 
-    // Dark to light, sRGB.
-    static const std::array<eng::Color, 5>& CleanWarm();
-    static const std::array<eng::Color, 5>& CleanTemperate();
-    static const std::array<eng::Color, 5>& CleanCold();
-    static const std::array<eng::Color, 5>& Dirty();
-    static const std::array<eng::Color, 5>& Oil();
+    // The ramps, dark to light, sRGB.
+    static constexpr std::array<eng::Color, 5> kCleanWarm = {Rgb(0x1B5A86), Rgb(0x24709F), Rgb(0x2F86B8),
+                                                             Rgb(0x52A3CF), Rgb(0xC4EAF4)};
+    static constexpr std::array<eng::Color, 5> kCleanTemperate = {Rgb(0x1A4A78), Rgb(0x215E92), Rgb(0x2A73A8),
+                                                                  Rgb(0x478DBF), Rgb(0xB9DCEE)};
+    static constexpr std::array<eng::Color, 5> kCleanCold = {Rgb(0x173E63), Rgb(0x1D507B), Rgb(0x276592),
+                                                             Rgb(0x417EA8), Rgb(0xCFE6F1)};
+    static constexpr std::array<eng::Color, 5> kDirty = {Rgb(0x2B3223), Rgb(0x39402A), Rgb(0x474C30),
+                                                         Rgb(0x585B36), Rgb(0x76754A)};
+    // Black, then the brown of the slick's rim, then the sheen's purple and blue.
+    static constexpr std::array<eng::Color, 5> kOil = {Rgb(0x0C0A09), Rgb(0x17120E), Rgb(0x3B2A1E),
+                                                       Rgb(0x4E3F5C), Rgb(0x5F6E86)};
 };
 
 // Appends the five water ramps with one colour set each; the palette must hold exactly the seven material

@@ -1,0 +1,233 @@
+// The game's picture in the whole program: while the camera follows the boat, consecutive frames differ by a
+// shift of the whole picture and nothing else away from the boat; every window shape is covered edge to edge
+// in whole-pixel blocks; and area 1's water turns from the murky look to the clean one as it is cleaned, in
+// the colours its water volume names.
+
+#include "ScenarioSupport.h"
+#include "content/WaterLook.h"
+#include "engine/gfx/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scenario::ScenarioTest;
+namespace fs = std::filesystem;
+
+class PictureTest : public ScenarioTest {
+protected:
+    eng::Image32 ReadShot(const fs::path& path) {
+        eng::Image32 image;
+        std::string error;
+        EXPECT_TRUE(eng::ReadPng(path, image, &error)) << error;
+        return image;
+    }
+
+    // The component fields of the first component of `type` on the object named `name`.
+    static nlohmann::json ComponentFields(const nlohmann::json& state, const std::string& name,
+                                          const std::string& type) {
+        for (const auto& o : state["objects"]) {
+            if (o["name"] != name) continue;
+            for (const auto& c : o["components"])
+                if (c["type"] == type) return c["fields"];
+        }
+        return nullptr;
+    }
+};
+
+bool Same(const eng::Color32& a, const eng::Color32& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+const eng::Color32& At(const eng::Image32& image, int x, int y) {
+    return image.texels[static_cast<std::size_t>(y * image.width + x)];
+}
+
+// The share of pixels in rows [top, bottom) of `b` equal to the pixel of `a` that lies (dx, dy) away, over
+// the pixels that have a partner; every `step`-th pixel in each direction.
+double EqualShare(const eng::Image32& a, const eng::Image32& b, int dx, int dy, int top, int bottom,
+                  int step) {
+    long equal = 0;
+    long total = 0;
+    for (int y = std::max(top, -dy); y < std::min(bottom, a.height - dy); y += step) {
+        for (int x = std::max(0, -dx); x < std::min(a.width, a.width - dx); x += step) {
+            ++total;
+            if (Same(At(a, x + dx, y + dy), At(b, x, y))) ++equal;
+        }
+    }
+    return total > 0 ? static_cast<double>(equal) / static_cast<double>(total) : 0.0;
+}
+
+struct Shift {
+    int dx = 0;
+    int dy = 0;
+    double share = 0.0;
+};
+
+// The whole-pixel shift of `a` that matches `b` best, searched within ±range pixels.
+Shift BestShift(const eng::Image32& a, const eng::Image32& b, int range) {
+    Shift best;
+    for (int dy = -range; dy <= range; ++dy) {
+        for (int dx = -range; dx <= range; ++dx) {
+            const double share = EqualShare(a, b, dx, dy, 0, a.height, 3);
+            if (share > best.share) best = {dx, dy, share};
+        }
+    }
+    best.share = EqualShare(a, b, best.dx, best.dy, 0, a.height, 1);
+    return best;
+}
+
+// A camera that glides after the boat moves the picture by whole screen pixels between frames: static
+// scenery never changes, so frame n + 1 is frame n shifted, apart from what moves itself (the boat, its wake
+// and the oil it takes). The top quarter of the picture, far from the boat, must match all but exactly.
+TEST_F(PictureTest, ConsecutiveFramesOfAMovingCameraDifferByAWholePictureShift) {
+    // Pairs inside one step of the water's animation (it steps every 10 frames at 0.02 s), along the drive:
+    // straight ahead, turning, and straight again.
+    const std::vector<int> firsts = {104, 164, 204, 264, 314};
+    std::vector<std::string> arguments = {"--headless", "--size", "1280x720", "--frames", "320", "--fixed-dt",
+                                          "0.02", "--data-dir", Data(), "--input-script",
+                                          ShippedScript("picture-drive.jsonl")};
+    for (int f : firsts) {
+        for (int frame : {f, f + 1}) {
+            arguments.push_back("--screenshot");
+            arguments.push_back(std::to_string(frame) + ":" + (Dir() / (std::to_string(frame) + ".png")).string());
+        }
+    }
+    const scenario::RunResult run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int moving = 0;
+    for (int f : firsts) {
+        const eng::Image32 a = ReadShot(Dir() / (std::to_string(f) + ".png"));
+        const eng::Image32 b = ReadShot(Dir() / (std::to_string(f + 1) + ".png"));
+        ASSERT_EQ(a.width, 1280);
+        ASSERT_EQ(b.width, 1280);
+        const Shift s = BestShift(a, b, 12);
+        if (s.dx != 0 || s.dy != 0) ++moving;
+        EXPECT_GE(s.share, 0.95) << "frames " << f << " and " << f + 1 << " shifted by " << s.dx << ", " << s.dy;
+        EXPECT_GE(EqualShare(a, b, s.dx, s.dy, 0, a.height / 4, 1), 0.995)
+            << "static scenery changed between frames " << f << " and " << f + 1;
+    }
+    EXPECT_GE(moving, 3) << "the camera hardly moved: the drive proves nothing";
+}
+
+// Whole-pixel blocks: every colour change along a row falls on one column phase modulo the block size, and
+// along a column on one row phase.
+void ExpectWholeBlocks(const eng::Image32& image, int block, const std::string& label) {
+    std::map<int, int> columnPhases;
+    std::map<int, int> rowPhases;
+    for (int y = 0; y < image.height; y += 5) {
+        for (int x = 1; x < image.width; ++x)
+            if (!Same(At(image, x - 1, y), At(image, x, y))) ++columnPhases[x % block];
+    }
+    for (int x = 0; x < image.width; x += 5) {
+        for (int y = 1; y < image.height; ++y)
+            if (!Same(At(image, x, y - 1), At(image, x, y))) ++rowPhases[y % block];
+    }
+    EXPECT_EQ(columnPhases.size(), 1u) << label << ": colour changes on more than one column phase";
+    EXPECT_EQ(rowPhases.size(), 1u) << label << ": colour changes on more than one row phase";
+}
+
+TEST_F(PictureTest, EveryWindowShapeIsCoveredEdgeToEdgeInWholePixelBlocks) {
+    struct Case {
+        int width;
+        int height;
+        int ratio;  // screen pixels per art pixel
+    };
+    const Case cases[] = {{1280, 720, 4}, {1920, 1080, 6}, {1288, 728, 4}, {800, 1280, 4}, {1000, 1000, 5}};
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const fs::path shot = Dir() / (size + ".png");
+        const fs::path dump = Dir() / (size + ".json");
+        const fs::path report = Dir() / (size + "-report.json");
+        const scenario::RunResult run =
+            Run({"--headless", "--size", size, "--frames", "122", "--fixed-dt", "0.02", "--data-dir", Data(),
+                 "--input-script", ShippedScript("picture-drive.jsonl"), "--screenshot",
+                 "120:" + shot.string(), "--dump-state", dump.string(), "--frame-report", report.string()});
+        ASSERT_EQ(run.exitCode, 0) << size << ": " << run.err;
+        const nlohmann::json data = ComponentFields(nlohmann::json::parse(scenario::ReadFile(dump)),
+                                                    "Main Camera", "VantrelAdditionalCameraData");
+        ASSERT_FALSE(data.is_null()) << size;
+        EXPECT_EQ(data["pixelRatio"].get<double>(), c.ratio) << size;
+        EXPECT_GE(data["visibleResolution"][0].get<int>() * c.ratio, c.width) << size;
+        EXPECT_GE(data["visibleResolution"][1].get<int>() * c.ratio, c.height) << size;
+        const eng::Image32 image = ReadShot(shot);
+        ASSERT_EQ(image.width, c.width) << size;
+        ASSERT_EQ(image.height, c.height) << size;
+        ExpectWholeBlocks(image, c.ratio, size);
+        // Edge to edge: the final upscale's first and last screen pixels on each axis sample inside the
+        // pixel-art picture (with its margin), so no edge row or column is smeared over the rest.
+        const nlohmann::json globals = nlohmann::json::parse(scenario::ReadFile(report))["cameras"][0]["globals"];
+        const nlohmann::json& upscale = globals["_PixelArtUpscaleData"];
+        const nlohmann::json& buffer = globals["_CameraBufferSize"];
+        const double ratio = upscale[3].get<double>() / upscale[2].get<double>();
+        EXPECT_EQ(ratio, c.ratio) << size;
+        const int screen[2] = {c.width, c.height};
+        for (int axis = 0; axis < 2; ++axis) {
+            const double source = buffer[2 + axis].get<double>();
+            const double shift = upscale[axis].get<double>();
+            const double first = (0.5 - screen[axis] * 0.5) / ratio + source * 0.5 + shift;
+            const double last = (screen[axis] - 0.5 - screen[axis] * 0.5) / ratio + source * 0.5 + shift;
+            EXPECT_GE(first, 0.0) << size << " axis " << axis;
+            EXPECT_LT(last, source) << size << " axis " << axis;
+        }
+    }
+}
+
+// The share of the picture drawn in one of `ramp`'s colours (each channel within 2 of the sRGB value).
+double ShareInRamp(const eng::Image32& image, const std::array<eng::Color, 5>& ramp) {
+    std::vector<eng::Color32> colours;
+    for (const eng::Color& c : ramp) colours.emplace_back(c);
+    long count = 0;
+    for (const eng::Color32& t : image.texels) {
+        for (const eng::Color32& c : colours) {
+            if (std::abs(t.r - c.r) <= 2 && std::abs(t.g - c.g) <= 2 && std::abs(t.b - c.b) <= 2) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(count) / static_cast<double>(image.texels.size());
+}
+
+// Area 1 starts murky, in the water volume's dirty colour set, and its murk recedes into the warm clean set
+// as the run takes its oil: the clean set's share of the picture grows and the murky share falls.
+TEST_F(PictureTest, AreaOneWaterTurnsFromItsDirtySetToItsCleanSetAsItIsCleaned) {
+    const fs::path before = Dir() / "before.png";
+    const fs::path after = Dir() / "after.png";
+    const fs::path dump = Dir() / "state.json";
+    const scenario::RunResult run =
+        Run({"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir", Data(),
+             "--input-script", ShippedScript("clean-area-1.jsonl"), "--screenshot", "5:" + before.string(),
+             "--screenshot", "1230:" + after.string(), "--dump-state", dump.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json grid = ComponentFields(nlohmann::json::parse(scenario::ReadFile(dump)),
+                                                "OilGridManager", "OilGridManager");
+    ASSERT_FALSE(grid.is_null());
+    const double dirtiness = grid["areaWaterSettings"][0]["dirtiness"].get<double>();
+    EXPECT_LE(dirtiness, 0.75) << "the run cleaned little of area 1";
+
+    const eng::Image32 start = ReadShot(before);
+    const eng::Image32 end = ReadShot(after);
+    const double dirtyBefore = ShareInRamp(start, content::WaterLook::kDirty);
+    const double cleanBefore = ShareInRamp(start, content::WaterLook::kCleanWarm);
+    const double dirtyAfter = ShareInRamp(end, content::WaterLook::kDirty);
+    const double cleanAfter = ShareInRamp(end, content::WaterLook::kCleanWarm);
+    EXPECT_GE(dirtyBefore, 0.4) << "a new game's harbour water is murky";
+    EXPECT_LE(cleanBefore, 0.1);
+    // A new game's murk is everywhere (dirtiness 1); at dirtiness d about d of the murk's patches are left.
+    // Where the murk's patches lie is the volume's noise, so the shares are compared loosely here; the water
+    // shader's own test measures the share against the dirtiness.
+    EXPECT_GE(cleanAfter, cleanBefore + 0.1) << "the harbour did not clear: clean " << cleanBefore << " -> "
+                                             << cleanAfter;
+    EXPECT_LE(dirtyAfter, dirtyBefore - 0.1) << "the murk did not recede: murky " << dirtyBefore << " -> "
+                                             << dirtyAfter;
+}
+
+}  // namespace
