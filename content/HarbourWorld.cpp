@@ -141,7 +141,8 @@ eng::GameObject* BuildCoinParticles(eng::Scene& scene) {
     system->main.playOnAwake = true;
     system->main.startLifetime = 1.2f;
     system->main.startSpeed = 0.0f;
-    system->main.startSize = 0.6f;
+    // Coins large enough to read as coins in the pixel-art picture (about eight art pixels across).
+    system->main.startSize = 1.4f;
     system->main.startRotation3D = true;
     system->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
     system->main.maxParticles = 200;
