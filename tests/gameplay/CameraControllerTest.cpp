@@ -3,6 +3,7 @@
 #include "AreasTestSupport.h"
 #include "common/ChangeMusicVolumeEvent.h"
 #include "common/LockVolumeEvent.h"
+#include "content/WorldLayout.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/EventBus.h"
 #include "engine/math/Mathf.h"
@@ -183,3 +184,29 @@ TEST_F(CameraControllerTest, TheEndScreenFlightBlendsToPerspectiveByAThirdOfTheE
 }
 
 }  // namespace
+
+// The scene places the flight's end over its own world: starting from the far end of the default world, the
+// view's centre stays on that world's water the whole flight (it never turns to empty space), and the mount
+// ends at the scene's target.
+TEST_F(CameraControllerTest, TheEndScreenFlightEndsAtTheScenesTargetWithTheWorldInView) {
+    Build();
+    mountObject->transform()->GetChild(0)->gameObject()->AddComponent<vantrel::VantrelAdditionalCameraData>();
+    boat->transform()->SetPosition(content::layout::kEndScreenTriggerPosition);
+    rig->isTeleporting = true;
+    Frames(1);
+    rig->endScreenTarget = content::layout::kEndScreenCameraTarget;
+    rig->EndScreenTransition();
+    const float minX = content::layout::kSeaMinX - 24.0f, maxX = content::layout::kSeaMaxX + 24.0f;
+    const float minZ = content::layout::kSeaMinZ - 24.0f, maxZ = content::layout::kSeaMaxZ + 24.0f;
+    for (int frame = 0; frame < 800; ++frame) {
+        Frames(1);
+        const eng::Transform* mount = mountObject->transform();
+        const Vector3 from = mount->position();
+        const Vector3 forward = mount->rotation() * Vector3::forward();
+        ASSERT_LT(forward.y, 0.0f) << "frame " << frame << ": the view looks above the horizon";
+        const Vector3 hit = from + forward * (-from.y / forward.y);
+        EXPECT_TRUE(hit.x >= minX && hit.x <= maxX && hit.z >= minZ && hit.z <= maxZ)
+            << "frame " << frame << ": the view's centre meets the water at " << hit.x << ", " << hit.z;
+    }
+    EXPECT_EQ(mountObject->transform()->position(), content::layout::kEndScreenCameraTarget);
+}
