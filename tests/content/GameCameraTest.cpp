@@ -76,8 +76,8 @@ TEST_F(GameCameraTest, ChoosesAWholeRatioAndAPictureThatCoversEveryWindowShape) 
         int visibleX, visibleY;
     };
     const Case cases[] = {
-        {1280, 720, 4, 320, 180},  {1920, 1080, 6, 320, 180}, {1288, 728, 4, 322, 182},
-        {800, 1280, 4, 200, 320},  {1000, 1000, 5, 200, 200}, {2400, 1080, 6, 400, 180},
+        {1280, 720, 4, 320, 180}, {1920, 1080, 6, 320, 180}, {1288, 728, 4, 322, 182},
+        {800, 1280, 4, 200, 320}, {1000, 1000, 5, 200, 200}, {2400, 1080, 6, 400, 180},
     };
     for (const Case& c : cases) {
         eng::Camera* camera = GameCamera(c.width, c.height);
@@ -93,9 +93,8 @@ TEST_F(GameCameraTest, ChoosesAWholeRatioAndAPictureThatCoversEveryWindowShape) 
         EXPECT_EQ(data->snapper->gameObject(), camera->gameObject()) << size;
         // It stands back along its view axis; the projection is the size actually drawn.
         EXPECT_FLOAT_EQ(camera->transform()->localPosition().z, -content::GameCameraLook::kStandBack) << size;
-        EXPECT_FLOAT_EQ(camera->orthographicSize,
-                        static_cast<float>(data->renderResolution().y) / content::GameCameraLook::kPixelsPerUnit *
-                            0.5f)
+        EXPECT_FLOAT_EQ(camera->orthographicSize, static_cast<float>(data->renderResolution().y) /
+                                                      content::GameCameraLook::kPixelsPerUnit * 0.5f)
             << size;
         eng::Object::DestroyImmediate(camera->gameObject());
     }
@@ -119,8 +118,7 @@ TEST_F(GameCameraTest, ATallObjectAtTheBottomEdgeIsDrawnWhole) {
     const eng::Quaternion rotation = mount->transform()->rotation();
     const Vector3 forward = rotation * Vector3::forward();
     const Vector3 up = rotation * Vector3::up();
-    const float halfVisible =
-        static_cast<float>(data->visibleResolution().y) * 0.5f * data->unitsPerPixel();
+    const float halfVisible = static_cast<float>(data->visibleResolution().y) * 0.5f * data->unitsPerPixel();
     const float b = -halfVisible + 0.3f;
     const float a = -(kMountPosition.y + up.y * b) / forward.y;
     const Vector3 foot = kMountPosition + forward * a + up * b;
@@ -159,8 +157,8 @@ TEST_F(GameCameraTest, ATallObjectAtTheBottomEdgeIsDrawnWhole) {
         }
     }
     ASSERT_GE(first, 0) << "the pillar is not drawn at all";
-    EXPECT_TRUE(first <= 8 || last >= 711) << "the pillar's foot is not at an edge: rows " << first << " to "
-                                           << last;
+    EXPECT_TRUE(first <= 8 || last >= 711)
+        << "the pillar's foot is not at an edge: rows " << first << " to " << last;
     EXPECT_GE(last - first + 1, 400) << "the pillar is cut: it spans rows " << first << " to " << last;
 }
 

@@ -91,13 +91,22 @@ TEST_F(PictureTest, ConsecutiveFramesOfAMovingCameraDifferByAWholePictureShift) 
     // Pairs inside one step of the water's animation (it steps every 10 frames at 0.02 s), along the drive:
     // straight ahead, turning, and straight again.
     const std::vector<int> firsts = {104, 164, 204, 264, 314};
-    std::vector<std::string> arguments = {"--headless", "--size", "1280x720", "--frames", "320", "--fixed-dt",
-                                          "0.02", "--data-dir", Data(), "--input-script",
+    std::vector<std::string> arguments = {"--headless",
+                                          "--size",
+                                          "1280x720",
+                                          "--frames",
+                                          "320",
+                                          "--fixed-dt",
+                                          "0.02",
+                                          "--data-dir",
+                                          Data(),
+                                          "--input-script",
                                           ShippedScript("picture-drive.jsonl")};
     for (int f : firsts) {
         for (int frame : {f, f + 1}) {
             arguments.push_back("--screenshot");
-            arguments.push_back(std::to_string(frame) + ":" + (Dir() / (std::to_string(frame) + ".png")).string());
+            arguments.push_back(std::to_string(frame) + ":" +
+                                (Dir() / (std::to_string(frame) + ".png")).string());
         }
     }
     const scenario::RunResult run = Run(arguments);
@@ -110,7 +119,8 @@ TEST_F(PictureTest, ConsecutiveFramesOfAMovingCameraDifferByAWholePictureShift) 
         ASSERT_EQ(b.width, 1280);
         const Shift s = BestShift(a, b, 12);
         if (s.dx != 0 || s.dy != 0) ++moving;
-        EXPECT_GE(s.share, 0.95) << "frames " << f << " and " << f + 1 << " shifted by " << s.dx << ", " << s.dy;
+        EXPECT_GE(s.share, 0.95) << "frames " << f << " and " << f + 1 << " shifted by " << s.dx << ", "
+                                 << s.dy;
         EXPECT_GE(EqualShare(a, b, s.dx, s.dy, 0, a.height / 4, 1), 0.995)
             << "static scenery changed between frames " << f << " and " << f + 1;
     }
@@ -163,7 +173,8 @@ TEST_F(PictureTest, EveryWindowShapeIsCoveredEdgeToEdgeInWholePixelBlocks) {
         ExpectWholeBlocks(image, c.ratio, size);
         // Edge to edge: the final upscale's first and last screen pixels on each axis sample inside the
         // pixel-art picture (with its margin), so no edge row or column is smeared over the rest.
-        const nlohmann::json globals = nlohmann::json::parse(scenario::ReadFile(report))["cameras"][0]["globals"];
+        const nlohmann::json globals =
+            nlohmann::json::parse(scenario::ReadFile(report))["cameras"][0]["globals"];
         const nlohmann::json& upscale = globals["_PixelArtUpscaleData"];
         const nlohmann::json& buffer = globals["_CameraBufferSize"];
         const double ratio = upscale[3].get<double>() / upscale[2].get<double>();
@@ -202,13 +213,13 @@ TEST_F(PictureTest, AreaOneWaterTurnsFromItsDirtySetToItsCleanSetAsItIsCleaned) 
     const fs::path before = Dir() / "before.png";
     const fs::path after = Dir() / "after.png";
     const fs::path dump = Dir() / "state.json";
-    const scenario::RunResult run =
-        Run({"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir", Data(),
-             "--input-script", ShippedScript("clean-area-1.jsonl"), "--screenshot", "5:" + before.string(),
-             "--screenshot", "1230:" + after.string(), "--dump-state", dump.string()});
+    const scenario::RunResult run = Run(
+        {"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir", Data(),
+         "--input-script", ShippedScript("clean-area-1.jsonl"), "--screenshot", "5:" + before.string(),
+         "--screenshot", "1230:" + after.string(), "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const nlohmann::json grid = ComponentFields(nlohmann::json::parse(scenario::ReadFile(dump)),
-                                                "OilGridManager", "OilGridManager");
+    const nlohmann::json grid =
+        ComponentFields(nlohmann::json::parse(scenario::ReadFile(dump)), "OilGridManager", "OilGridManager");
     ASSERT_FALSE(grid.is_null());
     const double dirtiness = grid["areaWaterSettings"][0]["dirtiness"].get<double>();
     EXPECT_LE(dirtiness, 0.75) << "the run cleaned little of area 1";
@@ -224,10 +235,10 @@ TEST_F(PictureTest, AreaOneWaterTurnsFromItsDirtySetToItsCleanSetAsItIsCleaned) 
     // A new game's murk is everywhere (dirtiness 1); at dirtiness d about d of the murk's patches are left.
     // Where the murk's patches lie is the volume's noise, so the shares are compared loosely here; the water
     // shader's own test measures the share against the dirtiness.
-    EXPECT_GE(cleanAfter, cleanBefore + 0.1) << "the harbour did not clear: clean " << cleanBefore << " -> "
-                                             << cleanAfter;
-    EXPECT_LE(dirtyAfter, dirtyBefore - 0.1) << "the murk did not recede: murky " << dirtyBefore << " -> "
-                                             << dirtyAfter;
+    EXPECT_GE(cleanAfter, cleanBefore + 0.1)
+        << "the harbour did not clear: clean " << cleanBefore << " -> " << cleanAfter;
+    EXPECT_LE(dirtyAfter, dirtyBefore - 0.1)
+        << "the murk did not recede: murky " << dirtyBefore << " -> " << dirtyAfter;
 }
 
 }  // namespace

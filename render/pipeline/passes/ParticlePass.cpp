@@ -152,6 +152,10 @@ std::size_t ParticlePass::pooledMeshCount() {
     return MeshPool().size();
 }
 
+const eng::Mesh* ParticlePass::pooledMesh(std::size_t index) {
+    return index < MeshPool().size() ? MeshPool()[index].get() : nullptr;
+}
+
 void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
                           const eng::CullingResults& culling, const RenderSettings& settings,
                           const CameraRendererTextures& textures) {

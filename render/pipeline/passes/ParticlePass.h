@@ -49,8 +49,9 @@ public:
     eng::TextureHandle _colorBuffer;
     eng::TextureHandle _depthBuffer;
 
-    // Billboard meshes made so far (reused by every later recording; tests read the count).
+    // Billboard meshes made so far (reused by every later recording), and one of them (tests read both).
     static std::size_t pooledMeshCount();
+    static const eng::Mesh* pooledMesh(std::size_t index);
 };
 
 }  // namespace vantrel

@@ -4,10 +4,14 @@
 #include "engine/anim/ParticleSystemRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Culling.h"
 #include "engine/math/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace eng;
@@ -273,6 +277,67 @@ TEST_F(ParticleSystemTest, RendererBoundsCoverTheParticles) {
     EXPECT_EQ(b.min(), (Vector3{2, -1, -1}));
     EXPECT_EQ(b.max(), (Vector3{4, 1, 1}));
     EXPECT_EQ(renderer->drawMesh(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Size and colour over lifetime scale the start values linearly with age, and only when enabled.
+TEST_F(ParticleSystemTest, SizeAndColourFollowTheirLifetimeModules) {
+    ParticleSystem* ps = MakeSystem();
+    Particle p;
+    p.startSize = 2.0f;
+    p.startLifetime = 2.0f;
+    p.remainingLifetime = 0.5f;  // three quarters of its life
+    p.startColor = eng::Color32(255, 255, 255, 255);
+    EXPECT_FLOAT_EQ(ps->SizeAt(p), 2.0f);
+    EXPECT_EQ(ps->ColorAt(p), eng::Color(1, 1, 1, 1));
+    ps->sizeOverLifetime = {true, 1.0f, 0.2f};
+    ps->colorOverLifetime = {true, eng::Color(1, 1, 1, 1), eng::Color(0, 0.5f, 1, 0)};
+    EXPECT_FLOAT_EQ(ps->SizeAt(p), 2.0f * (1.0f - 0.8f * 0.75f));
+    EXPECT_EQ(ps->ColorAt(p), eng::Color(0.25f, 0.625f, 1.0f, 0.25f));
+    // Past its end (a particle not yet removed) the modules hold their end values.
+    p.remainingLifetime = -1.0f;
+    EXPECT_FLOAT_EQ(ps->SizeAt(p), 0.4f);
+    EXPECT_EQ(ps->ColorAt(p).a, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A particle renderer builds its own geometry: it is visible with its particles' bounds, kept apart from
+// the renderers that renderer lists draw, and not visible at all while it has no particles.
+TEST_F(ParticleSystemTest, ParticleRenderersAreVisibleOnTheirOwnListWhileTheyHaveParticles) {
+    auto* cameraObject = GameObject::Create("Camera");
+    auto* camera = cameraObject->AddComponent<eng::Camera>();
+    camera->targetTexture = std::make_shared<eng::RenderTexture>(320, 180);
+    camera->transform()->SetPosition({0, 0, -10});
+    const auto cull = [camera] {
+        eng::ScriptableCullingParameters parameters;
+        EXPECT_TRUE(camera->TryGetCullingParameters(parameters));
+        return eng::Culling::Cull(parameters);
+    };
+    auto* go = eng::GameObject::Create("Particles");
+    auto* system = go->AddComponent<eng::ParticleSystem>();
+    system->main.playOnAwake = false;
+    system->emission.enabled = false;
+    go->AddComponent<eng::ParticleSystemRenderer>();
+    eng::CullingResults r = cull();
+    EXPECT_TRUE(r.visibleRenderers().empty());
+    EXPECT_TRUE(r.visibleProceduralRenderers().empty());
+    eng::Particle p;
+    p.remainingLifetime = p.startLifetime = 1.0f;
+    system->SetParticles(std::vector<eng::Particle>{p});
+    r = cull();
+    EXPECT_TRUE(r.visibleRenderers().empty());
+    ASSERT_EQ(r.visibleProceduralRenderers().size(), 1u);
+    EXPECT_EQ(r.visibleProceduralRenderers()[0].renderer, go->GetComponent<eng::ParticleSystemRenderer>());
+    EXPECT_NEAR(r.visibleProceduralRenderers()[0].viewDepth, 10.0f, 1e-4f);
+    // Out of the view: not visible.
+    go->transform()->SetPosition({0, 0, -50});
+    EXPECT_TRUE(cull().visibleProceduralRenderers().empty());
 }
 
 }  // namespace

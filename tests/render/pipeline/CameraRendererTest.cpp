@@ -347,3 +347,28 @@ TEST_F(CameraPassesTest, AGeometryPassTypeOutOfRangeNamesTypeAndRecordsNothing) 
 }
 
 }  // namespace
+
+namespace {
+
+// "_OrthoParams" is the projection actually drawn: a pixel-art camera sizes its own orthographic matrix from
+// its render resolution, whatever orthographic size the camera held before.
+TEST_F(CameraPassesTest, OrthoParamsAreThoseOfTheProjectionDrawn) {
+    eng::Camera* camera = MakeCamera(1280, 720);
+    camera->clearFlags = eng::CameraClearFlags::SolidColor;
+    camera->orthographic = true;
+    camera->orthographicSize = 5.0f;
+    auto* data = camera->gameObject()->AddComponent<vantrel::VantrelAdditionalCameraData>();
+    data->pixelsPerUnit = 10;
+    data->UpdateViewportData();
+    RenderPipelineManager::RenderFrame();
+    const eng::Vector4 ortho = eng::Shader::GetGlobalVector(eng::Shader::PropertyToID("_OrthoParams"));
+    const float halfHeight = static_cast<float>(data->renderResolution().y) / 10.0f * 0.5f;  // 9.1
+    const float aspect =
+        static_cast<float>(data->renderResolution().x) / static_cast<float>(data->renderResolution().y);
+    EXPECT_NEAR(ortho.y, halfHeight, 1e-4f);
+    EXPECT_NEAR(ortho.x, halfHeight * aspect, 1e-4f);
+    EXPECT_EQ(ortho.w, 1.0f);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, halfHeight);
+}
+
+}  // namespace
