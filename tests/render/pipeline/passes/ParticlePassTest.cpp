@@ -85,7 +85,8 @@ protected:
     static std::vector<Vector3> QuadCentres(const eng::Mesh& mesh) {
         std::vector<Vector3> centres;
         const auto& v = mesh.vertices();
-        for (std::size_t i = 0; i + 3 < v.size(); i += 4) centres.push_back((v[i] + v[i + 1] + v[i + 2] + v[i + 3]) * 0.25f);
+        for (std::size_t i = 0; i + 3 < v.size(); i += 4)
+            centres.push_back((v[i] + v[i + 1] + v[i + 2] + v[i + 3]) * 0.25f);
         return centres;
     }
 
