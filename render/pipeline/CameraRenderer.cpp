@@ -105,6 +105,8 @@ CameraRenderer::~CameraRenderer() = default;
 
 void CameraRenderer::Dispose() {
     _material.reset();
+    // The particle geometry lives on the device the pipeline drew with.
+    ParticlePass::ReleasePooledMeshes();
 }
 
 void CameraRenderer::Render(eng::RenderGraph& renderGraph, eng::ScriptableRenderContext& context,

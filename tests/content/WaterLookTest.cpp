@@ -42,7 +42,8 @@ TEST(WaterLookTest, TheWaterRampsSitAtTheSetsTheVolumesName) {
         ASSERT_LT(set.rampIndex, static_cast<int>(palette.ramps.size())) << c.name;
         const auto& ramp = palette.ramps[static_cast<std::size_t>(set.rampIndex)];
         ASSERT_EQ(ramp.colors.size(), c.colors->size()) << c.name;
-        for (std::size_t i = 0; i < ramp.colors.size(); ++i) EXPECT_EQ(ramp.colors[i], (*c.colors)[i]) << c.name;
+        for (std::size_t i = 0; i < ramp.colors.size(); ++i)
+            EXPECT_EQ(ramp.colors[i], (*c.colors)[i]) << c.name;
         EXPECT_EQ(set.mainColors, 5) << c.name;
     }
 }
@@ -54,7 +55,8 @@ TEST(WaterLookTest, TheRampsRefuseAPaletteOfAnotherShape) {
 
 TEST(WaterLookTest, EachAreaHasItsOwnWavesOverTheCommonSets) {
     eng::PlayerLoop::ResetForTests();
-    eng::SceneManager::RegisterScene("WaterLookTest", [](eng::Scene& scene) { content::BuildWaterVolumes(scene); });
+    eng::SceneManager::RegisterScene("WaterLookTest",
+                                     [](eng::Scene& scene) { content::BuildWaterVolumes(scene); });
     ASSERT_TRUE(eng::SceneManager::LoadSceneImmediate("WaterLookTest"));
     auto stack = eng::VolumeManager::instance().CreateStack();
     float previousAmplitude = 0.0f;

@@ -1,8 +1,8 @@
 // Whole pictures of small fixed scenes through the pixel-art pipeline on a headless device, compared with
 // committed PNGs under tests/render/golden/: lit shapes with vertex colours on a ground plane, a water plane
-// over a painted oil grid, and coins in flight with foam and ripple particles. llvmpipe draws the same
-// picture every run, but a small per-channel tolerance and a tiny share of differing pixels keep a driver
-// update from failing the suite over rounding.
+// over a painted oil grid, coins in flight (mesh particles) and foam and ripples (billboard particles).
+// llvmpipe draws the same picture every run, but a small per-channel tolerance and a tiny share of differing
+// pixels keep a driver update from failing the suite over rounding.
 //
 // SKIMMER_UPDATE_GOLDENS=1 rewrites the PNGs from what the pipeline draws now (look at them before keeping
 // them). A failing comparison writes the picture it got and a difference image next to the test's temp files.
@@ -240,6 +240,33 @@ protected:
         return material;
     }
 
+    // A stopped world-space particle system drawn in `mode` with `material`; its particles are placed by
+    // hand.
+    static eng::ParticleSystem* HandPlacedSystem(const char* name, eng::ParticleSystemRenderMode mode,
+                                                 std::shared_ptr<eng::Material> material) {
+        auto* go = eng::GameObject::Create(name);
+        auto* system = go->AddComponent<eng::ParticleSystem>();
+        system->main.playOnAwake = false;
+        system->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
+        system->emission.enabled = false;
+        auto* renderer = go->AddComponent<eng::ParticleSystemRenderer>();
+        renderer->renderMode = mode;
+        renderer->SetSharedMaterial(std::move(material));
+        return system;
+    }
+    // A white particle of a one-second life at `age` (0..1).
+    static eng::Particle HandPlaced(const eng::Vector3& at, float size, float age,
+                                    const eng::Vector3& euler) {
+        eng::Particle p;
+        p.position = at;
+        p.startSize = size;
+        p.startLifetime = 1.0f;
+        p.remainingLifetime = 1.0f - age;
+        p.rotation3D = euler;
+        p.startColor = eng::Color32(255, 255, 255, 255);
+        return p;
+    }
+
     // Renders two frames (the second one with every lazily made resource in place) and checks the picture
     // against golden/<name>.png, or rewrites the PNG when updating.
     void ExpectMatchesGolden(eng::Camera& camera, const std::string& name) {
@@ -340,37 +367,13 @@ TEST_F(GoldenImageTest, WaterWithAPaintedOilGrid) {
     ExpectMatchesGolden(*camera, "oil-water");
 }
 
-// Coins in flight (mesh particles, spinning) over a ground plane, with camera-facing foam blobs fading out
-// and flat ripple rings on the ground: every kind of particle the particle pass draws, each particle placed
-// by hand so the picture does not depend on the simulation.
-TEST_F(GoldenImageTest, CoinsInFlightWithFoamAndRipples) {
+// Coins in flight: mesh particles along an arc over a ground plane, each turned a step further in its spin,
+// placed by hand so the picture does not depend on the simulation.
+TEST_F(GoldenImageTest, CoinsInFlight) {
     eng::Camera* camera =
         OrthographicCamera({0.0f, 10.0f, -12.0f}, 35.0f, 0.0f, eng::Color(0.2f, 0.45f, 0.65f, 1.0f));
     AddRenderer("Ground", Plane(30.0f, eng::Color(1, 1, 1, 1)),
                 MaterialOf("Vantrel/Lit", eng::Color(0.25f, 0.45f, 0.6f, 1.0f)));
-    const auto particles = [](const char* name, eng::ParticleSystemRenderMode mode,
-                              std::shared_ptr<eng::Material> material) {
-        auto* go = eng::GameObject::Create(name);
-        auto* system = go->AddComponent<eng::ParticleSystem>();
-        system->main.playOnAwake = false;
-        system->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
-        system->emission.enabled = false;
-        auto* renderer = go->AddComponent<eng::ParticleSystemRenderer>();
-        renderer->renderMode = mode;
-        renderer->SetSharedMaterial(std::move(material));
-        return system;
-    };
-    const auto particle = [](const eng::Vector3& at, float size, float age, const eng::Vector3& euler) {
-        eng::Particle p;
-        p.position = at;
-        p.startSize = size;
-        p.startLifetime = 1.0f;
-        p.remainingLifetime = 1.0f - age;
-        p.rotation3D = euler;
-        p.startColor = eng::Color32(255, 255, 255, 255);
-        return p;
-    };
-
     // Coins: flat gold boxes along an arc, each turned a step further.
     MeshData coin;
     {
@@ -383,27 +386,38 @@ TEST_F(GoldenImageTest, CoinsInFlightWithFoamAndRipples) {
         coin.Quad({-h, -t, h}, {-h, t, h}, {-h, t, -h}, {-h, -t, -h}, {-1, 0, 0}, gold * 0.75f);
         coin.Quad({h, -t, -h}, {h, t, -h}, {h, t, h}, {h, -t, h}, {1, 0, 0}, gold * 0.75f);
     }
-    eng::ParticleSystem* coins = particles("Coins", eng::ParticleSystemRenderMode::Mesh,
-                                           MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
+    eng::ParticleSystem* coins = HandPlacedSystem("Coins", eng::ParticleSystemRenderMode::Mesh,
+                                                  MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
     coins->gameObject()->GetComponent<eng::ParticleSystemRenderer>()->mesh = coin.Build("Golden Coin");
     std::vector<eng::Particle> flight;
     for (int i = 0; i < 6; ++i) {
         const float u = static_cast<float>(i) / 5.0f;
-        flight.push_back(particle({-5.0f + 10.0f * u, 1.0f + 4.0f * u * (1.0f - u) * 2.0f, 0.0f}, 0.9f, u,
-                                  {90.0f, 45.0f * static_cast<float>(i), 0.0f}));
+        flight.push_back(HandPlaced({-5.0f + 10.0f * u, 1.0f + 4.0f * u * (1.0f - u) * 2.0f, 0.0f}, 0.9f, u,
+                                    {90.0f, 45.0f * static_cast<float>(i), 0.0f}));
     }
     coins->SetParticles(flight);
 
+    ExpectMatchesGolden(*camera, "coins-in-flight");
+}
+
+// Foam and ripples: camera-facing discs that shrink and dither out with age, and rings lying flat on the
+// ground, growing; every kind of billboard the particle pass draws.
+TEST_F(GoldenImageTest, FoamAndRipples) {
+    eng::Camera* camera =
+        OrthographicCamera({0.0f, 10.0f, -12.0f}, 35.0f, 0.0f, eng::Color(0.2f, 0.45f, 0.65f, 1.0f));
+    AddRenderer("Ground", Plane(30.0f, eng::Color(1, 1, 1, 1)),
+                MaterialOf("Vantrel/Lit", eng::Color(0.25f, 0.45f, 0.6f, 1.0f)));
     // Foam: camera-facing discs that fade (dither out) and shrink with age.
     auto foamMaterial = MaterialOf("Vantrel/Particle", eng::Color(1, 1, 1, 1));
     foamMaterial->SetInt("_Shape", 0);
-    eng::ParticleSystem* foam = particles("Foam", eng::ParticleSystemRenderMode::Billboard, foamMaterial);
+    eng::ParticleSystem* foam =
+        HandPlacedSystem("Foam", eng::ParticleSystemRenderMode::Billboard, foamMaterial);
     foam->sizeOverLifetime = {true, 1.0f, 0.4f};
     foam->colorOverLifetime = {true, eng::Color(1, 1, 1, 1), eng::Color(1, 1, 1, 0)};
     std::vector<eng::Particle> blobs;
     for (int i = 0; i < 5; ++i)
-        blobs.push_back(particle({-4.0f + 2.0f * static_cast<float>(i), 0.5f, -3.0f}, 1.4f,
-                                 0.2f * static_cast<float>(i), eng::Vector3::zero()));
+        blobs.push_back(HandPlaced({-4.0f + 2.0f * static_cast<float>(i), 0.5f, -3.0f}, 1.4f,
+                                   0.2f * static_cast<float>(i), eng::Vector3::zero()));
     foam->SetParticles(blobs);
 
     // Ripples: rings flat on the ground, growing.
@@ -411,11 +425,11 @@ TEST_F(GoldenImageTest, CoinsInFlightWithFoamAndRipples) {
     ringMaterial->SetInt("_Shape", 1);
     ringMaterial->SetFloat("_RingWidth", 0.2f);
     eng::ParticleSystem* ripples =
-        particles("Ripples", eng::ParticleSystemRenderMode::HorizontalBillboard, ringMaterial);
+        HandPlacedSystem("Ripples", eng::ParticleSystemRenderMode::HorizontalBillboard, ringMaterial);
     ripples->sizeOverLifetime = {true, 0.8f, 2.0f};
-    ripples->SetParticles(std::vector<eng::Particle>{particle({-3.0f, 0.02f, 3.0f}, 2.0f, 0.1f, {}),
-                                                     particle({3.0f, 0.02f, 3.5f}, 2.0f, 0.7f, {})});
-    ExpectMatchesGolden(*camera, "coins-particles");
+    ripples->SetParticles(std::vector<eng::Particle>{HandPlaced({-3.0f, 0.02f, 3.0f}, 2.0f, 0.1f, {}),
+                                                     HandPlaced({3.0f, 0.02f, 3.5f}, 1.6f, 0.5f, {})});
+    ExpectMatchesGolden(*camera, "foam-and-ripples");
 }
 
 }  // namespace

@@ -152,6 +152,11 @@ std::size_t ParticlePass::pooledMeshCount() {
     return MeshPool().size();
 }
 
+void ParticlePass::ReleasePooledMeshes() {
+    MeshPool().clear();
+    MeshPool().shrink_to_fit();
+}
+
 const eng::Mesh* ParticlePass::pooledMesh(std::size_t index) {
     return index < MeshPool().size() ? MeshPool()[index].get() : nullptr;
 }

@@ -52,6 +52,8 @@ public:
     // Billboard meshes made so far (reused by every later recording), and one of them (tests read both).
     static std::size_t pooledMeshCount();
     static const eng::Mesh* pooledMesh(std::size_t index);
+    // Frees the pooled meshes (when the pipeline is disposed, before its device goes).
+    static void ReleasePooledMeshes();
 };
 
 }  // namespace vantrel
