@@ -125,7 +125,17 @@ TEST_F(MusicAndAmbienceTest, SnowFallsWhereTheWeatherVolumesSay) {
     const double breadth = small["shape"]["scale"][0].get<double>();
     const double length = small["shape"]["scale"][1].get<double>();
     EXPECT_GT(breadth, 25.0);
-    EXPECT_NEAR(length, 16.5 + 25.0, 1.0) << "camera to boat, then the depth beyond";
+    // The camera stands back from its mount along its view axis, so the stretch from it to the boat on the
+    // ground is longer than the mount's 16.5.
+    const nlohmann::json* cameraObject = FindObject(state, "CameraMount/Main Camera");
+    const nlohmann::json* boatObject = FindObject(state, "Boat");
+    ASSERT_NE(cameraObject, nullptr);
+    ASSERT_NE(boatObject, nullptr);
+    const double toBoat =
+        std::hypot((*boatObject)["position"][0].get<double>() - (*cameraObject)["position"][0].get<double>(),
+                   (*boatObject)["position"][2].get<double>() - (*cameraObject)["position"][2].get<double>());
+    EXPECT_GT(toBoat, 16.5);
+    EXPECT_NEAR(length, toBoat + 25.0, 1.0) << "camera to boat, then the depth beyond";
     // Full snow (strength 1): 2.5 and 1 per square unit; no rain.
     EXPECT_NEAR(small["emission"]["rateOverTime"].get<double>(), breadth * length * 2.5, 1.0);
     EXPECT_NEAR(big["emission"]["rateOverTime"].get<double>(), breadth * length * 1.0, 1.0);
