@@ -204,9 +204,13 @@ TEST_F(CameraPassesTest, OcclusionSplitsTheOpaqueGeometryAndSkyComesBeforeTransp
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::Skybox;
     RenderPipelineManager::RenderFrame();
     std::vector<std::string> names = PassNames();
-    const std::vector<std::string> tail{
-        "Opaque Geometry (Occluding)", "Occluded Geometry", "Opaque Geometry (Non-Occluding)", "Skybox",
-        "Transparent Geometry",        "Particles",         "Final Post FX"};
+    const std::vector<std::string> tail{"Opaque Geometry (Occluding)",
+                                        "Occluded Geometry",
+                                        "Opaque Geometry (Non-Occluding)",
+                                        "Skybox",
+                                        "Transparent Geometry",
+                                        "Particles",
+                                        "Final Post FX"};
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()), tail);
     EXPECT_EQ(vantrel::PixelArt::skyboxMaterial, sky);  // no sky override: the environment sky
