@@ -5,6 +5,9 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/scene/Mesh.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace eng {
 
 ParticleSystem* ParticleSystemRenderer::particleSystem() const {
@@ -14,21 +17,33 @@ ParticleSystem* ParticleSystemRenderer::particleSystem() const {
 Bounds ParticleSystemRenderer::localBounds() const {
     const ParticleSystem* system = particleSystem();
     if (!system || system->particleCount() == 0) return Bounds{};
-    const bool world = system->main.simulationSpace == ParticleSystemSimulationSpace::World;
-    const Transform* t = transform();
-    bool first = true;
-    Bounds bounds;
+    // The box around the particles, each grown by half its start size, in plain floats: a system holds
+    // thousands of particles and this runs for every camera each frame.
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const Particle& p : system->particles()) {
-        const Vector3 centre = world ? t->InverseTransformPoint(p.position) : p.position;
         const float half = std::fabs(p.startSize) * 0.5f;
-        const Vector3 extents{half, half, half};
-        if (first) {
-            bounds.SetMinMax(centre - extents, centre + extents);
-            first = false;
-        } else {
-            bounds.Encapsulate(centre - extents);
-            bounds.Encapsulate(centre + extents);
+        const float at[3] = {p.position.x, p.position.y, p.position.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], at[axis] - half);
+            hi[axis] = std::max(hi[axis], at[axis] + half);
         }
+    }
+    if (system->main.simulationSpace != ParticleSystemSimulationSpace::World) {
+        Bounds bounds;
+        bounds.SetMinMax({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+        return bounds;
+    }
+    // World-space particles: the local box holding the world box's eight corners.
+    const Matrix4x4 toLocal = transform()->worldToLocalMatrix();
+    Bounds bounds;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 c = toLocal.MultiplyPoint3x4(
+            {corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]});
+        if (corner == 0)
+            bounds.SetMinMax(c, c);
+        else
+            bounds.Encapsulate(c);
     }
     return bounds;
 }

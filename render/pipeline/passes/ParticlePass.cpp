@@ -3,6 +3,7 @@
 #include "engine/anim/ParticleSystem.h"
 #include "engine/anim/ParticleSystemRenderer.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/GraphicsDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/graph/RenderGraph.h"
@@ -35,18 +36,12 @@ std::vector<std::shared_ptr<eng::Mesh>>& MeshPool() {
 
 // Scratch buffers of the billboard geometry, kept between recordings so a steady scene allocates nothing.
 struct Scratch {
+    std::vector<Vector3> centres;
     std::vector<Vector3> vertices;
     std::vector<eng::Color> colors;
     std::vector<Vector2> uvs;
     std::vector<int> triangles;
     std::vector<std::pair<float, int>> order;
-    void Clear() {
-        vertices.clear();
-        colors.clear();
-        uvs.clear();
-        triangles.clear();
-        order.clear();
-    }
 };
 
 struct Frame {
@@ -72,36 +67,58 @@ Vector3 WorldCentre(const eng::ParticleSystem& system, const eng::Particle& p, c
 
 void AppendQuad(Scratch& s, const Vector3& centre, const Vector3& a, const Vector3& b,
                 const eng::Color& color) {
-    const int first = static_cast<int>(s.vertices.size());
     s.vertices.push_back(centre - a - b);
     s.vertices.push_back(centre - a + b);
     s.vertices.push_back(centre + a + b);
     s.vertices.push_back(centre + a - b);
-    for (const Vector2& uv : {Vector2{0, 0}, Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}}) {
-        s.uvs.push_back(uv);
-        s.colors.push_back(color);
-    }
-    for (int i : {0, 1, 2, 0, 2, 3}) s.triangles.push_back(first + i);
+    for (int i = 0; i < 4; ++i) s.colors.push_back(color);
+}
+
+// Billboard meshes hold their quads in slots, a whole number of steps of them: the slots past the live
+// particles are collapsed to a point and draw nothing, so the indices and texture coordinates (the same
+// for every quad) are rebuilt only when the slot count changes, not whenever a particle is born or dies.
+constexpr std::size_t kSlotStep = 256;
+
+std::size_t SlotsFor(std::size_t quads, std::size_t current) {
+    const std::size_t wanted = (quads + kSlotStep - 1) / kSlotStep * kSlotStep;
+    // Grow at once; shrink only once the quads would fill less than half of the slots.
+    if (quads > current || wanted * 2 <= current) return wanted;
+    return current;
 }
 
 // The billboards of one renderer, back to front, into a pooled mesh.
 eng::Mesh* BuildBillboards(const eng::ParticleSystemRenderer& renderer, const eng::ParticleSystem& system,
                            const Frame& frame, std::size_t poolIndex, Scratch& s) {
-    s.Clear();
+    s.centres.clear();
+    s.vertices.clear();
+    s.colors.clear();
+    s.order.clear();
     const auto particles = system.particles();
     for (std::size_t i = 0; i < particles.size(); ++i) {
         const Vector3 c = WorldCentre(system, particles[i], frame);
+        s.centres.push_back(c);
         s.order.push_back({Vector3::Dot(c - frame.cameraPosition, frame.forward), static_cast<int>(i)});
     }
-    std::stable_sort(s.order.begin(), s.order.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    // Farther first; equal depths keep the particles' order.
+    std::sort(s.order.begin(), s.order.end(), [](const auto& x, const auto& y) {
+        return x.first > y.first || (x.first == y.first && x.second < y.second);
+    });
     const bool flat = renderer.renderMode == eng::ParticleSystemRenderMode::HorizontalBillboard;
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
     for (const auto& [depth, index] : s.order) {
         const eng::Particle& p = particles[static_cast<std::size_t>(index)];
         const float half = std::fabs(system.SizeAt(p)) * 0.5f;
         if (!(half > 0.0f)) continue;
         const eng::Color color = system.ColorAt(p).linear();
-        const Vector3 c = WorldCentre(system, p, frame);
+        const Vector3& c = s.centres[static_cast<std::size_t>(index)];
+        // Each corner lies within half * sqrt(2) of the centre.
+        const float reach = half * 1.4143f;
+        const float at[3] = {c.x, c.y, c.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], at[axis] - reach);
+            hi[axis] = std::max(hi[axis], at[axis] + reach);
+        }
         if (flat) {
             const eng::Quaternion turn = eng::Quaternion::Euler(0.0f, p.rotation3D.y, 0.0f);
             AppendQuad(s, c, turn * Vector3::right() * half, turn * Vector3::forward() * half, color);
@@ -112,15 +129,37 @@ eng::Mesh* BuildBillboards(const eng::ParticleSystemRenderer& renderer, const en
             AppendQuad(s, c, a * half, b * half, color);
         }
     }
-    if (s.vertices.empty()) return nullptr;
+    const std::size_t quads = s.vertices.size() / 4;
+    if (quads == 0) return nullptr;
     auto& pool = MeshPool();
     while (pool.size() <= poolIndex) pool.push_back(std::make_shared<eng::Mesh>("Particle Billboards"));
     eng::Mesh& mesh = *pool[poolIndex];
-    mesh.Clear();
-    mesh.SetVertices(s.vertices);
-    mesh.SetColors(s.colors);
-    mesh.SetUVs(0, s.uvs);
-    mesh.SetTriangles(s.triangles, 0);
+    const std::size_t current = static_cast<std::size_t>(mesh.vertexCount()) / 4;
+    const std::size_t slots = SlotsFor(quads, current);
+    s.vertices.resize(slots * 4, s.vertices.front());
+    s.colors.resize(slots * 4, eng::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    if (slots != current) {
+        s.uvs.clear();
+        s.triangles.clear();
+        for (std::size_t q = 0; q < slots; ++q) {
+            for (const Vector2& uv : {Vector2{0, 0}, Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}})
+                s.uvs.push_back(uv);
+            const int first = static_cast<int>(q * 4);
+            for (int i : {0, 1, 2, 0, 2, 3}) s.triangles.push_back(first + i);
+        }
+        mesh.Clear();
+        mesh.SetIndexFormat(slots * 4 > 0xFFFF ? eng::IndexFormat::UInt32 : eng::IndexFormat::UInt16);
+        mesh.SetVertices(s.vertices);
+        mesh.SetColors(s.colors);
+        mesh.SetUVs(0, s.uvs);
+        mesh.SetTriangles(s.triangles, 0, false);
+    } else {
+        mesh.SetVertices(s.vertices);
+        mesh.SetColors(s.colors);
+    }
+    eng::Bounds bounds;
+    bounds.SetMinMax({lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]});
+    mesh.SetBounds(bounds);
     return &mesh;
 }
 
@@ -193,6 +232,10 @@ void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
     }
     std::stable_sort(visible.begin(), visible.end(),
                      [](const auto* a, const auto* b) { return a->viewDepth > b->viewDepth; });
+
+    // Without a device nothing is drawn (a run without a GPU still records the frame): the particles'
+    // geometry, thousands of quads in rain or snow, is not built for nobody.
+    if (!eng::GraphicsDevice::Available()) visible.clear();
 
     static Scratch scratch;
     std::size_t poolIndex = 0;

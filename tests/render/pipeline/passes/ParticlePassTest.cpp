@@ -81,12 +81,14 @@ protected:
         return system;
     }
 
-    // The centres of a pooled mesh's quads.
+    // The centres of a pooled mesh's drawn quads; the spare slots, collapsed to a point, are left out.
     static std::vector<Vector3> QuadCentres(const eng::Mesh& mesh) {
         std::vector<Vector3> centres;
         const auto& v = mesh.vertices();
-        for (std::size_t i = 0; i + 3 < v.size(); i += 4)
+        for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+            if (v[i] == v[i + 1] && v[i] == v[i + 2] && v[i] == v[i + 3]) continue;
             centres.push_back((v[i] + v[i + 1] + v[i + 2] + v[i + 3]) * 0.25f);
+        }
         return centres;
     }
 
@@ -131,6 +133,58 @@ TEST_F(ParticlePassTest, BillboardsSitOnThePixelGridAtTheirOwnHeightAndMeshesAre
     // Later frames rewrite the same meshes: a steady scene makes no more.
     for (int i = 0; i < 3; ++i) eng::RenderPipelineManager::RenderFrame();
     EXPECT_EQ(vantrel::ParticlePass::pooledMeshCount(), pooled);
+}
+
+// Births and deaths change the particle count every frame; the mesh keeps its slots (so its indices are not
+// rebuilt) while the count stays within them, grows them at once and gives them back once half would stay
+// empty. Every live particle is drawn, and nothing else.
+TEST_F(ParticlePassTest, BillboardSlotsFollowTheParticleCountAndSpareSlotsDrawNothing) {
+    auto Row = [](int count) {
+        std::vector<Vector3> at;
+        for (int i = 0; i < count; ++i)
+            at.push_back({0.1f * static_cast<float>(i % 40), 0.5f, 2.0f + 0.1f * static_cast<float>(i / 40)});
+        return at;
+    };
+    eng::ParticleSystem* system = System(eng::ParticleSystemRenderMode::Billboard, {});
+    system->main.maxParticles = 30000;
+    struct Step {
+        int particles;
+        int slots;
+    };
+    // Past 16384 quads the indices no longer fit 16 bits.
+    const Step steps[] = {{300, 512}, {290, 512}, {257, 512},    {600, 768},
+                          {380, 768}, {250, 256}, {20000, 20224}};
+    for (const Step& step : steps) {
+        system->SetParticles([&] {
+            std::vector<eng::Particle> particles;
+            for (const Vector3& p : Row(step.particles)) {
+                eng::Particle particle;
+                particle.position = p;
+                particle.startSize = 0.05f;
+                particle.startLifetime = particle.remainingLifetime = 1.0f;
+                particles.push_back(particle);
+            }
+            return particles;
+        }());
+        eng::RenderPipelineManager::RenderFrame();
+        const eng::Mesh* mesh = vantrel::ParticlePass::pooledMesh(0);
+        ASSERT_NE(mesh, nullptr) << step.particles;
+        EXPECT_EQ(mesh->vertexCount(), step.slots * 4) << step.particles;
+        ASSERT_EQ(mesh->subMeshCount(), 1) << step.particles;
+        EXPECT_EQ(mesh->GetSubMesh(0).indexCount, step.slots * 6) << step.particles;
+        EXPECT_EQ(mesh->indexFormat(),
+                  step.slots * 4 > 0xFFFF ? eng::IndexFormat::UInt32 : eng::IndexFormat::UInt16);
+        EXPECT_EQ(mesh->colors().size(), mesh->vertices().size());
+        EXPECT_EQ(QuadCentres(*mesh).size(), static_cast<std::size_t>(step.particles)) << step.particles;
+        // The bounds hold every drawn corner.
+        for (const Vector3& v : mesh->vertices()) {
+            const Vector3 low = mesh->bounds().min() - Vector3::one() * 1e-4f;
+            const Vector3 high = mesh->bounds().max() + Vector3::one() * 1e-4f;
+            EXPECT_TRUE(v.x >= low.x && v.y >= low.y && v.z >= low.z && v.x <= high.x && v.y <= high.y &&
+                        v.z <= high.z);
+            if (HasFailure()) break;
+        }
+    }
 }
 
 TEST_F(ParticlePassTest, ASystemWithoutParticlesDrawsNothingAndTakesNoMesh) {
