@@ -234,7 +234,7 @@ void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
                      [](const auto* a, const auto* b) { return a->viewDepth > b->viewDepth; });
 
     // Without a device nothing is drawn (a run without a GPU still records the frame): the particles'
-    // geometry, thousands of quads in rain or snow, is not built for nobody.
+    // geometry, thousands of quads in rain or snow, is not built.
     if (!eng::GraphicsDevice::Available()) visible.clear();
 
     static Scratch scratch;
