@@ -1,6 +1,7 @@
 #include "content/AmbientLifeWorld.h"
 
 #include "content/AreasWorld.h"
+#include "content/GameCamera.h"
 #include "content/MeshBuilder.h"
 #include "content/BoatWorld.h"
 #include "content/ObstacleBump.h"
@@ -229,7 +230,8 @@ eng::GameObject* BuildFishManager(eng::GameObject* root, const AreasWorld& areas
 // flight starts (the view's lower left corner behind the camera), for the camera at rest behind the boat.
 eng::Vector3 FlightPoint(float vx, float vy, float depth) {
     const eng::Quaternion look = eng::Quaternion::Euler(kCameraMountEuler);
-    const float halfHeight = kCameraOrthographicSize;
+    const float halfHeight = static_cast<float>(GameCameraLook::kShortSidePixels) /
+                             (2.0f * static_cast<float>(GameCameraLook::kPixelsPerUnit));
     const float halfWidth = halfHeight * 16.0f / 9.0f;
     return look *
            eng::Vector3{2.0f * vx * halfWidth, 2.0f * vy * halfHeight, depth - BirdsManager::kStartDepth};

@@ -139,7 +139,8 @@ public:
         const eng::Camera* c = camera.get();
         vantrel::VantrelAdditionalCameraData* data = pixelCamera.get();
         if (!c || !data || !(c->orthographicSize > 0.0f)) return;
-        data->renderZoom = kCameraOrthographicSize / c->orthographicSize;
+        // The shop's camera rests at an orthographic size of 5 and closes in to 1.
+        data->renderZoom = 5.0f / c->orthographicSize;
     }
     void Fields(eng::FieldVisitor& v) override {
         v.Field("camera", camera);

@@ -120,6 +120,12 @@ void VantrelAdditionalCameraData::UpdateViewportData() {
     CalculateRenderAndOutputResolution();
     UpdatePixelSizeAndCameraProjection();
     UpdatePixelOffset();
+    // Whatever reads the camera's own orthographic size sees the half height drawn at this viewport. It is
+    // set here, not every frame, so a script that zooms by the size can still own it between viewport
+    // changes.
+    if (eng::Camera* camera = cam(); camera && pixelsPerUnit > 0)
+        camera->orthographicSize =
+            static_cast<float>(renderResolution_.y) / static_cast<float>(pixelsPerUnit) * 0.5f / renderZoom;
 }
 
 void VantrelAdditionalCameraData::CalculatePixelRatio() {
@@ -173,8 +179,6 @@ void VantrelAdditionalCameraData::UpdatePixelSizeAndCameraProjection() {
     const float blend = Mathf::Clamp01(orthoToPerspectiveBlend);
     const float t = Mathf::Clamp01(EaseInQuart(blend));
     camera->SetProjectionMatrix(MatrixLerp(ortho, perspective, t));
-    // Whatever reads the camera's own orthographic size sees the half height actually drawn.
-    camera->orthographicSize = h;
     const float s = Mathf::Clamp01(EaseOutQuart(blend));
     eng::Transform* transform = camera->transform();
     Vector3 local = transform->localPosition();
