@@ -235,7 +235,7 @@ void ParticlePass::Record(eng::RenderGraph& renderGraph, eng::Camera& camera,
 
     // Without a device nothing is drawn (a run without a GPU still records the frame): the particles'
     // geometry, thousands of quads in rain or snow, is not built.
-    if (!eng::GraphicsDevice::Available()) visible.clear();
+    if (!eng::GraphicsDevice::Available() && !buildWithoutDevice) visible.clear();
 
     static Scratch scratch;
     std::size_t poolIndex = 0;

@@ -54,6 +54,9 @@ public:
     static const eng::Mesh* pooledMesh(std::size_t index);
     // Frees the pooled meshes (when the pipeline is disposed, before its device goes).
     static void ReleasePooledMeshes();
+    // Builds the particles' geometry even without a graphics device, for tests that read the pooled meshes
+    // on a machine without one (off by default: without a device nothing draws it).
+    static inline bool buildWithoutDevice = false;
 };
 
 }  // namespace vantrel

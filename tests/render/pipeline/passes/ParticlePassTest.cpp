@@ -38,6 +38,8 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         vantrel::PixelArt::ResetStaticsForTests();
+        // The pooled meshes are read here whether or not the machine has a graphics device.
+        vantrel::ParticlePass::buildWithoutDevice = true;
         asset = std::make_shared<vantrel::PixelArtRenderPipelineAsset>();
         asset->renderSettings.defaultSnapSettings = std::make_shared<vantrel::PixelArtSnapSettings>();
         asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
@@ -54,6 +56,7 @@ protected:
         data->UpdateViewportData();
     }
     void TearDown() override {
+        vantrel::ParticlePass::buildWithoutDevice = false;
         eng::FrameReport::Disable();
         eng::RenderPipelineManager::Shutdown();
         vantrel::PixelArt::ResetStaticsForTests();
