@@ -53,30 +53,40 @@ const eng::Color32& At(const eng::Image32& image, int x, int y) {
     return image.texels[static_cast<std::size_t>(y * image.width + x)];
 }
 
-// The screen pixels the HUD may draw on: the rectangle of every graphic under the HUD canvas (shown or not,
-// so one dump serves every frame of a run), widened by `margin` pixels. Rows count from the bottom, as in the
-// screenshots and in the canvas.
+// The screen pixels the HUD may draw on: the rectangle of every graphic under a screen-space canvas (the
+// HUD's, the touch controls', ...; shown or not, so one dump serves every frame of a run), widened by
+// `margin` pixels. Rows count from the bottom, as in the screenshots and in the canvas.
 class HudMask {
 public:
     HudMask(const nlohmann::json& state, int width, int height, int margin)
         : width_(width), height_(height), covered_(static_cast<std::size_t>(width) * height, false) {
         for (const auto& o : state["objects"]) objects_[o["path"].get<std::string>()] = &o;
-        const nlohmann::json* canvas = Fields("HUD Canvas", "Canvas");
-        EXPECT_NE(canvas, nullptr) << "no HUD canvas in the dump";
-        if (!canvas) return;
-        scale_ = (*canvas)["scaleFactor"].get<double>();
-        EXPECT_GT(scale_, 0.0);
+        EXPECT_NE(Fields("HUD Canvas", "Canvas"), nullptr) << "no HUD canvas in the dump";
+        std::vector<std::string> roots;
         for (const auto& [path, object] : objects_) {
-            if (path.rfind("HUD Canvas/", 0) != 0 || !Fields(path, "RectTransform")) continue;
-            if (!Fields(path, "Image") && !Fields(path, "TextLabel") && !Fields(path, "RawImage")) continue;
-            const Box box = CanvasBox(path);
-            Cover(static_cast<int>(std::floor(box.x0 * scale_)) - margin,
-                  static_cast<int>(std::floor(box.y0 * scale_)) - margin,
-                  static_cast<int>(std::ceil(box.x1 * scale_)) + margin,
-                  static_cast<int>(std::ceil(box.y1 * scale_)) + margin);
-            ++graphics_;
+            const nlohmann::json* canvas = Fields(path, "Canvas");
+            if (path.find('/') == std::string::npos && canvas && (*canvas)["renderMode"] == 0)
+                roots.push_back(path);
         }
-        EXPECT_GT(graphics_, 0) << "the HUD canvas holds no graphic";
+        for (const std::string& root : roots) {
+            root_ = root;
+            boxes_.clear();
+            scale_ = (*Fields(root, "Canvas"))["scaleFactor"].get<double>();
+            EXPECT_GT(scale_, 0.0) << root;
+            if (!(scale_ > 0.0)) continue;
+            for (const auto& [path, object] : objects_) {
+                if (path.rfind(root + "/", 0) != 0 || !Fields(path, "RectTransform")) continue;
+                if (!Fields(path, "Image") && !Fields(path, "TextLabel") && !Fields(path, "RawImage"))
+                    continue;
+                const Box box = CanvasBox(path);
+                Cover(static_cast<int>(std::floor(box.x0 * scale_)) - margin,
+                      static_cast<int>(std::floor(box.y0 * scale_)) - margin,
+                      static_cast<int>(std::ceil(box.x1 * scale_)) + margin,
+                      static_cast<int>(std::ceil(box.y1 * scale_)) + margin);
+                ++graphics_;
+            }
+        }
+        EXPECT_GT(graphics_, 0) << "the screen-space canvases hold no graphic";
     }
 
     bool operator()(int x, int y) const { return covered_[static_cast<std::size_t>(y * width_ + x)]; }
@@ -104,9 +114,9 @@ private:
     Box CanvasBox(const std::string& path) {
         if (const auto it = boxes_.find(path); it != boxes_.end()) return it->second;
         Box box{0.0, 0.0, width_ / scale_, height_ / scale_};
-        if (path != "HUD Canvas") {
+        if (path != root_) {
             std::string parentPath = path.substr(0, path.rfind('/'));
-            while (parentPath != "HUD Canvas" && !Fields(parentPath, "RectTransform"))
+            while (parentPath != root_ && !Fields(parentPath, "RectTransform"))
                 parentPath = parentPath.substr(0, parentPath.rfind('/'));
             const Box parent = CanvasBox(parentPath);
             const nlohmann::json& f = *Fields(path, "RectTransform");
@@ -150,6 +160,7 @@ private:
 
     int width_;
     int height_;
+    std::string root_;
     double scale_ = 1.0;
     int graphics_ = 0;
     std::vector<bool> covered_;
@@ -352,14 +363,15 @@ double ShareInRamp(const eng::Image32& image, const HudMask& hud, const std::arr
 }
 
 // Area 1 starts murky, in the water volume's dirty colour set, and its murk recedes into the warm clean set
-// as the run takes its oil: the clean set's share of the picture grows and the murky share falls.
+// as the run takes its oil: the clean set's share of the picture grows and the murky share falls. The first
+// picture is taken once the scene has faded in (1.7 s), before the boat has taken much.
 TEST_F(PictureTest, AreaOneWaterTurnsFromItsDirtySetToItsCleanSetAsItIsCleaned) {
     const fs::path before = Dir() / "before.png";
     const fs::path after = Dir() / "after.png";
     const fs::path dump = Dir() / "state.json";
     const scenario::RunResult run = Run(
         {"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir", Data(),
-         "--input-script", ShippedScript("clean-area-1.jsonl"), "--screenshot", "5:" + before.string(),
+         "--input-script", ShippedScript("clean-area-1.jsonl"), "--screenshot", "95:" + before.string(),
          "--screenshot", "1230:" + after.string(), "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
