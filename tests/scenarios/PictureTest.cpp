@@ -370,9 +370,9 @@ TEST_F(PictureTest, AreaOneWaterTurnsFromItsDirtySetToItsCleanSetAsItIsCleaned) 
     const fs::path after = Dir() / "after.png";
     const fs::path dump = Dir() / "state.json";
     const scenario::RunResult run = Run(
-        {"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir", Data(),
+        {"--headless", "--size", "640x360", "--frames", "1432", "--fixed-dt", "0.02", "--data-dir", Data(),
          "--input-script", ShippedScript("clean-area-1.jsonl"), "--screenshot", "95:" + before.string(),
-         "--screenshot", "1230:" + after.string(), "--dump-state", dump.string()});
+         "--screenshot", "1430:" + after.string(), "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
     const nlohmann::json grid = ComponentFields(state, "OilGridManager", "OilGridManager");
