@@ -1,5 +1,6 @@
 #include "engine/gfx/Graphics.h"
 
+
 #include "engine/core/Log.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
@@ -10,6 +11,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
+#include "engine/gfx/scene/TransientDraws.h"
 
 #include <fmt/format.h>
 
@@ -142,6 +144,7 @@ void Graphics::PublishTime(float t) {
 }
 
 void Graphics::EndFrame() {
+    TransientDraws::Clear();
     AdvanceTemporaryPoolFrame();
     RenderTexture::ReleaseIdleTemporaries(kTemporaryIdleFrames);
 }

@@ -14,6 +14,7 @@
 
 namespace eng {
 
+class GraphicsBuffer;
 class Texture;
 
 class PropertySheet {
@@ -42,10 +43,26 @@ public:
         auto it = values_.find(id);
         return it == values_.end() ? nullptr : &it->second;
     }
-    void Remove(int id) { values_.erase(id); }
-    void Clear() { values_.clear(); }
-    bool empty() const { return values_.empty(); }
+    void Remove(int id) {
+        values_.erase(id);
+        buffers_.erase(id);
+    }
+    void Clear() {
+        values_.clear();
+        buffers_.clear();
+    }
+    bool empty() const { return values_.empty() && buffers_.empty(); }
     const std::map<int, Value>& values() const { return values_; }
+
+    // Structured buffers, bound to the shader storage block of the same name (kept apart from the uniform
+    // values: a block is not a uniform).
+    void SetBuffer(int id, std::shared_ptr<GraphicsBuffer> buffer) { buffers_[id] = std::move(buffer); }
+    const std::shared_ptr<GraphicsBuffer>* FindBuffer(int id) const {
+        auto it = buffers_.find(id);
+        return it == buffers_.end() ? nullptr : &it->second;
+    }
+    bool HasBuffers() const { return !buffers_.empty(); }
+    const std::map<int, std::shared_ptr<GraphicsBuffer>>& buffers() const { return buffers_; }
 
     // Conversions between kinds: float <-> int (truncation), Vector4 <-> Color, scalar -> (s, 0, 0, 0);
     // a missing or incompatible value gives nothing.
@@ -55,6 +72,7 @@ public:
 
 private:
     std::map<int, Value> values_;
+    std::map<int, std::shared_ptr<GraphicsBuffer>> buffers_;
 };
 
 }  // namespace eng

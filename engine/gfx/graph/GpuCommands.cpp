@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gfx/GraphicsBackend.h"
+#include "engine/gfx/GraphicsBuffer.h"
 #include "engine/gfx/GraphicsDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/RenderTexture.h"
@@ -18,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -146,6 +148,27 @@ void ApplyState(const RenderStateSource& st, const DrawValueSources& src, const 
     }
 }
 
+// Binds each shader storage block of the program to the buffer set under its name (the draw's values first,
+// then the material's), at the block's own index as binding point. A block without a buffer is left unbound.
+void BindStorageBlocks(GLuint program, const PropertySheet& draw, const Material& material) {
+    GLint blocks = 0;
+    glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    for (GLint i = 0; i < blocks; ++i) {
+        char name[128] = {};
+        GLsizei length = 0;
+        glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name), &length,
+                                 name);
+        const int id = Shader::PropertyToID(std::string_view(name, static_cast<std::size_t>(length)));
+        const std::shared_ptr<GraphicsBuffer>* buffer = draw.FindBuffer(id);
+        if (!buffer) buffer = material.properties().FindBuffer(id);
+        if (!buffer || !*buffer) continue;
+        const GLuint gl = (*buffer)->EnsureGpu();
+        if (gl == 0) continue;
+        glShaderStorageBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(i), gl);
+    }
+}
+
 // Binds the material's pass for a draw; false (counted as skipped) when it cannot be drawn.
 bool BindPass(Material& material, int pass, const PropertySheet& draw) {
     const std::shared_ptr<Shader>& shader = material.shader();
@@ -166,6 +189,7 @@ bool BindPass(Material& material, int pass, const PropertySheet& draw) {
         return false;
     }
     glUseProgram(variant->program);
+    if (draw.HasBuffers() || material.properties().HasBuffers()) BindStorageBlocks(variant->program, draw, material);
     const DrawValueSources src{draw, material, GlobalPropertySheet()};
     ApplyState(shader->source().passes[static_cast<std::size_t>(pass)].state, src, *shader);
     GraphicsBackend::BindUniforms(*variant, src, *shader, nullptr);
@@ -193,19 +217,44 @@ void PutObjectMatrices(PropertySheet& sheet, const Matrix4x4& objectToWorld) {
     sheet.SetMatrix(worldToObjectId, objectToWorld.inverse());
 }
 
-bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const PropertySheet& draw) {
+// One submesh draw; instanced when instanceCount > 0, and through the first indirect record of `arguments`
+// (index count, instance count, first index, base vertex, base instance) when it is given.
+bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const PropertySheet& draw,
+                 int instanceCount = 0, GraphicsBuffer* arguments = nullptr) {
     if (submesh < 0 || submesh >= mesh.subMeshCount()) return false;
     const SubMeshDescriptor& d = mesh.GetSubMesh(submesh);
     if (d.indexCount == 0) return false;
+    GLuint argumentBuffer = 0;
+    if (arguments) {
+        if (arguments->target() != GraphicsBuffer::Target::IndirectArguments || arguments->sizeBytes() < 20)
+            return false;
+        argumentBuffer = arguments->EnsureGpu();
+        if (argumentBuffer == 0) return false;
+    }
     if (!BindPass(material, pass, draw)) return false;
     if (!mesh.BindForDraw()) return false;
     const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
+    const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const std::size_t offset = static_cast<std::size_t>(d.indexStart) * (wide ? 4u : 2u);
     // Meshes wind their front faces clockwise; everything else (full-screen triangles) keeps GL's default.
     GraphicsBackend::SetFrontFace(true);
-    glDrawElementsBaseVertex(Mode(d.topology), d.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(offset), d.baseVertex);
-    if (d.topology == MeshTopology::Triangles) S().triangles += static_cast<uint64_t>(d.indexCount / 3);
+    uint64_t instances = 1;
+    if (argumentBuffer != 0) {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, argumentBuffer);
+        glDrawElementsIndirect(Mode(d.topology), type, nullptr);
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+        uint32_t record[5] = {};
+        std::memcpy(record, arguments->data().data(), sizeof(record));
+        instances = record[1];
+    } else if (instanceCount > 0) {
+        glDrawElementsInstancedBaseVertex(Mode(d.topology), d.indexCount, type,
+                                          reinterpret_cast<const void*>(offset), instanceCount, d.baseVertex);
+        instances = static_cast<uint64_t>(instanceCount);
+    } else {
+        glDrawElementsBaseVertex(Mode(d.topology), d.indexCount, type, reinterpret_cast<const void*>(offset),
+                                 d.baseVertex);
+    }
+    if (d.topology == MeshTopology::Triangles) S().triangles += static_cast<uint64_t>(d.indexCount / 3) * instances;
     glBindVertexArray(0);
     return true;
 }
@@ -438,7 +487,9 @@ void DrawRendererList(const command::DrawRendererList& c) {
     static const int lightIndicesId = Shader::PropertyToID("_LightIndices");
     const bool lights = HasFlag(c.list.rendererConfiguration(), PerObjectData::LightIndices);
     for (const RendererListItem& item : c.list.items()) {
-        PropertySheet draw = item.renderer ? item.renderer->propertyBlock() : PropertySheet();
+        PropertySheet draw = item.renderer     ? item.renderer->propertyBlock()
+                             : item.properties ? *item.properties
+                                               : PropertySheet();
         PutObjectMatrices(draw, item.localToWorld);
         if (lights) {
             Vector4 packed[2] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
@@ -449,7 +500,8 @@ void DrawRendererList(const command::DrawRendererList& c) {
             draw.SetVectorArray(lightIndicesId, packed);
         }
         if (item.mesh && item.material &&
-            DrawSubmesh(*item.mesh, item.submesh, *item.material, item.pass, draw)) {
+            DrawSubmesh(*item.mesh, item.submesh, *item.material, item.pass, draw, item.instanceCount,
+                        item.arguments)) {
             ++s.draws;
         } else {
             ++s.skipped;

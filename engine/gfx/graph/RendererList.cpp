@@ -5,6 +5,9 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
+#include "engine/gfx/scene/TransientDraws.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/core/Transform.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,6 +50,46 @@ int ParseQueue(std::string_view tag) {
 
 bool Has(SortingCriteria set, SortingCriteria flag) {
     return (static_cast<int>(set) & static_cast<int>(flag)) != 0;
+}
+
+// The queued transient draws this list takes: the same tag, queue, layer and rendering-layer filters as
+// renderers, the camera's culling mask and frustum on their bounds, and their shadow mode (ShadowsOnly draws
+// only in shadow-caster passes, Off never there).
+void AddTransientDraws(const RendererListDesc& desc, std::vector<RendererListItem>& items) {
+    const ScriptableCullingParameters& culling = desc.cullingResults.parameters();
+    const bool haveFrustum = culling.camera != nullptr;
+    for (const TransientDraw& draw : TransientDraws::current()) {
+        const unsigned layerBit = 1u << static_cast<unsigned>(draw.layer & 31);
+        if ((desc.layerMask & layerBit) == 0 || (culling.cullingMask & layerBit) == 0) continue;
+        if ((draw.renderingLayerMask & desc.renderingLayerMask) == 0) continue;
+        if (draw.submesh < 0 || draw.submesh >= draw.mesh->subMeshCount()) continue;
+        if (haveFrustum && !Culling::Intersects(culling.cullingPlanes, draw.worldBounds)) continue;
+        Material& material = *draw.material;
+        if (!material.shader()) continue;
+        const int queue = RendererList::RenderQueueOf(material);
+        if (!desc.renderQueueRange.Contains(queue)) continue;
+        const Shader& shader = *material.shader();
+        for (const std::string& tag : desc.passTags) {
+            const bool casterPass = tag == "ShadowCaster";
+            if (casterPass && draw.shadowCasting == ShadowCastingMode::Off) continue;
+            if (!casterPass && draw.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
+            for (int pass = 0; pass < shader.passCount(); ++pass) {
+                if (shader.LightMode(pass) != tag) continue;
+                RendererListItem item;
+                item.mesh = draw.mesh.get();
+                item.submesh = draw.submesh;
+                item.material = desc.overrideMaterial ? desc.overrideMaterial : &material;
+                item.pass = desc.overrideMaterial ? desc.overrideMaterialPassIndex : pass;
+                item.queue = queue;
+                item.localToWorld = draw.localToWorld;
+                item.viewDepth = Vector3::Dot(draw.worldBounds.center - culling.position, culling.forward);
+                item.properties = &draw.properties;
+                item.instanceCount = draw.instanceCount;
+                item.arguments = draw.arguments.get();
+                items.push_back(std::move(item));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -113,14 +156,14 @@ RendererList RendererList::Create(const RendererListDesc& desc) {
             }
         }
     }
+    AddTransientDraws(desc, *items);
     const SortingCriteria s = desc.sortingCriteria;
     if (s != SortingCriteria::None) {
         std::stable_sort(items->begin(), items->end(),
                          [s](const RendererListItem& a, const RendererListItem& b) {
-                             if (Has(s, SortingCriteria::SortingLayer) &&
-                                 a.renderer->sortingOrder != b.renderer->sortingOrder) {
-                                 return a.renderer->sortingOrder < b.renderer->sortingOrder;
-                             }
+                             const int orderA = a.renderer ? a.renderer->sortingOrder : 0;
+                             const int orderB = b.renderer ? b.renderer->sortingOrder : 0;
+                             if (Has(s, SortingCriteria::SortingLayer) && orderA != orderB) return orderA < orderB;
                              if (Has(s, SortingCriteria::RenderQueue) && a.queue != b.queue)
                                  return a.queue < b.queue;
                              if (Has(s, SortingCriteria::BackToFront) && a.viewDepth != b.viewDepth)

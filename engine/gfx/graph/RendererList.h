@@ -8,6 +8,7 @@
 // tag ("Background" 1000, "Geometry" 2000, "AlphaTest" 2450, "Transparent" 3000, "Overlay" 4000, each with an
 // optional "+n"/"-n", or a number), else 2000.
 
+#include "engine/gfx/PropertySheet.h"
 #include "engine/gfx/scene/Culling.h"
 #include "engine/math/Matrix4x4.h"
 
@@ -19,6 +20,7 @@
 namespace eng {
 
 class Camera;
+class GraphicsBuffer;
 class Material;
 class Mesh;
 class Renderer;
@@ -94,6 +96,11 @@ struct RendererListItem {
     float viewDepth = 0.0f;
     // Light slots of the renderer (through the culling results' index map) when light indices were asked for.
     std::vector<int> lightIndices;
+    // A queued transient draw (renderer null): its own values, instance count and indirect arguments. Valid
+    // until the end of the frame.
+    const PropertySheet* properties = nullptr;
+    int instanceCount = 0;
+    GraphicsBuffer* arguments = nullptr;
 };
 
 class RendererList {

@@ -35,7 +35,9 @@ Renderer::Renderer(const Renderer& other)
       receiveShadows(other.receiveShadows),
       renderingLayerMask(other.renderingLayerMask),
       sortingOrder(other.sortingOrder),
-      propertyBlock_(other.propertyBlock_) {}
+      propertyBlock_(other.propertyBlock_),
+      worldBoundsOverride_(other.worldBoundsOverride_),
+      hasWorldBoundsOverride_(other.hasWorldBoundsOverride_) {}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     if (sharedMaterials.empty()) {
@@ -50,6 +52,7 @@ Matrix4x4 Renderer::localToWorldMatrix() const {
 }
 
 Bounds Renderer::bounds() const {
+    if (hasWorldBoundsOverride_) return worldBoundsOverride_;
     const Bounds local = localBounds();
     const Matrix4x4 m = localToWorldMatrix();
     const Vector3 center = m.MultiplyPoint3x4(local.center);

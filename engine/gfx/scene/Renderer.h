@@ -35,15 +35,25 @@ public:
     }
     void SetSharedMaterial(std::shared_ptr<Material> material);
 
-    // Per-renderer values that override the materials' for this renderer's draws (copied when set).
+    // Per-renderer values that override the materials' for this renderer's draws (copied when set; an empty
+    // block removes them).
     void SetPropertyBlock(const PropertySheet& block) { propertyBlock_ = block; }
+    void ClearPropertyBlock() { propertyBlock_.Clear(); }
     void GetPropertyBlock(PropertySheet& block) const { block = propertyBlock_; }
     const PropertySheet& propertyBlock() const { return propertyBlock_; }
     bool HasPropertyBlock() const { return !propertyBlock_.empty(); }
 
-    // The geometry's bounds in local space, and in world space (the local box transformed, enclosed again).
+    // The geometry's bounds in local space, and in world space (the local box transformed, enclosed again,
+    // unless a world box was set to stand in for it).
     virtual Bounds localBounds() const = 0;
     Bounds bounds() const;
+    // A world box for culling in place of the geometry's own (geometry a shader moves), and back to automatic.
+    void SetWorldBounds(const Bounds& world) {
+        worldBoundsOverride_ = world;
+        hasWorldBoundsOverride_ = true;
+    }
+    void ResetBounds() { hasWorldBoundsOverride_ = false; }
+    bool HasWorldBoundsOverride() const { return hasWorldBoundsOverride_; }
     Matrix4x4 localToWorldMatrix() const;
 
     // The mesh that submesh draws come from (null: nothing to draw).
@@ -66,6 +76,8 @@ protected:
 
 private:
     PropertySheet propertyBlock_;
+    Bounds worldBoundsOverride_;
+    bool hasWorldBoundsOverride_ = false;
     uint64_t visibleFrame_ = 0;
     std::size_t registryIndex_ = static_cast<std::size_t>(-1);
 };

@@ -1,0 +1,63 @@
+#pragma once
+// GraphicsBuffer: a GPU buffer of fixed-size records, either structured (read by shaders as a storage block
+// of the same name as the property it is set under) or indirect draw arguments. The CPU copy is the truth;
+// the GPU buffer is made and filled from it on first use after a change, and rebuilt after a lost context.
+// Without a device only the CPU copy exists. Sizes are computed in 64 bits.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace eng {
+
+class GraphicsBuffer {
+public:
+    enum class Target { Structured = 1, IndirectArguments = 2 };
+
+    // Throws std::invalid_argument for a count or stride below 1, a stride that is not a multiple of 4, or a
+    // total above kMaxBytes.
+    GraphicsBuffer(Target target, int count, int stride);
+    ~GraphicsBuffer();
+    GraphicsBuffer(const GraphicsBuffer&) = delete;
+    GraphicsBuffer& operator=(const GraphicsBuffer&) = delete;
+
+    // The largest buffer made (the smallest storage-block limit a GL 4.5 driver here offers).
+    static constexpr std::uint64_t kMaxBytes = 128ull * 1024ull * 1024ull;
+
+    Target target() const { return target_; }
+    int count() const { return count_; }
+    int stride() const { return stride_; }
+    std::uint64_t sizeBytes() const { return static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(stride_); }
+
+    // Copies whole records into the buffer from record `first` on; throws std::out_of_range when they do not
+    // fit.
+    template <class T>
+    void SetData(std::span<const T> records, int first = 0) {
+        SetBytes(records.data(), records.size() * sizeof(T), static_cast<std::uint64_t>(first) * stride_);
+    }
+    void SetBytes(const void* data, std::size_t bytes, std::uint64_t offset);
+    std::span<const std::byte> data() const { return cpu_; }
+
+    // Frees the GPU buffer and the CPU copy; the buffer then holds nothing and draws skip it.
+    void Release();
+    bool IsValid() const { return !cpu_.empty(); }
+
+    // GL name of the buffer, uploaded when stale; 0 without a device or after Release. Drawing code only.
+    unsigned EnsureGpu();
+
+    // Buffers alive in the process (tests check that owners release theirs).
+    static int LiveCount();
+
+private:
+    Target target_;
+    int count_ = 0;
+    int stride_ = 0;
+    std::vector<std::byte> cpu_;
+    unsigned gl_ = 0;
+    std::uint64_t glGeneration_ = 0;
+    std::uint64_t version_ = 1;
+    std::uint64_t uploaded_ = 0;
+};
+
+}  // namespace eng
