@@ -8,6 +8,7 @@ property _BaseMap texture white "Base map"
 property _Tint color 1 1 1 1 "Tint"
 property _Cutoff range 0 1 0.5 "Alpha cut-off"
 property _EmissionColor color 0 0 0 1 "Emission"
+property _Emission color 0 0 0 1 "Per-object emission"
 property _Dither range 0 1 0 "Dither fade"
 property _DyeIndex0 int 0 "Dye set"
 property _LightBands float 4 "Light bands"
@@ -76,6 +77,7 @@ uniform vec4 _DirectionalLightColors[4];
 uniform vec4 _DirectionalLightDirectionsAndMasks[4];
 uniform vec4 _AmbientLight;
 uniform vec4 _EmissionColor;
+uniform vec4 _Emission;
 uniform float _LightBands;
 out vec4 outColor;
 
@@ -101,6 +103,7 @@ void main() {
 #ifdef _EMISSION
     color += _EmissionColor.rgb;
 #endif
+    color += _Emission.rgb;
     outColor = vec4(color, base.a);
 }
     endglsl

@@ -19,9 +19,9 @@ namespace eng {
 
 // A knot: its position and its two handles, relative to the position (in the spline's space).
 struct BezierKnot {
-    Vector3 position;
-    Vector3 tangentIn;
-    Vector3 tangentOut;
+    Vector3 position{};
+    Vector3 tangentIn{};
+    Vector3 tangentOut{};
 };
 
 enum class SplineModification { KnotModified = 0, KnotInserted = 1, KnotRemoved = 2, ClosedModified = 3 };
