@@ -10,6 +10,7 @@
 #include "content/HudWorld.h"
 #include "content/MenuWorld.h"
 #include "content/OilGridWorld.h"
+#include "content/RopeWorld.h"
 #include "content/SpecialWasteWorld.h"
 #include "content/TouchOverlayWorld.h"
 #include "content/WorldLayout.h"
@@ -114,6 +115,8 @@ void BuildSampleScene(eng::Scene& scene) {
     // The delivery point and the three upgrade stations near the start; they find the boat, the level
     // manager, the save manager and the input manager in the scene.
     const Harbour harbour = BuildHarbour(scene);
+    // Rope railings and moorings on the docks, a buoy line, and a grassy islet with reeds.
+    BuildRopes(scene);
 
     // The water cannon and the magnet on the boat, and the fires, metal and snow fields they deal with.
     const SpecialWasteWorld tools = BuildSpecialWaste(scene, boat, areas);

@@ -1,0 +1,39 @@
+#pragma once
+// Ropes, a grassy islet and its reeds in the default world: rope railings between the posts of every
+// delivery dock's piers and a mooring line from each dock buoy to its pier (hanging cables), a floating buoy
+// line off the harbour's west side (a spline), a towed tank's line once the boat tows one, and an islet east
+// of the harbour berth drawn as stacked grass shells with reeds scattered on it by the mesh instancer.
+// Nothing here has a collider in the boat's way: the islet stands off the lanes.
+
+#include "engine/math/Vector3.h"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+class GameObject;
+class Scene;
+class Transform;
+}  // namespace eng
+
+namespace content {
+
+struct RopeWorld {
+    std::vector<eng::GameObject*> cables;   // hanging cables (railings, moorings, tow line)
+    eng::GameObject* buoyLine = nullptr;    // the spline rope with its floats
+    eng::GameObject* islet = nullptr;       // the shell-drawn islet
+    eng::GameObject* reeds = nullptr;       // the instancer on it
+};
+
+// Adds them to a scene being built (after the harbour, whose dock layout they follow).
+RopeWorld BuildRopes(eng::Scene& scene);
+
+// A hanging cable from `from` to `to` (both followed every frame, for moving ends), under `parent`.
+eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from, eng::Transform* to,
+                          float sag, bool followEveryFrame);
+
+// The line a towed tank hangs on: a cable from the boat's stern to the tank, updated every frame. Call it
+// where the tank is made; it returns the cable's object.
+eng::GameObject* AttachTowLine(eng::GameObject* boat, eng::Transform* tank);
+
+}  // namespace content
