@@ -13,4 +13,9 @@ void RegisterExecutionOrder() {
     eng::ExecutionOrder::Set("UIManager", -300);
     eng::ExecutionOrder::Set("LevelManager", -200);
     eng::ExecutionOrder::Set("SaveManager", -100);
+    // The pixel-perfect kit, after every other late update: the camera snaps and publishes its grid, the
+    // snappers use it, and the container shows the camera's offset of this frame.
+    eng::ExecutionOrder::Set("PP3DCamera", 100);
+    eng::ExecutionOrder::Set("PP3DSnapper", 110);
+    eng::ExecutionOrder::Set("PP3DViewportContainer", 120);
 }

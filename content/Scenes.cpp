@@ -2,6 +2,7 @@
 
 #include "content/DevShortcutsScene.h"
 #include "content/EndScreen.h"
+#include "content/PixelPerfectDemo.h"
 #include "content/SampleScene.h"
 #include "content/SplashScene.h"
 #include "engine/core/Scene.h"
@@ -14,6 +15,7 @@ void RegisterScenes() {
     eng::SceneManager::RegisterScene(kDevShortcutsScene, &BuildDevShortcutsScene);
     eng::SceneManager::RegisterScene("SceneSwap", &BuildSceneSwapScene);
     eng::SceneManager::RegisterScene("EndScreen", &BuildEndScreen);
+    eng::SceneManager::RegisterScene("PixelPerfectDemo", &BuildPixelPerfectDemo);
 }
 
 }  // namespace content
