@@ -83,10 +83,12 @@ void PP3DCamera::UpdateViewportData() {
     pixelRatio = std::max(ratio, 1.0f);
     // 4. What is visible, widened to fill the container when asked.
     visibleResolution_ = referenceResolution;
+    // (container / (ratio × reference) × reference, taken as container / ratio: the same number without the
+    // rounding that would lift an exact fit such as 1200 / 6 to the next even size.)
     if (fillMode == FillMode::Width || fillMode == FillMode::Both)
-        visibleResolution_.x = PP3DGrid::CeilToEven(container.x / (pixelRatio * refX) * refX);
+        visibleResolution_.x = PP3DGrid::CeilToEven(container.x / pixelRatio);
     if (fillMode == FillMode::Height || fillMode == FillMode::Both)
-        visibleResolution_.y = PP3DGrid::CeilToEven(container.y / (pixelRatio * refY) * refY);
+        visibleResolution_.y = PP3DGrid::CeilToEven(container.y / pixelRatio);
     // 5. The texture keeps a one-pixel margin for sub-pixel panning.
     renderResolutionMargin = subpixelPanning ? 1 : 0;
     renderResolution_ = {visibleResolution_.x + 2 * renderResolutionMargin,
