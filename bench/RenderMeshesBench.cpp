@@ -66,7 +66,8 @@ void BM_SplineLineRebuild(benchmark::State& state) {
     auto* go = eng::GameObject::Create("Rope");
     auto* container = go->AddComponent<eng::SplineContainer>();
     auto spline = std::make_shared<eng::Spline>();
-    for (int k = 0; k < 11; ++k) spline->Add(eng::BezierKnot{{static_cast<float>(k) * 10.0f, static_cast<float>(k % 2), 0}});
+    for (int k = 0; k < 11; ++k)
+        spline->Add(eng::BezierKnot{{static_cast<float>(k) * 10.0f, static_cast<float>(k % 2), 0}});
     spline->SetAutoSmooth();
     container->splines.push_back(spline);
     go->AddComponent<eng::MeshFilter>()->sharedMesh = std::make_shared<eng::Mesh>("Rope");

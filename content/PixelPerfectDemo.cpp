@@ -67,7 +67,8 @@ void PixelPerfectDemoMover::Update() {
     const eng::Quaternion heading = eng::Quaternion::Euler(0.0f, transform()->eulerAngles().y, 0.0f);
     transform()->SetPosition(transform()->position() + heading * move * dt);
     if (turn != 0.0f)
-        transform()->SetRotation(eng::Quaternion::Euler(0.0f, turn * turnSpeed * dt, 0.0f) * transform()->rotation());
+        transform()->SetRotation(eng::Quaternion::Euler(0.0f, turn * turnSpeed * dt, 0.0f) *
+                                 transform()->rotation());
 }
 
 void PixelPerfectDemoMover::Fields(eng::FieldVisitor& v) {
@@ -82,18 +83,19 @@ void BuildPixelPerfectDemo(eng::Scene& scene) {
     const auto material = DemoMaterial();
 
     // The yard: a sandy quay with a water strip, crates, barrels, a bollard row and a buoy.
-    Prop(scene, "Quay", ProceduralMeshes::Box({24.0f, 0.5f, 16.0f}, Palette::kSand), {0, -0.25f, 0}, material);
-    Prop(scene, "Water", ProceduralMeshes::Box({24.0f, 0.3f, 6.0f}, Palette::kWaterShallow), {0, -0.35f, 11.0f},
+    Prop(scene, "Quay", ProceduralMeshes::Box({24.0f, 0.5f, 16.0f}, Palette::kSand), {0, -0.25f, 0},
          material);
+    Prop(scene, "Water", ProceduralMeshes::Box({24.0f, 0.3f, 6.0f}, Palette::kWaterShallow),
+         {0, -0.35f, 11.0f}, material);
     for (int i = 0; i < 6; ++i) {
         const float x = -7.5f + 3.0f * static_cast<float>(i);
-        Prop(scene, "Bollard " + std::to_string(i), ProceduralMeshes::Cylinder(0.25f, 0.8f, 8, Palette::kMetalDark),
-             {x, 0.4f, 7.5f}, material);
+        Prop(scene, "Bollard " + std::to_string(i),
+             ProceduralMeshes::Cylinder(0.25f, 0.8f, 8, Palette::kMetalDark), {x, 0.4f, 7.5f}, material);
     }
-    Prop(scene, "Crate Stack", ProceduralMeshes::Box({2.0f, 2.0f, 2.0f}, Palette::kWoodLight), {-4.0f, 1.0f, -2.0f},
-         material);
-    Prop(scene, "Crate Top", ProceduralMeshes::Box({1.2f, 1.2f, 1.2f}, Palette::kWoodDark), {-4.2f, 2.6f, -2.1f},
-         material);
+    Prop(scene, "Crate Stack", ProceduralMeshes::Box({2.0f, 2.0f, 2.0f}, Palette::kWoodLight),
+         {-4.0f, 1.0f, -2.0f}, material);
+    Prop(scene, "Crate Top", ProceduralMeshes::Box({1.2f, 1.2f, 1.2f}, Palette::kWoodDark),
+         {-4.2f, 2.6f, -2.1f}, material);
     Prop(scene, "Barrel A", ProceduralMeshes::Barrel(), {2.5f, 0.0f, -3.0f}, material);
     Prop(scene, "Barrel B", ProceduralMeshes::Barrel(Palette::kStationTank), {3.6f, 0.0f, -2.2f}, material);
     Prop(scene, "Buoy", ProceduralMeshes::Buoy(), {5.0f, 0.1f, 10.0f}, material);
@@ -105,8 +107,9 @@ void BuildPixelPerfectDemo(eng::Scene& scene) {
     eng::GameObject* vaneMount = scene.CreateGameObject("Vane Mount");
     vaneMount->transform()->SetPosition({7.0f, 3.1f, -4.0f});
     vaneMount->AddComponent<PixelPerfectDemoMover>()->spin = 40.0f;
-    eng::GameObject* vane = Prop(scene, "Vane", ProceduralMeshes::Box({1.8f, 0.15f, 0.3f}, Palette::kSignalRed),
-                                 {7.0f, 3.1f, -4.0f}, material);
+    eng::GameObject* vane =
+        Prop(scene, "Vane", ProceduralMeshes::Box({1.8f, 0.15f, 0.3f}, Palette::kSignalRed),
+             {7.0f, 3.1f, -4.0f}, material);
     auto settings = std::make_shared<PP3DSnapSettings>();
     settings->limitRotationUpdateRate = true;
     settings->rotationUpdateRate = 15;
@@ -119,8 +122,8 @@ void BuildPixelPerfectDemo(eng::Scene& scene) {
     cartMount->transform()->SetPosition({-6.0f, 0.4f, 4.0f});
     cartMount->AddComponent<PixelPerfectDemoMover>()->drift = {0.7f, 0.0f, 0.0f};
     eng::GameObject* cart =
-        Prop(scene, "Cart", ProceduralMeshes::Box({1.4f, 0.8f, 0.9f}, Palette::kStationSpeed), {-6.0f, 0.4f, 4.0f},
-             material);
+        Prop(scene, "Cart", ProceduralMeshes::Box({1.4f, 0.8f, 0.9f}, Palette::kStationSpeed),
+             {-6.0f, 0.4f, 4.0f}, material);
     auto* cartSnap = cart->AddComponent<PP3DSnapper>();
     cartSnap->mount = cartMount->transform();
     cartSnap->snapSettings = std::make_shared<PP3DSnapSettings>();

@@ -33,7 +33,8 @@ constexpr float kBuoyLineX = -8.0f;
 std::shared_ptr<eng::Material> RopeMaterial() {
     static std::weak_ptr<eng::Material> shared;
     if (auto material = shared.lock()) return material;
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find(vantrel::PixelArtCatenary::LineShaderName));
+    auto material =
+        std::make_shared<eng::Material>(eng::Shader::Find(vantrel::PixelArtCatenary::LineShaderName));
     material->name = "Rope";
     material->SetColor("_Tint", eng::Color(0.93f, 0.86f, 0.66f, 1.0f));
     shared = material;
@@ -70,11 +71,13 @@ void DockRopes(eng::Transform* root, RopeWorld& world, int area, const eng::Vect
             const float z = pierStart + 0.15f + static_cast<float>(k) * (length - 0.3f) / 3.0f;
             eng::Transform* post = Point(root, prefix + s + "Post " + std::to_string(k), {outerX, 0.66f, z});
             if (previous)
-                world.cables.push_back(AddCable(root, prefix + s + "Railing " + std::to_string(k), previous, post, 0.18f, false));
+                world.cables.push_back(AddCable(root, prefix + s + "Railing " + std::to_string(k), previous,
+                                                post, 0.18f, false));
             previous = post;
         }
         // The mooring line from the buoy's top down to the pier head's outer post.
-        eng::Transform* buoyTop = Point(root, prefix + s + "Buoy Eye", {at.x + side * half.x, 1.25f, at.z + half.z});
+        eng::Transform* buoyTop =
+            Point(root, prefix + s + "Buoy Eye", {at.x + side * half.x, 1.25f, at.z + half.z});
         world.cables.push_back(AddCable(root, prefix + s + "Mooring", buoyTop, previous, 0.35f, false));
     }
 }
@@ -118,7 +121,8 @@ eng::GameObject* BuildIslet(eng::Transform* root) {
     for (int s = 0; s < mesh->subMeshCount(); ++s)
         for (int i : mesh->GetIndices(s)) indices.push_back(i);
     go->AddComponent<eng::MeshCollider>()->SetMesh(mesh->vertices(), indices);
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find(vantrel::ShellMeshRenderer::ShellShaderName));
+    auto material =
+        std::make_shared<eng::Material>(eng::Shader::Find(vantrel::ShellMeshRenderer::ShellShaderName));
     material->name = "Islet Grass";
     material->SetColor("_Tint", Palette::kGrassDark);
     material->SetColor("_TipColor", Palette::kGrassLight);
@@ -127,7 +131,8 @@ eng::GameObject* BuildIslet(eng::Transform* root) {
     material->SetFloat("_Droop", 0.04f);
     auto* shells = go->AddComponent<vantrel::ShellMeshRenderer>();
     shells->shellCount = 12;
-    shells->materials = std::vector<std::shared_ptr<eng::Material>>(static_cast<std::size_t>(mesh->subMeshCount()), material);
+    shells->materials =
+        std::vector<std::shared_ptr<eng::Material>>(static_cast<std::size_t>(mesh->subMeshCount()), material);
     shells->RebuildRenderables();
     return go;
 }
@@ -156,8 +161,8 @@ eng::GameObject* BuildReeds(eng::Transform* root) {
 
 }  // namespace
 
-eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from, eng::Transform* to,
-                          float sag, bool followEveryFrame) {
+eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from,
+                          eng::Transform* to, float sag, bool followEveryFrame) {
     eng::GameObject* go = eng::GameObject::Create(name, from ? from : parent);
     go->transform()->SetLocalPosition(eng::Vector3());
     go->AddComponent<eng::MeshFilter>()->sharedMesh = CableMesh();

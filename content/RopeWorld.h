@@ -19,18 +19,18 @@ class Transform;
 namespace content {
 
 struct RopeWorld {
-    std::vector<eng::GameObject*> cables;   // hanging cables (railings, moorings, tow line)
-    eng::GameObject* buoyLine = nullptr;    // the spline rope with its floats
-    eng::GameObject* islet = nullptr;       // the shell-drawn islet
-    eng::GameObject* reeds = nullptr;       // the instancer on it
+    std::vector<eng::GameObject*> cables;  // hanging cables (railings, moorings, tow line)
+    eng::GameObject* buoyLine = nullptr;   // the spline rope with its floats
+    eng::GameObject* islet = nullptr;      // the shell-drawn islet
+    eng::GameObject* reeds = nullptr;      // the instancer on it
 };
 
 // Adds them to a scene being built (after the harbour, whose dock layout they follow).
 RopeWorld BuildRopes(eng::Scene& scene);
 
 // A hanging cable from `from` to `to` (both followed every frame, for moving ends), under `parent`.
-eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from, eng::Transform* to,
-                          float sag, bool followEveryFrame);
+eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from,
+                          eng::Transform* to, float sag, bool followEveryFrame);
 
 // The line a towed tank hangs on: a cable from the boat's stern to the tank, updated every frame. Call it
 // where the tank is made; it returns the cable's object.

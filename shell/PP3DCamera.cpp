@@ -30,7 +30,8 @@ void PP3DGrid::SetGrid(float unitsPerPixel_, const eng::Quaternion& rotation_) {
 
 eng::Vector3 PP3DGrid::SnapPosition(const eng::Vector3& position) const {
     if (unitsPerPixel == 0.0f)
-        throw std::logic_error("Tried to call SnapPositionToPixelGrid() without ever having used SetGrid() before.");
+        throw std::logic_error(
+            "Tried to call SnapPositionToPixelGrid() without ever having used SetGrid() before.");
     eng::Vector3 q = eng::Quaternion::Inverse(rotation) * position;
     q = {Snap(q.x, unitsPerPixel), Snap(q.y, unitsPerPixel), Snap(q.z, unitsPerPixel)};
     return rotation * q;
@@ -109,7 +110,8 @@ void PP3DCamera::UpdateViewportData() {
 
 void PP3DCamera::ApplyOrthographicSize() {
     if (!cam_) return;
-    cam_->orthographicSize = static_cast<float>(renderResolution_.y) / static_cast<float>(pixelsPerUnit) * 0.5f;
+    cam_->orthographicSize =
+        static_cast<float>(renderResolution_.y) / static_cast<float>(pixelsPerUnit) * 0.5f;
 }
 
 void PP3DCamera::Start() {
@@ -122,7 +124,8 @@ void PP3DCamera::LateUpdate() {
     if (viewportContainerSize.x <= 0.0f || viewportContainerSize.y <= 0.0f) return;
     // 1. The grid, published as the default one while this is the main camera.
     eng::Transform* mount = cameraMount.get();
-    const float unitsPerPixel = 2.0f * cam_->orthographicSize / static_cast<float>(cam_->targetTexture->height());
+    const float unitsPerPixel =
+        2.0f * cam_->orthographicSize / static_cast<float>(cam_->targetTexture->height());
     pixelGrid->SetGrid(unitsPerPixel, (mount ? mount : transform())->rotation());
     if (eng::Camera::main() == cam_) {
         PP3DGrid::defaultGrid = pixelGrid;

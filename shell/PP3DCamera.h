@@ -3,8 +3,8 @@
 // UI: PP3DCamera renders into a low-resolution render texture sized from a reference resolution and the UI
 // container it is shown in; PP3DGrid is the camera's pixel grid, which snaps positions to render pixels;
 // PP3DViewportContainer (its own header) shows the texture scaled by the pixel ratio and shifted by the
-// camera's sub-pixel offset; PP3DSnapper snaps other objects to the main camera's grid. It shares nothing with
-// the game camera's own snapping.
+// camera's sub-pixel offset; PP3DSnapper snaps other objects to the main camera's grid. It shares nothing
+// with the game camera's own snapping.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"

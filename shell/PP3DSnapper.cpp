@@ -14,7 +14,8 @@ void PP3DSnapper::LateUpdate() {
     const std::shared_ptr<PP3DGrid> grid = PP3DGrid::defaultGrid.lock();
     if (s.snapPosition && grid) {
         if (eng::Transform* reference = optionalReferenceMount.get()) {
-            transform()->SetPosition(m->position() - reference->position() + grid->SnapPosition(reference->position()));
+            transform()->SetPosition(m->position() - reference->position() +
+                                     grid->SnapPosition(reference->position()));
         } else {
             transform()->SetPosition(grid->SnapPosition(m->position()));
         }

@@ -40,7 +40,8 @@ void PP3DViewportContainer::SetupChildObjects() {
 }
 
 bool PP3DViewportContainer::Valid() const {
-    return pixelPerfectCamera && viewportObject && renderObject && viewportMask && viewportMaskImage && renderImage;
+    return pixelPerfectCamera && viewportObject && renderObject && viewportMask && viewportMaskImage &&
+           renderImage;
 }
 
 void PP3DViewportContainer::Start() {

@@ -34,13 +34,15 @@ void Spline::Add(const BezierKnot& knot) {
 }
 
 void Spline::SetKnot(int index, const BezierKnot& knot) {
-    if (index < 0 || index >= count()) throw std::out_of_range(fmt::format("No knot {} in a spline of {}.", index, count()));
+    if (index < 0 || index >= count())
+        throw std::out_of_range(fmt::format("No knot {} in a spline of {}.", index, count()));
     knots_[static_cast<std::size_t>(index)] = knot;
     Edited(index, SplineModification::KnotModified);
 }
 
 void Spline::RemoveAt(int index) {
-    if (index < 0 || index >= count()) throw std::out_of_range(fmt::format("No knot {} in a spline of {}.", index, count()));
+    if (index < 0 || index >= count())
+        throw std::out_of_range(fmt::format("No knot {} in a spline of {}.", index, count()));
     knots_.erase(knots_.begin() + index);
     Edited(index, SplineModification::KnotRemoved);
 }
@@ -57,10 +59,13 @@ void Spline::SetAutoSmooth() {
         const int prev = i > 0 ? i - 1 : (wrap ? n - 1 : i);
         const int next = i < n - 1 ? i + 1 : (wrap ? 0 : i);
         BezierKnot& k = knots_[static_cast<std::size_t>(i)];
-        const Vector3 along = knots_[static_cast<std::size_t>(next)].position - knots_[static_cast<std::size_t>(prev)].position;
+        const Vector3 along =
+            knots_[static_cast<std::size_t>(next)].position - knots_[static_cast<std::size_t>(prev)].position;
         const Vector3 dir = along.normalized();
-        const float outLength = (knots_[static_cast<std::size_t>(next)].position - k.position).magnitude() / 3.0f;
-        const float inLength = (k.position - knots_[static_cast<std::size_t>(prev)].position).magnitude() / 3.0f;
+        const float outLength =
+            (knots_[static_cast<std::size_t>(next)].position - k.position).magnitude() / 3.0f;
+        const float inLength =
+            (k.position - knots_[static_cast<std::size_t>(prev)].position).magnitude() / 3.0f;
         k.tangentOut = dir * outLength;
         k.tangentIn = dir * -inLength;
     }
@@ -79,7 +84,8 @@ Vector3 Spline::EvaluateCurve(int curve, float u) const {
     curve = std::clamp(curve, 0, curveCount() - 1);
     const BezierKnot& a = knots_[static_cast<std::size_t>(curve)];
     const BezierKnot& b = knots_[static_cast<std::size_t>((curve + 1) % n)];
-    return Bezier(a.position, a.position + a.tangentOut, b.position + b.tangentIn, b.position, Mathf::Clamp01(u));
+    return Bezier(a.position, a.position + a.tangentOut, b.position + b.tangentIn, b.position,
+                  Mathf::Clamp01(u));
 }
 
 void Spline::BuildTable() const {
@@ -114,7 +120,8 @@ Vector3 Spline::EvaluatePosition(float t) const {
     const float target = Mathf::Clamp01(t) * length;
     // The table step holding the target distance, then a straight-line fraction inside it.
     const auto it = std::lower_bound(table_.begin(), table_.end(), target);
-    const int step = std::clamp(static_cast<int>(it - table_.begin()), 1, static_cast<int>(table_.size()) - 1);
+    const int step =
+        std::clamp(static_cast<int>(it - table_.begin()), 1, static_cast<int>(table_.size()) - 1);
     const float before = table_[static_cast<std::size_t>(step - 1)];
     const float after = table_[static_cast<std::size_t>(step)];
     const float within = after > before ? (target - before) / (after - before) : 0.0f;

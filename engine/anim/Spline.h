@@ -37,7 +37,7 @@ public:
 
     void Add(const BezierKnot& knot);
     void SetKnot(int index, const BezierKnot& knot);  // throws std::out_of_range
-    void RemoveAt(int index);                          // throws std::out_of_range
+    void RemoveAt(int index);                         // throws std::out_of_range
     void SetClosed(bool closed);
     // Handles of every knot set for a smooth curve through the knots (a third of the way to the neighbours,
     // along the line between them; the ends point at their one neighbour).

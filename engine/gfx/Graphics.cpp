@@ -1,6 +1,5 @@
 #include "engine/gfx/Graphics.h"
 
-
 #include "engine/core/Log.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"

@@ -17,12 +17,14 @@ std::atomic<int> gLive{0};
 
 GraphicsBuffer::GraphicsBuffer(Target target, int count, int stride)
     : target_(target), count_(count), stride_(stride) {
-    if (count < 1) throw std::invalid_argument(fmt::format("A graphics buffer needs at least one record ({}).", count));
+    if (count < 1)
+        throw std::invalid_argument(fmt::format("A graphics buffer needs at least one record ({}).", count));
     if (stride < 1 || stride % 4 != 0)
-        throw std::invalid_argument(fmt::format("A graphics buffer's stride must be a positive multiple of 4 ({}).", stride));
-    if (sizeBytes() > kMaxBytes)
         throw std::invalid_argument(
-            fmt::format("A graphics buffer of {} x {} bytes exceeds the {} byte limit.", count, stride, kMaxBytes));
+            fmt::format("A graphics buffer's stride must be a positive multiple of 4 ({}).", stride));
+    if (sizeBytes() > kMaxBytes)
+        throw std::invalid_argument(fmt::format(
+            "A graphics buffer of {} x {} bytes exceeds the {} byte limit.", count, stride, kMaxBytes));
     cpu_.assign(static_cast<std::size_t>(sizeBytes()), std::byte{0});
     ++gLive;
 }
@@ -34,8 +36,8 @@ GraphicsBuffer::~GraphicsBuffer() {
 
 void GraphicsBuffer::SetBytes(const void* data, std::size_t bytes, std::uint64_t offset) {
     if (offset > cpu_.size() || bytes > cpu_.size() - offset)
-        throw std::out_of_range(fmt::format("{} bytes at offset {} do not fit a graphics buffer of {} bytes.", bytes,
-                                            offset, cpu_.size()));
+        throw std::out_of_range(fmt::format("{} bytes at offset {} do not fit a graphics buffer of {} bytes.",
+                                            bytes, offset, cpu_.size()));
     if (bytes == 0) return;
     std::memcpy(cpu_.data() + offset, data, bytes);
     ++version_;

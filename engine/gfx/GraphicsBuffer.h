@@ -28,7 +28,9 @@ public:
     Target target() const { return target_; }
     int count() const { return count_; }
     int stride() const { return stride_; }
-    std::uint64_t sizeBytes() const { return static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(stride_); }
+    std::uint64_t sizeBytes() const {
+        return static_cast<std::uint64_t>(count_) * static_cast<std::uint64_t>(stride_);
+    }
 
     // Copies whole records into the buffer from record `first` on; throws std::out_of_range when they do not
     // fit.

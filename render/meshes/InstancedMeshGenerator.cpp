@@ -27,7 +27,10 @@ InstancedMeshProperties::InstancedMeshProperties(int count, const eng::Bounds& b
 InstancedMeshProperties::InstancedMeshProperties(int count, const eng::Bounds& box,
                                                  std::vector<TransformData> transforms,
                                                  std::vector<SpriteData> sprites)
-    : instanceCount(count), bounds(box), transformData(std::move(transforms)), spriteData(std::move(sprites)) {}
+    : instanceCount(count),
+      bounds(box),
+      transformData(std::move(transforms)),
+      spriteData(std::move(sprites)) {}
 
 // --- shared steps ---
 
@@ -105,8 +108,9 @@ Vector3 InstancedMeshGenerator::InterpolatedNormal(const eng::RaycastHit& hit) {
     return world.sqrMagnitude() > 0.0f ? world : hit.normal;
 }
 
-InstancedMeshProperties InstancedMeshGenerator::Finish(std::vector<Instance>& instances, const eng::Bounds& box,
-                                                       int discardMask, float discardColliderRadius) const {
+InstancedMeshProperties InstancedMeshGenerator::Finish(std::vector<Instance>& instances,
+                                                       const eng::Bounds& box, int discardMask,
+                                                       float discardColliderRadius) const {
     DiscardCollidingPositions(instances, discardMask, discardColliderRadius);
     return InstancedMeshProperties(static_cast<int>(instances.size()), box, CreateTransformData(instances),
                                    CreateSpriteData(instances));
@@ -123,8 +127,9 @@ int Rows(float size, float density) {
 
 // --- random points in a box ---
 
-RandomFillInstancedMeshGenerator::RandomFillInstancedMeshGenerator(eng::Transform* t, Vector3 size_, int population_,
-                                                                   int discardMask_, float discardColliderRadius_,
+RandomFillInstancedMeshGenerator::RandomFillInstancedMeshGenerator(eng::Transform* t, Vector3 size_,
+                                                                   int population_, int discardMask_,
+                                                                   float discardColliderRadius_,
                                                                    Vector3 scale_)
     : InstancedMeshGenerator(t),
       size(size_),
@@ -152,9 +157,10 @@ InstancedMeshProperties RandomFillInstancedMeshGenerator::Generate() {
 
 // --- an even grid in a box ---
 
-EvenFillInstancedMeshGenerator::EvenFillInstancedMeshGenerator(eng::Transform* t, Vector3 size_, float density_,
-                                                               float randomOffset_, int discardMask_,
-                                                               float discardColliderRadius_, Vector3 scale_)
+EvenFillInstancedMeshGenerator::EvenFillInstancedMeshGenerator(eng::Transform* t, Vector3 size_,
+                                                               float density_, float randomOffset_,
+                                                               int discardMask_, float discardColliderRadius_,
+                                                               Vector3 scale_)
     : InstancedMeshGenerator(t),
       size(size_),
       density(density_),
@@ -175,14 +181,17 @@ InstancedMeshProperties EvenFillInstancedMeshGenerator::Generate() {
                          std::min(size.z, step * randomOffset));
     const Vector3 grid(static_cast<float>(rows.x), static_cast<float>(rows.y), static_cast<float>(rows.z));
     // First point per axis, so that the grid sits centred in the box.
-    const Vector3 first = center - size * 0.5f + Vector3(step, step, step) * 0.5f + (size - grid * step) * 0.5f;
+    const Vector3 first =
+        center - size * 0.5f + Vector3(step, step, step) * 0.5f + (size - grid * step) * 0.5f;
     std::vector<Instance> instances;
     instances.reserve(static_cast<std::size_t>(GetEstimatedPopulation()));
     for (int i = 0; i < rows.x; ++i) {
         for (int j = 0; j < rows.y; ++j) {
             for (int k = 0; k < rows.z; ++k) {
                 Instance instance;
-                instance.position = first + Vector3(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) * step;
+                instance.position =
+                    first +
+                    Vector3(static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)) * step;
                 instance.height = Random::Range(0.0f, 1.0f);
                 instance.scale = scale;
                 instances.push_back(instance);
@@ -223,8 +232,10 @@ InstancedMeshProperties TopDownRaycastInstancedMeshGenerator::Generate() {
     const float step = 1.0f / density;
     const float jx = std::min(size.x, step * randomOffset);
     const float jz = std::min(size.z, step * randomOffset);
-    const float firstX = center.x - size.x * 0.5f + step * 0.5f + (size.x - step * static_cast<float>(rows.x)) * 0.5f;
-    const float firstZ = center.z - size.z * 0.5f + step * 0.5f + (size.z - step * static_cast<float>(rows.z)) * 0.5f;
+    const float firstX =
+        center.x - size.x * 0.5f + step * 0.5f + (size.x - step * static_cast<float>(rows.x)) * 0.5f;
+    const float firstZ =
+        center.z - size.z * 0.5f + step * 0.5f + (size.z - step * static_cast<float>(rows.z)) * 0.5f;
     const float top = center.y + size.y * 0.5f;
     std::vector<Vector3> origins;
     origins.reserve(static_cast<std::size_t>(GetEstimatedPopulation()));
@@ -233,7 +244,8 @@ InstancedMeshProperties TopDownRaycastInstancedMeshGenerator::Generate() {
             const float dx = Random::Range(-jx * 0.5f, jx * 0.5f);
             Random::Range(0.0f, 0.0f);  // the grid has one row in y: its draw is kept for the sequence
             const float dz = Random::Range(-jz * 0.5f, jz * 0.5f);
-            origins.emplace_back(firstX + static_cast<float>(i) * step + dx, top, firstZ + static_cast<float>(k) * step + dz);
+            origins.emplace_back(firstX + static_cast<float>(i) * step + dx, top,
+                                 firstZ + static_cast<float>(k) * step + dz);
         }
     }
     std::vector<Instance> instances;
@@ -244,7 +256,9 @@ InstancedMeshProperties TopDownRaycastInstancedMeshGenerator::Generate() {
             const float lengths = Vector3::up().magnitude() * hit.normal.magnitude();
             float slope = 0.0f;
             if (lengths >= 1e-15f)
-                slope = std::acos(std::clamp(Vector3::Dot(Vector3::up(), hit.normal) / lengths, -1.0f, 1.0f)) * 57.29578f;
+                slope =
+                    std::acos(std::clamp(Vector3::Dot(Vector3::up(), hit.normal) / lengths, -1.0f, 1.0f)) *
+                    57.29578f;
             if (slope > maxSlope) continue;
             Instance instance;
             instance.position = hit.point;
@@ -259,11 +273,9 @@ InstancedMeshProperties TopDownRaycastInstancedMeshGenerator::Generate() {
 
 // --- rays toward the centre of a sphere ---
 
-SphereRaycastInstancedMeshGenerator::SphereRaycastInstancedMeshGenerator(eng::Transform* t, float radius_,
-                                                                         float density_, float randomOffset_,
-                                                                         int hitMask_, float hitOffset_,
-                                                                         int discardMask_,
-                                                                         float discardColliderRadius_, Vector3 scale_)
+SphereRaycastInstancedMeshGenerator::SphereRaycastInstancedMeshGenerator(
+    eng::Transform* t, float radius_, float density_, float randomOffset_, int hitMask_, float hitOffset_,
+    int discardMask_, float discardColliderRadius_, Vector3 scale_)
     : InstancedMeshGenerator(t),
       radius(radius_),
       density(density_),
@@ -312,7 +324,8 @@ InstancedMeshProperties SphereRaycastInstancedMeshGenerator::Generate() {
     }
     for (Instance& instance : instances) instance.position += Random::insideUnitSphere() * randomOffset;
     const float edge = 2.0f * radius;
-    return Finish(instances, eng::Bounds(center, Vector3(edge, edge, edge)), discardMask, discardColliderRadius);
+    return Finish(instances, eng::Bounds(center, Vector3(edge, edge, edge)), discardMask,
+                  discardColliderRadius);
 }
 
 }  // namespace vantrel

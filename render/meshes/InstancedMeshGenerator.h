@@ -70,7 +70,8 @@ public:
     // translation(position) × scale(scale), and its general inverse.
     static std::vector<InstancedMeshProperties::TransformData> CreateTransformData(
         const std::vector<Instance>& instances);
-    static std::vector<InstancedMeshProperties::SpriteData> CreateSpriteData(const std::vector<Instance>& instances);
+    static std::vector<InstancedMeshProperties::SpriteData> CreateSpriteData(
+        const std::vector<Instance>& instances);
     // The surface normal at a raycast hit, blended from the hit mesh's vertex normals when the collider's
     // object draws the same mesh it collides with; the hit's own normal otherwise.
     static eng::Vector3 InterpolatedNormal(const eng::RaycastHit& hit);
@@ -100,8 +101,9 @@ public:
 
 class EvenFillInstancedMeshGenerator : public InstancedMeshGenerator {
 public:
-    EvenFillInstancedMeshGenerator(eng::Transform* transform, eng::Vector3 size, float density, float randomOffset,
-                                   int discardMask, float discardColliderRadius, eng::Vector3 scale);
+    EvenFillInstancedMeshGenerator(eng::Transform* transform, eng::Vector3 size, float density,
+                                   float randomOffset, int discardMask, float discardColliderRadius,
+                                   eng::Vector3 scale);
     InstancedMeshProperties Generate() override;
     int GetEstimatedPopulation() const override;
 
@@ -135,9 +137,9 @@ public:
 
 class SphereRaycastInstancedMeshGenerator : public InstancedMeshGenerator {
 public:
-    SphereRaycastInstancedMeshGenerator(eng::Transform* transform, float radius, float density, float randomOffset,
-                                        int hitMask, float hitOffset, int discardMask, float discardColliderRadius,
-                                        eng::Vector3 scale);
+    SphereRaycastInstancedMeshGenerator(eng::Transform* transform, float radius, float density,
+                                        float randomOffset, int hitMask, float hitOffset, int discardMask,
+                                        float discardColliderRadius, eng::Vector3 scale);
     InstancedMeshProperties Generate() override;
     int GetEstimatedPopulation() const override;
     // n points spread evenly over the unit sphere along a golden-angle spiral. One point lies on the equator

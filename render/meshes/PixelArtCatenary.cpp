@@ -99,7 +99,8 @@ void PixelArtCatenary::UpdateCatenary() {
     _block->SetVector(ids.catenaryData, _auxVector);
     // 6. The mesh's half length in vertices.
     const eng::Mesh* mesh = _filter ? _filter->sharedMesh.get() : nullptr;
-    _auxVector = eng::Vector4(mesh ? static_cast<float>(mesh->vertexCount() - 1) * 0.5f : -0.5f, 0.0f, 0.0f, 0.0f);
+    _auxVector =
+        eng::Vector4(mesh ? static_cast<float>(mesh->vertexCount() - 1) * 0.5f : -0.5f, 0.0f, 0.0f, 0.0f);
     _block->SetVector(ids.catenaryMeshData, _auxVector);
     // 7. Colours of this cable.
     if (overrideMaterialProperties) {

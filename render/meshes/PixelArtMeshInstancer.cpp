@@ -53,10 +53,12 @@ std::unique_ptr<InstancedMeshGenerator> PixelArtMeshInstancer::GetGenerator() {
                                                                       discardColliderRadius, scale);
         case Generator::TopDownRaycast:
             return std::make_unique<TopDownRaycastInstancedMeshGenerator>(
-                t, bounds, density, randomOffset, hitMask, discardMask, discardColliderRadius, maxSlope, scale);
+                t, bounds, density, randomOffset, hitMask, discardMask, discardColliderRadius, maxSlope,
+                scale);
         case Generator::SphereRaycast:
-            return std::make_unique<SphereRaycastInstancedMeshGenerator>(
-                t, radius, density, randomOffset, hitMask, hitOffset, discardMask, discardColliderRadius, scale);
+            return std::make_unique<SphereRaycastInstancedMeshGenerator>(t, radius, density, randomOffset,
+                                                                         hitMask, hitOffset, discardMask,
+                                                                         discardColliderRadius, scale);
         case Generator::EvenlyFillBounds:
             break;
     }
@@ -82,9 +84,10 @@ void PixelArtMeshInstancer::InitializeBuffers() {
     static const int transformId = eng::Shader::PropertyToID("_TransformBuffer");
     static const int spriteId = eng::Shader::PropertyToID("_SpriteBuffer");
     if (!properties->transformData.empty()) {
-        transformBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, count,
-                                                                InstancedMeshProperties::TransformData::Size());
-        transformBuffer->SetData(std::span<const InstancedMeshProperties::TransformData>(properties->transformData));
+        transformBuffer = std::make_shared<eng::GraphicsBuffer>(
+            eng::GraphicsBuffer::Target::Structured, count, InstancedMeshProperties::TransformData::Size());
+        transformBuffer->SetData(
+            std::span<const InstancedMeshProperties::TransformData>(properties->transformData));
         block->SetBuffer(transformId, transformBuffer);
     }
     if (!properties->spriteData.empty()) {
@@ -97,7 +100,8 @@ void PixelArtMeshInstancer::InitializeBuffers() {
     const eng::SubMeshDescriptor empty;
     const eng::SubMeshDescriptor& sub = mesh->subMeshCount() > 0 ? mesh->GetSubMesh(0) : empty;
     const uint32_t args[5] = {static_cast<uint32_t>(sub.indexCount), static_cast<uint32_t>(count),
-                              static_cast<uint32_t>(sub.indexStart), static_cast<uint32_t>(sub.baseVertex), 0u};
+                              static_cast<uint32_t>(sub.indexStart), static_cast<uint32_t>(sub.baseVertex),
+                              0u};
     argsBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::IndirectArguments, 1, 20);
     argsBuffer->SetData(std::span<const uint32_t>(args));
     // 7. Done.

@@ -24,7 +24,12 @@ namespace vantrel {
 class PixelArtMeshInstancer : public eng::Behaviour {
     ENG_COMPONENT(PixelArtMeshInstancer)
 public:
-    enum class Generator { RandomlyFillBounds = 0, EvenlyFillBounds = 1, TopDownRaycast = 2, SphereRaycast = 3 };
+    enum class Generator {
+        RandomlyFillBounds = 0,
+        EvenlyFillBounds = 1,
+        TopDownRaycast = 2,
+        SphereRaycast = 3
+    };
     enum class RenderMethod { Indirect = 0, Procedural = 1, MeshCombine = 2 };
 
     PixelArtMeshInstancer() = default;

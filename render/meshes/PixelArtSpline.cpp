@@ -32,8 +32,8 @@ int PixelArtSpline::PointCount(float length, float perUnit) {
 }
 
 template <class Index>
-void PixelArtSpline::BuildLine(const eng::Spline& spline, std::span<VertexData> vertices, std::span<Index> indices,
-                               const Settings& settings, int start, int seed) {
+void PixelArtSpline::BuildLine(const eng::Spline& spline, std::span<VertexData> vertices,
+                               std::span<Index> indices, const Settings& settings, int start, int seed) {
     const int p = settings.points;
     const bool lines = settings.topology == LineMeshTopology::Lines;
     const int n = GetVertexAndIndexCount(settings);
@@ -60,10 +60,10 @@ void PixelArtSpline::BuildLine(const eng::Spline& spline, std::span<VertexData> 
     for (int v = 0; v < n; ++v) indices[static_cast<std::size_t>(start + v)] = static_cast<Index>(start + v);
 }
 
-template void PixelArtSpline::BuildLine<uint16_t>(const eng::Spline&, std::span<VertexData>, std::span<uint16_t>,
-                                                  const Settings&, int, int);
-template void PixelArtSpline::BuildLine<uint32_t>(const eng::Spline&, std::span<VertexData>, std::span<uint32_t>,
-                                                  const Settings&, int, int);
+template void PixelArtSpline::BuildLine<uint16_t>(const eng::Spline&, std::span<VertexData>,
+                                                  std::span<uint16_t>, const Settings&, int, int);
+template void PixelArtSpline::BuildLine<uint32_t>(const eng::Spline&, std::span<VertexData>,
+                                                  std::span<uint32_t>, const Settings&, int, int);
 
 const std::vector<std::shared_ptr<eng::Spline>>* PixelArtSpline::splines() const {
     const eng::SplineContainer* container = splineContainer.get();
@@ -119,10 +119,12 @@ void PixelArtSpline::Rebuild() {
     _mesh->SetVertices(positions);
     _mesh->SetColors(colors);
     std::vector<int> indices(vertices.size());
-    for (std::size_t v = 0; v < indices.size(); ++v) indices[v] = wide ? static_cast<int>(broad[v]) : narrow[v];
-    _mesh->SetIndices(indices,
-                      meshTopology == LineMeshTopology::Lines ? eng::MeshTopology::Lines : eng::MeshTopology::Triangles,
-                      0, false);
+    for (std::size_t v = 0; v < indices.size(); ++v)
+        indices[v] = wide ? static_cast<int>(broad[v]) : narrow[v];
+    _mesh->SetIndices(
+        indices,
+        meshTopology == LineMeshTopology::Lines ? eng::MeshTopology::Lines : eng::MeshTopology::Triangles, 0,
+        false);
     _mesh->RecalculateBounds();
 }
 
@@ -136,9 +138,10 @@ void PixelArtSpline::RebuildIfChanged() {
         _lastSmoothLine = smoothLine;
         _lastSettingsAvailable = true;
     }
-    const bool changed = _lastMeshTopology != meshTopology || _lastSplineContainerInstanceID != containerId ||
-                         _lastSmoothLine != smoothLine ||
-                         std::fabs(_lastPointsPerUnit - pointsPerUnit) > std::numeric_limits<float>::denorm_min();
+    const bool changed =
+        _lastMeshTopology != meshTopology || _lastSplineContainerInstanceID != containerId ||
+        _lastSmoothLine != smoothLine ||
+        std::fabs(_lastPointsPerUnit - pointsPerUnit) > std::numeric_limits<float>::denorm_min();
     if (changed) Rebuild();
     _lastMeshTopology = meshTopology;
     _lastSplineContainerInstanceID = containerId;
@@ -157,9 +160,8 @@ void PixelArtSpline::OnSplineChanged(eng::Spline* spline, int, eng::SplineModifi
 
 void PixelArtSpline::OnEnable() {
     if (!subscribed_) {
-        subscription_ = eng::Spline::Changed += [this](eng::Spline* s, int k, eng::SplineModification m) {
-            OnSplineChanged(s, k, m);
-        };
+        subscription_ = eng::Spline::Changed +=
+            [this](eng::Spline* s, int k, eng::SplineModification m) { OnSplineChanged(s, k, m); };
         subscribed_ = true;
     }
     // A scene built in code stores no mesh: make it now.

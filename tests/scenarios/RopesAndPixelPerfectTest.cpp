@@ -20,10 +20,23 @@ protected:
     nlohmann::json RunHeadless(const std::vector<std::string>& extra, int frames, const std::string& script,
                                const fs::path& shot) {
         const fs::path dump = Dir() / "state.json";
-        std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--fixed-dt", "0.02",
-                                         "--seed", "7", "--data-dir", Data(), "--input-script", script,
-                                         "--screenshot", std::to_string(frames - 1) + ":" + shot.string(),
-                                         "--dump-state", dump.string(), "--log", (Dir() / "run.log").string()};
+        std::vector<std::string> args = {"--headless",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fixed-dt",
+                                         "0.02",
+                                         "--seed",
+                                         "7",
+                                         "--data-dir",
+                                         Data(),
+                                         "--input-script",
+                                         script,
+                                         "--screenshot",
+                                         std::to_string(frames - 1) + ":" + shot.string(),
+                                         "--dump-state",
+                                         dump.string(),
+                                         "--log",
+                                         (Dir() / "run.log").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         const scenario::RunResult result = Run(args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -51,11 +64,13 @@ protected:
                 for (int by = py + ratio; by + 2 * ratio <= image.height; by += ratio) {
                     for (int bx = px + ratio; bx + 2 * ratio <= image.width; bx += ratio) {
                         ++blocks;
-                        const eng::Color32 first = image.texels[static_cast<std::size_t>(by * image.width + bx)];
+                        const eng::Color32 first =
+                            image.texels[static_cast<std::size_t>(by * image.width + bx)];
                         bool same = true;
                         for (int y = by; y < by + ratio && same; ++y)
                             for (int x = bx; x < bx + ratio && same; ++x) {
-                                const eng::Color32 c = image.texels[static_cast<std::size_t>(y * image.width + x)];
+                                const eng::Color32 c =
+                                    image.texels[static_cast<std::size_t>(y * image.width + x)];
                                 same = c.r == first.r && c.g == first.g && c.b == first.b;
                             }
                         broken += same ? 0 : 1;
@@ -117,9 +132,9 @@ TEST_F(RopesAndPixelPerfectTest, PixelPerfectDemoRendersWholePixelBlocksAtThreeW
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const fs::path shot = Dir() / ("demo-" + std::to_string(c.width) + ".png");
-        const nlohmann::json state =
-            RunHeadless({"--scene", "PixelPerfectDemo", "--size", std::to_string(c.width) + "x" + std::to_string(c.height)},
-                        200, ShippedScript("pixel-perfect-demo.jsonl"), shot);
+        const nlohmann::json state = RunHeadless({"--scene", "PixelPerfectDemo", "--size",
+                                                  std::to_string(c.width) + "x" + std::to_string(c.height)},
+                                                 200, ShippedScript("pixel-perfect-demo.jsonl"), shot);
         ASSERT_TRUE(state.contains("objects"));
         EXPECT_EQ(state["scene"], "PixelPerfectDemo");
         const nlohmann::json* camera = FindObject(state, "PP3D Camera");

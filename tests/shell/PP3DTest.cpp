@@ -66,7 +66,15 @@ TEST_F(PP3DTest, RatiosResolutionsAndOrthographicSize) {
     const Case cases[] = {
         {{1920, 1080}, S::Continuous, F::None, true, {320, 180}, 6.0f, {320, 180}, {322, 182}, 5.6875f},
         {{1000, 560}, S::PixelPerfect, F::None, true, {320, 180}, 3.0f, {320, 180}, {322, 182}, 5.6875f},
-        {{1000, 560}, S::Continuous, F::None, true, {320, 180}, 560.0f / 180.0f, {320, 180}, {322, 182}, 5.6875f},
+        {{1000, 560},
+         S::Continuous,
+         F::None,
+         true,
+         {320, 180},
+         560.0f / 180.0f,
+         {320, 180},
+         {322, 182},
+         5.6875f},
         {{200, 100}, S::Continuous, F::None, true, {320, 180}, 1.0f, {320, 180}, {322, 182}, 5.6875f},
         {{1920, 1080}, S::Disabled, F::None, false, {320, 180}, 1.0f, {320, 180}, {320, 180}, 5.625f},
         {{2000, 1080}, S::Continuous, F::Width, true, {320, 180}, 6.0f, {334, 180}, {336, 182}, 5.6875f},
@@ -82,7 +90,8 @@ TEST_F(PP3DTest, RatiosResolutionsAndOrthographicSize) {
         pp->subpixelPanning = c.subpixel;
         pp->viewportContainerSize = c.container;
         pp->UpdateViewportData();
-        SCOPED_TRACE(::testing::Message() << c.container.x << "x" << c.container.y << " mode " << int(c.scale));
+        SCOPED_TRACE(::testing::Message()
+                     << c.container.x << "x" << c.container.y << " mode " << int(c.scale));
         EXPECT_NEAR(pp->pixelRatio, c.ratio, 1e-5f);
         EXPECT_EQ(pp->visibleResolution().x, c.visible.x);
         EXPECT_EQ(pp->visibleResolution().y, c.visible.y);
@@ -134,8 +143,9 @@ TEST_F(PP3DTest, GridSnapsToWholeRenderPixelsInItsFrame) {
             try {
                 grid.SnapPosition({1, 2, 3});
             } catch (const std::logic_error& e) {
-                EXPECT_STREQ(e.what(),
-                             "Tried to call SnapPositionToPixelGrid() without ever having used SetGrid() before.");
+                EXPECT_STREQ(
+                    e.what(),
+                    "Tried to call SnapPositionToPixelGrid() without ever having used SetGrid() before.");
                 throw;
             }
         },

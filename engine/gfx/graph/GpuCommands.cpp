@@ -156,8 +156,8 @@ void BindStorageBlocks(GLuint program, const PropertySheet& draw, const Material
     for (GLint i = 0; i < blocks; ++i) {
         char name[128] = {};
         GLsizei length = 0;
-        glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name), &length,
-                                 name);
+        glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name),
+                                 &length, name);
         const int id = Shader::PropertyToID(std::string_view(name, static_cast<std::size_t>(length)));
         const std::shared_ptr<GraphicsBuffer>* buffer = draw.FindBuffer(id);
         if (!buffer) buffer = material.properties().FindBuffer(id);
@@ -189,7 +189,8 @@ bool BindPass(Material& material, int pass, const PropertySheet& draw) {
         return false;
     }
     glUseProgram(variant->program);
-    if (draw.HasBuffers() || material.properties().HasBuffers()) BindStorageBlocks(variant->program, draw, material);
+    if (draw.HasBuffers() || material.properties().HasBuffers())
+        BindStorageBlocks(variant->program, draw, material);
     const DrawValueSources src{draw, material, GlobalPropertySheet()};
     ApplyState(shader->source().passes[static_cast<std::size_t>(pass)].state, src, *shader);
     GraphicsBackend::BindUniforms(*variant, src, *shader, nullptr);
@@ -254,7 +255,8 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
         glDrawElementsBaseVertex(Mode(d.topology), d.indexCount, type, reinterpret_cast<const void*>(offset),
                                  d.baseVertex);
     }
-    if (d.topology == MeshTopology::Triangles) S().triangles += static_cast<uint64_t>(d.indexCount / 3) * instances;
+    if (d.topology == MeshTopology::Triangles)
+        S().triangles += static_cast<uint64_t>(d.indexCount / 3) * instances;
     glBindVertexArray(0);
     return true;
 }

@@ -163,7 +163,8 @@ RendererList RendererList::Create(const RendererListDesc& desc) {
                          [s](const RendererListItem& a, const RendererListItem& b) {
                              const int orderA = a.renderer ? a.renderer->sortingOrder : 0;
                              const int orderB = b.renderer ? b.renderer->sortingOrder : 0;
-                             if (Has(s, SortingCriteria::SortingLayer) && orderA != orderB) return orderA < orderB;
+                             if (Has(s, SortingCriteria::SortingLayer) && orderA != orderB)
+                                 return orderA < orderB;
                              if (Has(s, SortingCriteria::RenderQueue) && a.queue != b.queue)
                                  return a.queue < b.queue;
                              if (Has(s, SortingCriteria::BackToFront) && a.viewDepth != b.viewDepth)

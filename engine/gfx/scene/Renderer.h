@@ -47,7 +47,8 @@ public:
     // unless a world box was set to stand in for it).
     virtual Bounds localBounds() const = 0;
     Bounds bounds() const;
-    // A world box for culling in place of the geometry's own (geometry a shader moves), and back to automatic.
+    // A world box for culling in place of the geometry's own (geometry a shader moves), and back to
+    // automatic.
     void SetWorldBounds(const Bounds& world) {
         worldBoundsOverride_ = world;
         hasWorldBoundsOverride_ = true;

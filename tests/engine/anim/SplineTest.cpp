@@ -24,7 +24,8 @@ TEST(SplineTest, StraightLinesEvaluateByArcLength) {
     };
     const Case cases[] = {{0, 0}, {1.0f / 3.0f * 6, -1.0f / 3.0f * 6}, {5.5f, -0.1f}, {0.1f, -5.5f}};
     for (const Case& c : cases) {
-        Spline s({BezierKnot{{0, 0, 0}, {}, {c.handleOut, 0, 0}}, BezierKnot{{6, 0, 0}, {c.handleIn, 0, 0}, {}}});
+        Spline s(
+            {BezierKnot{{0, 0, 0}, {}, {c.handleOut, 0, 0}}, BezierKnot{{6, 0, 0}, {c.handleIn, 0, 0}, {}}});
         EXPECT_NEAR(s.GetLength(), 6.0f, 1e-3f);
         for (int i = 0; i <= 12; ++i) {
             const float t = static_cast<float>(i) / 12.0f;
@@ -82,9 +83,10 @@ TEST(SplineTest, AutoSmoothPassesThroughTheKnots) {
 TEST(SplineTest, EveryEditRaisesTheChangeNotification) {
     std::vector<std::pair<int, eng::SplineModification>> seen;
     Spline s;
-    const eng::EventToken token = Spline::Changed += [&](Spline* spline, int knot, eng::SplineModification kind) {
-        if (spline == &s) seen.emplace_back(knot, kind);
-    };
+    const eng::EventToken token = Spline::Changed +=
+        [&](Spline* spline, int knot, eng::SplineModification kind) {
+            if (spline == &s) seen.emplace_back(knot, kind);
+        };
     s.Add(BezierKnot{{0, 0, 0}});
     s.Add(BezierKnot{{1, 0, 0}});
     s.SetKnot(1, BezierKnot{{2, 0, 0}});
@@ -92,8 +94,10 @@ TEST(SplineTest, EveryEditRaisesTheChangeNotification) {
     s.SetClosed(true);
     Spline::Changed -= token;
     const std::vector<std::pair<int, eng::SplineModification>> expected{
-        {0, eng::SplineModification::KnotInserted}, {1, eng::SplineModification::KnotInserted},
-        {1, eng::SplineModification::KnotModified}, {0, eng::SplineModification::KnotRemoved},
+        {0, eng::SplineModification::KnotInserted},
+        {1, eng::SplineModification::KnotInserted},
+        {1, eng::SplineModification::KnotModified},
+        {0, eng::SplineModification::KnotRemoved},
         {-1, eng::SplineModification::ClosedModified}};
     EXPECT_EQ(seen, expected);
     // The length follows the edit.

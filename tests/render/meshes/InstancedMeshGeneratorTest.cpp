@@ -80,7 +80,9 @@ TEST_F(GeneratorTest, EvenGridVisitsXOuterZInnerAtOneStep) {
         for (int j = 0; j < 2; ++j)
             for (int k = 0; k < 2; ++k) {
                 const std::size_t n = static_cast<std::size_t>((i * 2 + j) * 2 + k);
-                EXPECT_TRUE(PositionOf(p, n) == Vector3(-0.25f + 0.5f * i, -0.25f + 0.5f * j, -0.25f + 0.5f * k)) << n;
+                EXPECT_TRUE(PositionOf(p, n) ==
+                            Vector3(-0.25f + 0.5f * i, -0.25f + 0.5f * j, -0.25f + 0.5f * k))
+                    << n;
             }
 }
 
@@ -176,7 +178,8 @@ TEST_F(GeneratorTest, TopDownRaysPlaceOnTheGroundWithinTheSlope) {
         {1, 0.0f, 4 * 4},  // a flat floor at exactly the steepest accepted slope
     };
     for (const Case& c : cases) {
-        TopDownRaycastInstancedMeshGenerator g(origin, {4, 4, 4}, 1.0f, 0.0f, c.hitMask, 0, 0.1f, c.maxSlope, {1, 1, 1});
+        TopDownRaycastInstancedMeshGenerator g(origin, {4, 4, 4}, 1.0f, 0.0f, c.hitMask, 0, 0.1f, c.maxSlope,
+                                               {1, 1, 1});
         EXPECT_EQ(g.GetEstimatedPopulation(), 16);
         const InstancedMeshProperties p = g.Generate();
         ASSERT_EQ(p.instanceCount, c.expected) << c.hitMask << " " << c.maxSlope;
@@ -218,7 +221,8 @@ TEST_F(GeneratorTest, SphereRaysCountAndLandOnTheCentralBody) {
     };
     const Case cases[] = {{0, 0.0f, 0, 0}, {-1, 0.0f, 0, 0}, {1, 0.0f, 26, 0.5f}, {1, 0.2f, 26, 0.7f}};
     for (const Case& c : cases) {
-        SphereRaycastInstancedMeshGenerator g(origin, 1.0f, 2.0f, 0.0f, c.hitMask, c.hitOffset, 0, 0.1f, {1, 1, 1});
+        SphereRaycastInstancedMeshGenerator g(origin, 1.0f, 2.0f, 0.0f, c.hitMask, c.hitOffset, 0, 0.1f,
+                                              {1, 1, 1});
         const InstancedMeshProperties p = g.Generate();
         ASSERT_EQ(p.instanceCount, c.expected) << c.hitMask;
         for (std::size_t i = 0; i < p.transformData.size(); ++i)

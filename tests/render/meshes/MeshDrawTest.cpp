@@ -120,7 +120,8 @@ protected:
         std::vector<eng::Color32> topDown(texels.size());
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                topDown[static_cast<std::size_t>(y * kWidth + x)] = texels[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x)];
+                topDown[static_cast<std::size_t>(y * kWidth + x)] =
+                    texels[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x)];
         return topDown;
     }
     static const eng::Color32& At(const std::vector<eng::Color32>& image, int x, int y) {
@@ -201,8 +202,8 @@ TEST_F(MeshDrawTest, CatenaryHangsItsSagBelowTheMiddleOnePixelWide) {
 }
 
 TEST_F(MeshDrawTest, InstancedPropsAppearOncePerInstanceWithEitherMethod) {
-    for (auto method :
-         {vantrel::PixelArtMeshInstancer::RenderMethod::Indirect, vantrel::PixelArtMeshInstancer::RenderMethod::Procedural}) {
+    for (auto method : {vantrel::PixelArtMeshInstancer::RenderMethod::Indirect,
+                        vantrel::PixelArtMeshInstancer::RenderMethod::Procedural}) {
         auto* go = eng::GameObject::Create("Props");
         auto* instancer = go->AddComponent<vantrel::PixelArtMeshInstancer>();
         instancer->mesh = Cube(eng::Color(1, 1, 1, 1));

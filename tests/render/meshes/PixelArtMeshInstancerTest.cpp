@@ -73,8 +73,8 @@ TEST_F(InstancerTest, UploadsRecordsArgumentsAndBindsThemByName) {
     EXPECT_EQ(args[3], static_cast<uint32_t>(sub.baseVertex));
     EXPECT_EQ(args[4], 0u);
     // The records uploaded are the generation's, byte for byte.
-    EXPECT_EQ(std::memcmp(instancer->transformBuffer->data().data(), instancer->properties->transformData.data(),
-                          8 * 128),
+    EXPECT_EQ(std::memcmp(instancer->transformBuffer->data().data(),
+                          instancer->properties->transformData.data(), 8 * 128),
               0);
     const auto* bound = instancer->block->FindBuffer(eng::Shader::PropertyToID("_TransformBuffer"));
     ASSERT_NE(bound, nullptr);
@@ -116,8 +116,9 @@ TEST_F(InstancerTest, NothingIsMadeWithoutMeshMaterialOrInstances) {
 
 TEST_F(InstancerTest, OneDrawPerFrameOfTheChosenMethod) {
     instancer->population = 30;
-    for (auto method : {PixelArtMeshInstancer::RenderMethod::Indirect, PixelArtMeshInstancer::RenderMethod::Procedural,
-                        PixelArtMeshInstancer::RenderMethod::MeshCombine}) {
+    for (auto method :
+         {PixelArtMeshInstancer::RenderMethod::Indirect, PixelArtMeshInstancer::RenderMethod::Procedural,
+          PixelArtMeshInstancer::RenderMethod::MeshCombine}) {
         instancer->renderMethod = method;
         instancer->RepopulateBuffers();
         eng::TransientDraws::Clear();
@@ -141,7 +142,7 @@ TEST_F(InstancerTest, OneDrawPerFrameOfTheChosenMethod) {
 }
 
 TEST_F(InstancerTest, BuffersGoBackOnReleaseDisableAndRepeatedRepopulation) {
-    eng::PlayerLoop::RunFrame();  // Start generates
+    eng::PlayerLoop::RunFrame();   // Start generates
     eng::TransientDraws::Clear();  // the frame's queued draw ends with the frame
     ASSERT_EQ(instancer->currentPopulation, 100);
     EXPECT_EQ(eng::GraphicsBuffer::LiveCount(), liveBefore + 3);
@@ -174,7 +175,8 @@ TEST_F(InstancerTest, OneSeedOnePlacementAndTheEstimateFollowsTheGenerator) {
         instancer->OnValidate();
         EXPECT_EQ(instancer->estimatedPopulation, c.expected);
         EXPECT_EQ(instancer->IsRadiusUsed(), c.generator == PixelArtMeshInstancer::Generator::SphereRaycast);
-        EXPECT_EQ(instancer->IsPopulationUsed(), c.generator == PixelArtMeshInstancer::Generator::RandomlyFillBounds);
+        EXPECT_EQ(instancer->IsPopulationUsed(),
+                  c.generator == PixelArtMeshInstancer::Generator::RandomlyFillBounds);
     }
 }
 

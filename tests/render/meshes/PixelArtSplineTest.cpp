@@ -114,7 +114,8 @@ TEST_F(SplineLineTest, SegmentsJoinNeighbouringPointsOnTheLine) {
     ASSERT_EQ(mesh->vertexCount(), 10);
     for (int j = 0; j < 5; ++j) {
         EXPECT_NEAR(mesh->vertices()[static_cast<std::size_t>(2 * j)].x, 3.0f * j / 5.0f, 0.01f) << j;
-        EXPECT_NEAR(mesh->vertices()[static_cast<std::size_t>(2 * j + 1)].x, 3.0f * (j + 1) / 5.0f, 0.01f) << j;
+        EXPECT_NEAR(mesh->vertices()[static_cast<std::size_t>(2 * j + 1)].x, 3.0f * (j + 1) / 5.0f, 0.01f)
+            << j;
     }
     line->meshTopology = LineMeshTopology::Triangles;
     line->Rebuild();
