@@ -5,6 +5,7 @@
 #include "content/WorldLayout.h"
 #include "engine/anim/Spline.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
@@ -110,7 +111,7 @@ eng::GameObject* BuildBuoyLine(eng::Transform* root) {
 }
 
 // The islet: a low grassy dome, drawn as 12 grass shells over a solid base, with a collider for the reeds'
-// rays (the boat never sails here).
+// rays only.
 eng::GameObject* BuildIslet(eng::Transform* root) {
     eng::GameObject* go = eng::GameObject::Create("Grassy Islet", root);
     go->transform()->SetPosition(kIsletPosition);
@@ -120,7 +121,9 @@ eng::GameObject* BuildIslet(eng::Transform* root) {
     std::vector<int32_t> indices;
     for (int s = 0; s < mesh->subMeshCount(); ++s)
         for (int i : mesh->GetIndices(s)) indices.push_back(i);
-    go->AddComponent<eng::MeshCollider>()->SetMesh(mesh->vertices(), indices);
+    auto* ground = go->AddComponent<eng::MeshCollider>();
+    ground->SetMesh(mesh->vertices(), indices);
+    go->AddComponent<PlacementOnlyCollider>()->ground = ground;
     auto material =
         std::make_shared<eng::Material>(eng::Shader::Find(vantrel::ShellMeshRenderer::ShellShaderName));
     material->name = "Islet Grass";
@@ -160,6 +163,15 @@ eng::GameObject* BuildReeds(eng::Transform* root) {
 }
 
 }  // namespace
+
+void PlacementOnlyCollider::LateUpdate() {
+    if (eng::Collider* collider = ground.get()) collider->SetEnabled(false);
+    SetEnabled(false);
+}
+
+void PlacementOnlyCollider::Fields(eng::FieldVisitor& v) {
+    v.Field("ground", ground);
+}
 
 eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from,
                           eng::Transform* to, float sag, bool followEveryFrame) {

@@ -3,20 +3,34 @@
 // delivery dock's piers and a mooring line from each dock buoy to its pier (hanging cables), a floating buoy
 // line off the harbour's west side (a spline), a towed tank's line once the boat tows one, and an islet east
 // of the harbour berth drawn as stacked grass shells with reeds scattered on it by the mesh instancer.
-// Nothing here has a collider in the boat's way: the islet stands off the lanes.
+// Nothing here has a collider in the boat's way: the islet's ground collider only serves the reeds' rays and
+// goes off after the first frame.
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/math/Vector3.h"
 
 #include <string>
 #include <vector>
 
 namespace eng {
+class Collider;
 class GameObject;
 class Scene;
 class Transform;
 }  // namespace eng
 
 namespace content {
+
+// Switches a collider off at the end of the first frame, once the instancers that place props on it have
+// cast their rays: the islet's ground is there for the reeds, never for the boat.
+class PlacementOnlyCollider : public eng::Behaviour {
+    ENG_COMPONENT(PlacementOnlyCollider)
+public:
+    eng::Ref<eng::Collider> ground;
+    void LateUpdate() override;
+    void Fields(eng::FieldVisitor& v) override;
+};
 
 struct RopeWorld {
     std::vector<eng::GameObject*> cables;  // hanging cables (railings, moorings, tow line)

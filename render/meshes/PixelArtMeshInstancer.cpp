@@ -15,6 +15,21 @@
 
 namespace vantrel {
 
+namespace {
+// Seeds the global generator for one placement and gives the game its own sequence back afterwards, so
+// placing props never changes what the game draws next.
+class SeededRandom {
+public:
+    explicit SeededRandom(int seed) : saved_(eng::Random::GetState()) { eng::Random::InitState(seed); }
+    ~SeededRandom() { eng::Random::SetState(saved_); }
+    SeededRandom(const SeededRandom&) = delete;
+    SeededRandom& operator=(const SeededRandom&) = delete;
+
+private:
+    eng::Random::State saved_;
+};
+}  // namespace
+
 PixelArtMeshInstancer::PixelArtMeshInstancer(const PixelArtMeshInstancer& o)
     : eng::Behaviour(o),
       render(o.render),
@@ -70,8 +85,10 @@ void PixelArtMeshInstancer::InitializeBuffers() {
     // 1. Nothing to draw with.
     if (!mesh || !material) return;
     // 2. One seed, one placement.
-    eng::Random::InitState(seed);
-    properties = GetGenerator()->Generate();
+    {
+        const SeededRandom seeded(seed);
+        properties = GetGenerator()->Generate();
+    }
     // 3. Nothing placed: nothing drawn.
     if (properties->instanceCount <= 0) {
         currentPopulation = 0;

@@ -97,7 +97,8 @@ void PixelArtSpline::Rebuild() {
     std::vector<VertexData> vertices(static_cast<std::size_t>(total));
     std::vector<uint16_t> narrow(wide ? 0 : static_cast<std::size_t>(total));
     std::vector<uint32_t> broad(wide ? static_cast<std::size_t>(total) : 0);
-    // 4. Each spline's lines.
+    // 4. Each spline's lines (their colour draws leave the game's own random sequence as it was).
+    const eng::Random::State saved = eng::Random::GetState();
     for (std::size_t i = 0; i < list->size(); ++i) {
         if (!(*list)[i]) continue;
         const int seed = static_cast<int>(static_cast<uint32_t>(_mesh->GetInstanceID()) * 2654435761u ^
@@ -108,6 +109,7 @@ void PixelArtSpline::Rebuild() {
             BuildLine<uint16_t>(*(*list)[i], vertices, narrow, settings[i], starts[i], seed);
         }
     }
+    eng::Random::SetState(saved);
     // 5. Into the mesh: one sub-mesh over every index, then its bounds.
     std::vector<eng::Vector3> positions(vertices.size());
     std::vector<eng::Color> colors(vertices.size());

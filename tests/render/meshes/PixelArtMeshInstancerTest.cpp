@@ -11,6 +11,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/TransientDraws.h"
+#include "engine/math/Random.h"
 #include "engine/physics/Physics.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,22 @@ TEST_F(InstancerTest, OneSeedOnePlacementAndTheEstimateFollowsTheGenerator) {
         EXPECT_EQ(instancer->IsPopulationUsed(),
                   c.generator == PixelArtMeshInstancer::Generator::RandomlyFillBounds);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstancerTest, PlacingLeavesTheGamesRandomSequenceAsItWas) {
+    eng::Random::InitState(99);
+    eng::Random::value();
+    const float expected = eng::Random::value();  // the second draw after seeding
+    eng::Random::InitState(99);
+    eng::Random::value();
+    instancer->seed = 5;
+    instancer->InitializeBuffers();
+    ASSERT_EQ(instancer->currentPopulation, 100);
+    EXPECT_EQ(eng::Random::value(), expected);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
+#include "engine/math/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,18 @@ TEST_F(SplineLineTest, RebuildsOnEnableOnItsSplinesEditsAndOnSettingChanges) {
     go->GetComponent<eng::MeshFilter>()->sharedMesh = nullptr;
     line->Rebuild();
     EXPECT_TRUE(line->ValidateNotTooManyGizmos());
+}
+
+TEST_F(SplineLineTest, ColouringLeavesTheGamesRandomSequenceAsItWas) {
+    container->splines = {Straight(10.0f)};
+    eng::Random::InitState(99);
+    eng::Random::value();
+    const float expected = eng::Random::value();  // the second draw after seeding
+    eng::Random::InitState(99);
+    eng::Random::value();
+    line->Rebuild();
+    ASSERT_EQ(mesh->vertexCount(), 78);
+    EXPECT_EQ(eng::Random::value(), expected);
 }
 
 }  // namespace
