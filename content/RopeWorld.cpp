@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/scene/LineRenderer.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/MeshCollider.h"
@@ -186,11 +187,17 @@ eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::
     return go;
 }
 
-eng::GameObject* AttachTowLine(eng::GameObject* boat, eng::Transform* tank) {
-    if (!boat || !tank) return nullptr;
-    eng::Transform* stern = Point(boat->transform(), "Tow Hook", boat->transform()->position());
-    stern->SetLocalPosition({0.0f, 0.5f, -1.2f});
-    return AddCable(boat->transform(), "Tow Line", stern, tank, 0.4f, true);
+eng::GameObject* AttachTowLine(eng::GameObject* tower, eng::GameObject* tank) {
+    if (!tower || !tank) return nullptr;
+    eng::Transform* from = tower->transform()->Find("TowPoint");
+    if (!from) {
+        from = Point(tower->transform(), "TowPoint", tower->transform()->position());
+        from->SetLocalPosition({0.0f, 0.4f, -0.8f});
+    }
+    eng::Transform* to = tank->transform()->Find("TowEye");
+    if (!to) to = tank->transform();
+    if (auto* straight = tank->GetComponent<eng::LineRenderer>()) straight->SetEnabled(false);
+    return AddCable(tower->transform(), "Tow Line", from, to, 0.3f, true);
 }
 
 RopeWorld BuildRopes(eng::Scene& scene) {

@@ -46,8 +46,9 @@ RopeWorld BuildRopes(eng::Scene& scene);
 eng::GameObject* AddCable(eng::Transform* parent, const std::string& name, eng::Transform* from,
                           eng::Transform* to, float sag, bool followEveryFrame);
 
-// The line a towed tank hangs on: a cable from the boat's stern to the tank, updated every frame. Call it
-// where the tank is made; it returns the cable's object.
-eng::GameObject* AttachTowLine(eng::GameObject* boat, eng::Transform* tank);
+// The line a towed tank hangs on: a rope cable from the tower's "TowPoint" child (or a point at its stern) to
+// the tank's "TowEye" child (or the tank itself), following both every frame. It takes over from the tank's
+// straight line renderer, which it switches off. Returns the cable's object (null without tower or tank).
+eng::GameObject* AttachTowLine(eng::GameObject* tower, eng::GameObject* tank);
 
 }  // namespace content

@@ -134,7 +134,9 @@ void BuildSampleScene(eng::Scene& scene) {
     for (eng::GameObject* trigger : areas.hintTriggers) save->hintTriggers.emplace_back(trigger);
 
     // Bobbing props, fish, birds, the towed money tank, the enemy boat and the campfire.
-    BuildAmbientLife(scene, boat, areas, oil, tools);
+    const AmbientLifeWorld life = BuildAmbientLife(scene, boat, areas, oil, tools);
+    // The tug's tow line hangs as a rope cable.
+    AttachTowLine(life.tug, life.moneyTank);
 
     // Music, bird song, weather and the harbour's footbridge, lamp and turbines.
     BuildAmbience(scene, areas.levelManager, boat.boat, areas.camera);
