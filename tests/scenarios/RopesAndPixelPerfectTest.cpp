@@ -89,8 +89,15 @@ TEST_F(RopesAndPixelPerfectTest, HarbourShowsRopesAShellIsletAndInstancedReeds) 
     const fs::path shot = Dir() / "harbour.png";
     const nlohmann::json state = RunHeadless({}, 200, ShippedScript("harbour-ropes.jsonl"), shot);
     ASSERT_TRUE(state.contains("objects"));
-    // Eight docks, each with three railing spans and one mooring per pier.
-    EXPECT_EQ(CountComponents(state, "PixelArtCatenary"), 8 * 2 * 4);
+    // Eight docks, each with three railing spans and one mooring per pier, and the tug's tow line.
+    EXPECT_EQ(CountComponents(state, "PixelArtCatenary"), 8 * 2 * 4 + 1);
+    const nlohmann::json* tow = FindObject(state, "Ambient Life/Tug/TowPoint/Tow Line");
+    if (tow == nullptr) {
+        for (const auto& object : state["objects"])
+            if (object.value("name", "") == "Tow Line") tow = &object;
+    }
+    ASSERT_NE(tow, nullptr);
+    EXPECT_TRUE((*FindFields(*tow, "PixelArtCatenary"))["updateEveryFrame"].get<bool>());
     EXPECT_EQ(CountComponents(state, "PixelArtSpline"), 1);
     const nlohmann::json* islet = FindObject(state, "Ropes/Grassy Islet");
     ASSERT_NE(islet, nullptr);
