@@ -76,8 +76,7 @@ public:
             if (!(scale_ > 0.0)) continue;
             for (const auto& [path, object] : objects_) {
                 if (path.rfind(root + "/", 0) != 0 || !Fields(path, "RectTransform")) continue;
-                if (!Fields(path, "Image") && !Fields(path, "TextLabel") && !Fields(path, "RawImage"))
-                    continue;
+                if (!Drawn(path)) continue;
                 const Box box = CanvasBox(path);
                 Cover(static_cast<int>(std::floor(box.x0 * scale_)) - margin,
                       static_cast<int>(std::floor(box.y0 * scale_)) - margin,
@@ -99,6 +98,33 @@ private:
     struct Box {
         double x0, y0, x1, y1;  // canvas units from the canvas's bottom left
     };
+
+    // Whether the object at `path` puts a graphic on the screen: an image, a label or a raw image with a
+    // texture, not fully transparent, on an object that is active and not faded out by a canvas group, itself
+    // or any parent (the menus keep their screens and a full-screen tint image in the canvas while closed).
+    bool Drawn(const std::string& path) const {
+        const nlohmann::json* graphic = Fields(path, "Image");
+        if (!graphic) graphic = Fields(path, "TextLabel");
+        if (!graphic) {
+            graphic = Fields(path, "RawImage");
+            if (graphic && (!graphic->contains("texture") || (*graphic)["texture"].is_null())) return false;
+        }
+        if (!graphic) return false;
+        if (graphic->contains("color") && (*graphic)["color"].size() == 4 &&
+            (*graphic)["color"][3].get<double>() <= 0.0)
+            return false;
+        for (std::string at = path;;) {
+            const auto it = objects_.find(at);
+            if (it != objects_.end()) {
+                if (it->second->contains("active") && !(*it->second)["active"].get<bool>()) return false;
+                const nlohmann::json* group = Fields(at, "CanvasGroup");
+                if (group && group->contains("alpha") && (*group)["alpha"].get<double>() <= 0.0) return false;
+            }
+            const std::size_t slash = at.rfind('/');
+            if (slash == std::string::npos) return true;
+            at.resize(slash);
+        }
+    }
 
     const nlohmann::json* Fields(const std::string& path, const std::string& type) const {
         const auto it = objects_.find(path);
