@@ -194,7 +194,7 @@ void ButtonMenuScript::Update() {
         eng::GameObject* last = ButtonObject(8);
         if (last && last->activeSelf()) {
             for (int i = 1; i <= 8; ++i) {
-                if (eng::TextLabel* label = ButtonLabel(i - 1)) label->text += " " + std::to_string(i);
+                if (eng::TextLabel* label = ButtonLabel(i - 1)) label->text += fmt::format(" {}", i);
             }
             areaNumberAdded = true;
         }
