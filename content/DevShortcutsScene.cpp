@@ -1,5 +1,6 @@
 #include "content/DevShortcutsScene.h"
 
+#include "content/CanvasBuilder.h"
 #include "content/GeneratedSounds.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
@@ -158,48 +159,21 @@ T* FindInScene(const eng::Scene& scene) {
 
 // ---- UI pieces, in canvas units (one unit is one pixel of the game's picture) ----
 
-eng::RectTransform* Rect(eng::GameObject* go) {
-    auto* rt = go->GetComponent<eng::RectTransform>();
-    return rt ? rt : go->AddComponent<eng::RectTransform>();
-}
+using canvas::AddImage;
+using canvas::Ui;
 
-eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 pivot,
-                    eng::Vector2 position, eng::Vector2 size) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors(anchor, anchor, pivot);
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return go;
-}
-
-eng::Image* AddImage(eng::GameObject* go, const eng::Color& color, bool raycast = false) {
-    auto* image = go->AddComponent<eng::Image>();
-    image->color = color;
-    image->raycastTarget = raycast;
-    return image;
-}
-
+// Labels here never wrap: every caption is one short line.
 eng::TextLabel* AddText(eng::GameObject* go, std::string text, float size, const eng::Color& color,
                         eng::TextAnchor alignment = eng::TextAnchor::MiddleCenter) {
-    auto* label = go->AddComponent<eng::TextLabel>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->alignment = alignment;
+    eng::TextLabel* label = canvas::AddText(go, std::move(text), size, color, alignment);
     label->enableWordWrapping = false;
-    label->raycastTarget = false;
     return label;
 }
 
 // A label filling its parent.
 eng::TextLabel* Caption(eng::GameObject* parent, std::string text, float size, const eng::Color& color,
                         eng::TextAnchor alignment = eng::TextAnchor::MiddleCenter) {
-    eng::GameObject* go = eng::GameObject::Create("Text", parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors({0, 0}, {1, 1}, {0.5f, 0.5f});
-    rt->sizeDelta = {0.0f, 0.0f};
-    return AddText(go, std::move(text), size, color, alignment);
+    return AddText(canvas::Fill("Text", parent, 0.0f), std::move(text), size, color, alignment);
 }
 
 // A button with a caption, bound to the operation `operation` of `keys`.
@@ -207,13 +181,13 @@ eng::GameObject* UiButton(const std::string& name, eng::GameObject* parent, eng:
                           eng::Vector2 pivot, eng::Vector2 position, eng::Vector2 size, std::string text,
                           DevShortcutKeys* keys, std::string operation) {
     eng::GameObject* go = Ui(name, parent, anchor, pivot, position, size);
-    AddImage(go, kButton, true);
-    auto* button = go->AddComponent<eng::Button>();
+    const canvas::TextButton made =
+        canvas::AddTextButton(go, kButton, std::move(text), 8.0f, Palette::kWhite);
+    made.caption->enableWordWrapping = false;
     eng::Ref<DevShortcutKeys> target = keys;
-    button->onClick += [target, operation] {
+    made.button->onClick += [target, operation] {
         if (DevShortcutKeys* k = target.get()) k->Run(operation);
     };
-    Caption(go, std::move(text), 8.0f, Palette::kWhite);
     return go;
 }
 

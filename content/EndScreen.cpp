@@ -1,5 +1,6 @@
 #include "content/EndScreen.h"
 
+#include "content/CanvasBuilder.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -40,45 +41,23 @@ constexpr eng::Color kButtonText{0.10f, 0.08f, 0.06f, 1.0f};
 constexpr float kCanvasWidth = 640.0f;
 constexpr float kCanvasHeight = 360.0f;
 
+using canvas::AddText;
+using canvas::Fill;
+
+// Everything on this screen is placed against its parent's centre.
 eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 position,
                     eng::Vector2 size) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    auto* rect = go->AddComponent<eng::RectTransform>();
-    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f});
-    rect->anchoredPosition = position;
-    rect->sizeDelta = size;
-    return go;
-}
-
-eng::GameObject* Fill(const std::string& name, eng::GameObject* parent, eng::Vector2 inset) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    auto* rect = go->AddComponent<eng::RectTransform>();
-    rect->SetAnchors({0, 0}, {1, 1}, {0.5f, 0.5f});
-    rect->sizeDelta = {-2.0f * inset.x, -2.0f * inset.y};
-    return go;
-}
-
-eng::TextLabel* Text(eng::GameObject* go, std::string text, float size, const eng::Color& color,
-                     eng::TextAnchor alignment) {
-    auto* label = go->AddComponent<eng::TextLabel>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->alignment = alignment;
-    label->raycastTarget = false;
-    return label;
+    return canvas::Ui(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
 }
 
 eng::Button* MakeButton(const std::string& name, eng::GameObject* parent, eng::Vector2 position,
                         const std::string& caption) {
     eng::GameObject* go = Ui(name, parent, position, {180.0f, 30.0f});
-    auto* image = go->AddComponent<eng::Image>();
-    image->color = kButton;
-    auto* button = go->AddComponent<eng::Button>();
-    button->targetGraphic = image;
-    button->colors.selectedColor = {1.0f, 1.0f, 0.75f, 1.0f};
-    Text(Fill("Text", go, {4.0f, 2.0f}), caption, 15.0f, kButtonText, eng::TextAnchor::MiddleCenter);
-    return button;
+    const canvas::TextButton made =
+        canvas::AddTextButton(go, kButton, caption, 15.0f, kButtonText, {4.0f, 2.0f});
+    made.button->targetGraphic = made.face;
+    made.button->colors.selectedColor = {1.0f, 1.0f, 0.75f, 1.0f};
+    return made.button;
 }
 
 }  // namespace
@@ -97,11 +76,11 @@ void BuildEndScreen(eng::Scene& scene) {
                                 static_cast<float>(eng::Screen::height()) / kCanvasHeight)));
     auto* eventSystem = scene.CreateGameObject("EventSystem")->AddComponent<eng::EventSystem>();
 
-    Text(Ui("Title", canvasObject, {0.0f, 125.0f}, {600.0f, 40.0f}), "Thank you for playing the demo!", 28.0f,
-         kTitle, eng::TextAnchor::MiddleCenter);
-    Text(Ui("Invitation", canvasObject, {0.0f, 78.0f}, {600.0f, 40.0f}),
-         "Leave your e-mail address and we will tell you when the full game is out.", 14.0f, kBody,
-         eng::TextAnchor::MiddleCenter);
+    AddText(Ui("Title", canvasObject, {0.0f, 125.0f}, {600.0f, 40.0f}), "Thank you for playing the demo!",
+            28.0f, kTitle, eng::TextAnchor::MiddleCenter);
+    AddText(Ui("Invitation", canvasObject, {0.0f, 78.0f}, {600.0f, 40.0f}),
+            "Leave your e-mail address and we will tell you when the full game is out.", 14.0f, kBody,
+            eng::TextAnchor::MiddleCenter);
 
     // The sign-up: the e-mail field sends its address on Enter; the whole of it hides once signed up.
     eng::GameObject* signUp = scene.CreateGameObject("Newsletter");
@@ -116,11 +95,11 @@ void BuildEndScreen(eng::Scene& scene) {
     field->characterLimit = 254;
     field->caretColor = kFieldText;
     field->textComponent =
-        Text(Fill("Text", input, {10.0f, 4.0f}), "", 16.0f, kFieldText, eng::TextAnchor::MiddleLeft);
-    field->placeholder = Text(Fill("Placeholder", input, {10.0f, 4.0f}), "your@e-mail.address", 16.0f,
-                              kPlaceholder, eng::TextAnchor::MiddleLeft);
-    Text(Ui("Hint", input, {0.0f, -28.0f}, {320.0f, 20.0f}), "Enter sends it", 11.0f, kBody,
-         eng::TextAnchor::MiddleCenter);
+        AddText(Fill("Text", input, {10.0f, 4.0f}), "", 16.0f, kFieldText, eng::TextAnchor::MiddleLeft);
+    field->placeholder = AddText(Fill("Placeholder", input, {10.0f, 4.0f}), "your@e-mail.address", 16.0f,
+                                 kPlaceholder, eng::TextAnchor::MiddleLeft);
+    AddText(Ui("Hint", input, {0.0f, -28.0f}, {320.0f, 20.0f}), "Enter sends it", 11.0f, kBody,
+            eng::TextAnchor::MiddleCenter);
     field->onSubmit += eng::Bind(form, &newsletter::getEmailInGame);
     form->inputField = input;
     eventSystem->firstSelectedGameObject = input;

@@ -2,6 +2,7 @@
 
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
+#include "content/CanvasBuilder.h"
 #include "content/GeneratedSounds.h"
 #include "content/HarbourWorld.h"
 #include "content/Palette.h"
@@ -12,7 +13,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/Texture.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -41,9 +41,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace content {
 namespace {
+
+using namespace canvas;
 
 // HUD colours (sRGB).
 constexpr eng::Color kPanel{0.07f, 0.09f, 0.13f, 0.78f};
@@ -53,30 +56,6 @@ constexpr eng::Color kOil{0.91f, 0.55f, 0.16f, 1.0f};
 constexpr eng::Color kProgress{0.38f, 0.78f, 0.36f, 1.0f};
 constexpr eng::Color kAnimalLocked{0.30f, 0.33f, 0.38f, 1.0f};
 constexpr eng::Color kKeyCap{0.22f, 0.25f, 0.31f, 1.0f};
-
-// A picture painted from rows of characters: '#' the colour, '.' transparent, 'o' a darker rim.
-std::shared_ptr<eng::Sprite> PixelSprite(const char* name, std::initializer_list<const char*> rows) {
-    const int h = static_cast<int>(rows.size());
-    const int w = static_cast<int>(std::string_view(*rows.begin()).size());
-    auto texture = std::make_shared<eng::Texture2D>(w, h);
-    texture->name = name;
-    texture->filterMode = eng::FilterMode::Point;
-    int y = h - 1;  // the first row is the top
-    for (const char* row : rows) {
-        for (int x = 0; x < w; ++x) {
-            const char c = row[x];
-            const eng::Color32 texel = c == '#'   ? eng::Color32{255, 255, 255, 255}
-                                       : c == 'o' ? eng::Color32{150, 150, 150, 255}
-                                                  : eng::Color32{0, 0, 0, 0};
-            texture->SetPixel32(x, y, texel);
-        }
-        --y;
-    }
-    texture->Apply(false);
-    auto sprite = eng::Sprite::Create(texture);
-    sprite->name = name;
-    return sprite;
-}
 
 struct Sprites {
     std::shared_ptr<eng::Sprite> coin = PixelSprite("Coin", {
@@ -126,51 +105,6 @@ struct Sprites {
                                                                   "...#.......",
                                                               });
 };
-
-eng::RectTransform* Rect(eng::GameObject* go) {
-    auto* rt = go->GetComponent<eng::RectTransform>();
-    return rt ? rt : go->AddComponent<eng::RectTransform>();
-}
-
-// A UI object placed against its parent: anchor (both corners at one point unless `stretch`), pivot,
-// position and size in canvas units.
-eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 pivot,
-                    eng::Vector2 position, eng::Vector2 size) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors(anchor, anchor, pivot);
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return go;
-}
-
-// A UI object filling its parent, inset by `inset` units on every side.
-eng::GameObject* Fill(const std::string& name, eng::GameObject* parent, float inset) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors({0, 0}, {1, 1}, {0.5f, 0.5f});
-    rt->sizeDelta = {-2.0f * inset, -2.0f * inset};
-    return go;
-}
-
-eng::Image* AddImage(eng::GameObject* go, const eng::Color& color, std::shared_ptr<eng::Sprite> sprite = {}) {
-    auto* image = go->AddComponent<eng::Image>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    image->raycastTarget = false;
-    return image;
-}
-
-eng::TextLabel* AddText(eng::GameObject* go, std::string text, float size, const eng::Color& color,
-                        eng::TextAnchor alignment) {
-    auto* label = go->AddComponent<eng::TextLabel>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->alignment = alignment;
-    label->raycastTarget = false;
-    return label;
-}
 
 // A framed bar: white frame, dark track, and the track object returned for the fill.
 eng::GameObject* Bar(const std::string& name, eng::GameObject* parent, eng::Vector2 position,

@@ -1,6 +1,7 @@
 #include "content/MenuWorld.h"
 
 #include "content/AreasWorld.h"
+#include "content/CanvasBuilder.h"
 #include "content/BoatWorld.h"
 #include "content/GameAudio.h"
 #include "content/GeneratedSounds.h"
@@ -13,7 +14,6 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/Texture.h"
 #include "engine/platform/Screen.h"
 #include "engine/text/Localization.h"
 #include "engine/ui/Button.h"
@@ -41,10 +41,11 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 namespace content {
 namespace {
+
+using namespace canvas;
 
 // Menu colours (sRGB), the HUD's family.
 constexpr eng::Color kPanel{0.07f, 0.09f, 0.13f, 0.92f};
@@ -60,32 +61,6 @@ constexpr eng::Color kAnimalLocked{0.30f, 0.33f, 0.38f, 1.0f};
 
 // Seconds between two button appearances and two select animations.
 constexpr float kButtonDelay = 0.05f;
-
-// A picture painted from rows of characters: '#' white, 'o' grey, 'r' red, 'd' dark, '.' transparent.
-std::shared_ptr<eng::Sprite> PixelSprite(const char* name, std::initializer_list<const char*> rows) {
-    const int h = static_cast<int>(rows.size());
-    const int w = static_cast<int>(std::string_view(*rows.begin()).size());
-    auto texture = std::make_shared<eng::Texture2D>(w, h);
-    texture->name = name;
-    texture->filterMode = eng::FilterMode::Point;
-    int y = h - 1;
-    for (const char* row : rows) {
-        for (int x = 0; x < w; ++x) {
-            const char c = row[x];
-            const eng::Color32 texel = c == '#'   ? eng::Color32{255, 255, 255, 255}
-                                       : c == 'o' ? eng::Color32{150, 150, 150, 255}
-                                       : c == 'r' ? eng::Color32{214, 58, 48, 255}
-                                       : c == 'd' ? eng::Color32{40, 44, 52, 255}
-                                                  : eng::Color32{0, 0, 0, 0};
-            texture->SetPixel32(x, y, texel);
-        }
-        --y;
-    }
-    texture->Apply(false);
-    auto sprite = eng::Sprite::Create(texture);
-    sprite->name = name;
-    return sprite;
-}
 
 // The clean-boat marker: the skimmer seen from the side, bow to the right.
 std::shared_ptr<eng::Sprite> CleanBoatSprite() {
@@ -121,49 +96,6 @@ std::shared_ptr<eng::Sprite> WaveSprite() {
                                                             "#....##....##....#",
                                                         });
     return sprite;
-}
-
-eng::RectTransform* Rect(eng::GameObject* go) {
-    auto* rt = go->GetComponent<eng::RectTransform>();
-    return rt ? rt : go->AddComponent<eng::RectTransform>();
-}
-
-eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 anchor, eng::Vector2 pivot,
-                    eng::Vector2 position, eng::Vector2 size) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors(anchor, anchor, pivot);
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return go;
-}
-
-eng::GameObject* Fill(const std::string& name, eng::GameObject* parent, float inset) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors({0, 0}, {1, 1}, {0.5f, 0.5f});
-    rt->sizeDelta = {-2.0f * inset, -2.0f * inset};
-    return go;
-}
-
-eng::Image* AddImage(eng::GameObject* go, const eng::Color& color, std::shared_ptr<eng::Sprite> sprite = {},
-                     bool raycast = false) {
-    auto* image = go->AddComponent<eng::Image>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    image->raycastTarget = raycast;
-    return image;
-}
-
-eng::TextLabel* AddText(eng::GameObject* go, std::string text, float size, const eng::Color& color,
-                        eng::TextAnchor alignment) {
-    auto* label = go->AddComponent<eng::TextLabel>();
-    label->text = std::move(text);
-    label->fontSize = size;
-    label->color = color;
-    label->alignment = alignment;
-    label->raycastTarget = false;
-    return label;
 }
 
 void Localize(eng::GameObject* go, const char* table, const char* entry) {
