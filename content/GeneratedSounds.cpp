@@ -55,9 +55,24 @@ private:
     std::uint32_t state_;
 };
 
+enum class Wave { Sine, Triangle, Square, Saw };
+
 // A phase accumulator with band-limited wave shapes.
 class Osc {
 public:
+    float Play(Wave wave, float freq) {
+        switch (wave) {
+            case Wave::Triangle:
+                return Triangle(freq);
+            case Wave::Square:
+                return Square(freq);
+            case Wave::Saw:
+                return Saw(freq);
+            case Wave::Sine:
+                break;
+        }
+        return Sine(freq);
+    }
     float Sine(float freq) {
         const float v = static_cast<float>(std::sin(kTwoPi * phase_));
         Advance(freq);
@@ -129,10 +144,7 @@ float MidiToHz(float note) {
     return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
 }
 
-enum class Wave { Sine, Triangle, Square, Saw };
-
-// A note mixed into the buffer at `start` seconds. With `wrap` the note runs past the end into the start,
-// as a looping clip plays it.
+// A note mixed into the buffer at `start` seconds.
 struct Note {
     float start = 0.0f;
     float duration = 0.2f;
@@ -147,10 +159,13 @@ struct Note {
     float vibratoDepth = 0.0f;  // fraction of the frequency
 };
 
-void AddNote(Buffer& b, const Note& n, bool wrap = false) {
-    Osc osc;
-    const int first = Frames(n.start);
-    const int count = Frames(n.duration);
+// Mixes an event (a note or a noise burst) into the buffer from its start on: `sample(t)` for each frame, t
+// seconds into the event, times the event's amplitude and envelope. With `wrap` the event runs past the end
+// into the start, as a looping clip plays it.
+template <class Event, class Sample>
+void MixIn(Buffer& b, const Event& e, bool wrap, Sample sample) {
+    const int first = Frames(e.start);
+    const int count = Frames(e.duration);
     const int size = static_cast<int>(b.size());
     for (int i = 0; i < count; ++i) {
         int index = first + i;
@@ -159,27 +174,19 @@ void AddNote(Buffer& b, const Note& n, bool wrap = false) {
             index %= size;
         }
         const float t = TimeOf(i);
+        b[static_cast<std::size_t>(index)] +=
+            sample(t) * e.amp * Envelope(t, e.duration, e.attack, e.decay, e.release);
+    }
+}
+
+void AddNote(Buffer& b, const Note& n, bool wrap = false) {
+    Osc osc;
+    MixIn(b, n, wrap, [&](float t) {
         float f = Glide(n.f0, n.f1, t, n.duration);
         if (n.vibratoHz > 0.0f)
             f *= 1.0f + n.vibratoDepth * static_cast<float>(std::sin(kTwoPi * n.vibratoHz * t));
-        float v = 0.0f;
-        switch (n.wave) {
-            case Wave::Sine:
-                v = osc.Sine(f);
-                break;
-            case Wave::Triangle:
-                v = osc.Triangle(f);
-                break;
-            case Wave::Square:
-                v = osc.Square(f);
-                break;
-            case Wave::Saw:
-                v = osc.Saw(f);
-                break;
-        }
-        b[static_cast<std::size_t>(index)] +=
-            v * n.amp * Envelope(t, n.duration, n.attack, n.decay, n.release);
-    }
+        return osc.Play(n.wave, f);
+    });
 }
 
 // A struck bell or metal: inharmonic partials, the higher ones dying faster.
@@ -188,15 +195,17 @@ void AddBell(Buffer& b, float start, float freq, float amp, float decay, float d
     const float amps[] = {1.0f, 0.45f, 0.3f, 0.12f};
     for (int k = 0; k < 4; ++k) {
         if (freq * ratios[k] >= kHighestPartial) break;
-        Note n;
-        n.start = start;
-        n.duration = duration;
-        n.f0 = n.f1 = freq * ratios[k];
-        n.amp = amp * amps[k];
-        n.attack = 0.002f;
-        n.decay = decay * (1.0f + 0.6f * static_cast<float>(k));
-        n.release = 0.02f;
-        AddNote(b, n, wrap);
+        const float f = freq * ratios[k];
+        AddNote(b,
+                {.start = start,
+                 .duration = duration,
+                 .f0 = f,
+                 .f1 = f,
+                 .amp = amp * amps[k],
+                 .attack = 0.002f,
+                 .decay = decay * (1.0f + 0.6f * static_cast<float>(k)),
+                 .release = 0.02f},
+                wrap);
     }
 }
 
@@ -216,21 +225,11 @@ struct NoiseBurst {
 void AddNoise(Buffer& b, const NoiseBurst& n, Noise& noise, bool wrap = false) {
     LowPass lp;
     HighPass hp;
-    const int first = Frames(n.start);
-    const int count = Frames(n.duration);
-    const int size = static_cast<int>(b.size());
-    for (int i = 0; i < count; ++i) {
-        int index = first + i;
-        if (index >= size) {
-            if (!wrap) break;
-            index %= size;
-        }
-        const float t = TimeOf(i);
+    MixIn(b, n, wrap, [&](float t) {
         float v = lp.Step(noise.White(), Glide(n.lp0, n.lp1, t, n.duration));
         if (n.hp > 0.0f) v = hp.Step(v, n.hp);
-        b[static_cast<std::size_t>(index)] +=
-            v * n.amp * Envelope(t, n.duration, n.attack, n.decay, n.release);
-    }
+        return v;
+    });
 }
 
 // Scales the clip so its loudest sample sits at the target peak.
@@ -297,6 +296,20 @@ Buffer MakeMotorLoop() {
     return b;
 }
 
+// Short rising chirps scattered over a loop by `random`: `count` bubbles, bubble i starting at
+// `startAt(i, random)`, its pitch drawn from [lowHz, highHz) and rising by `rise`.
+template <class StartAt>
+void AddBubbles(Buffer& b, Noise& random, int count, StartAt startAt, Note shape, float lowHz, float highHz,
+                float rise) {
+    for (int i = 0; i < count; ++i) {
+        Note n = shape;
+        n.start = startAt(i, random);
+        n.f0 = random.Range(lowHz, highHz);
+        n.f1 = n.f0 * rise;
+        AddNote(b, n, true);
+    }
+}
+
 Buffer MakeWaterLoop() {
     LowPass low, band;
     HighPass bandHigh;
@@ -307,16 +320,9 @@ Buffer MakeWaterLoop() {
         return swell * (1.6f * body + 0.35f * spray);
     });
     Noise bubbles(112);
-    for (int i = 0; i < 6; ++i) {
-        Note n;
-        n.start = bubbles.Range(0.0f, 2.0f);
-        n.duration = 0.05f;
-        n.f0 = bubbles.Range(400.0f, 700.0f);
-        n.f1 = n.f0 * 1.6f;
-        n.amp = 0.06f;
-        n.decay = 30.0f;
-        AddNote(b, n, true);
-    }
+    AddBubbles(
+        b, bubbles, 6, [](int, Noise& random) { return random.Range(0.0f, 2.0f); },
+        {.duration = 0.05f, .amp = 0.06f, .decay = 30.0f}, 400.0f, 700.0f, 1.6f);
     Normalize(b);
     return b;
 }
@@ -325,14 +331,8 @@ Buffer MakeSlurpStart() {
     Buffer b = Silence(0.35f);
     Noise noise(13);
     AddNoise(b, {0.0f, 0.35f, 0.5f, 300.0f, 2500.0f, 120.0f, 0.03f, 2.0f, 0.08f}, noise);
-    Note n;
-    n.duration = 0.35f;
-    n.f0 = 150.0f;
-    n.f1 = 400.0f;
-    n.amp = 0.3f;
-    n.attack = 0.03f;
-    n.release = 0.08f;
-    AddNote(b, n);
+    AddNote(b,
+            {.duration = 0.35f, .f0 = 150.0f, .f1 = 400.0f, .amp = 0.3f, .attack = 0.03f, .release = 0.08f});
     return OneShot(b);
 }
 
@@ -343,17 +343,10 @@ Buffer MakeSlurpLoop() {
         return 1.2f * gurgle.Step(noise.White(), 500.0f) * (0.3f + 0.7f * pulse);
     });
     Noise bubbles(114);
-    for (int i = 0; i < 10; ++i) {
-        Note n;
-        n.start = static_cast<float>(i) * 0.1f + bubbles.Range(0.0f, 0.06f);
-        n.duration = 0.04f;
-        n.f0 = bubbles.Range(250.0f, 600.0f);
-        n.f1 = n.f0 * 2.2f;
-        n.amp = 0.3f;
-        n.decay = 25.0f;
-        n.release = 0.01f;
-        AddNote(b, n, true);
-    }
+    AddBubbles(
+        b, bubbles, 10,
+        [](int i, Noise& random) { return static_cast<float>(i) * 0.1f + random.Range(0.0f, 0.06f); },
+        {.duration = 0.04f, .amp = 0.3f, .decay = 25.0f, .release = 0.01f}, 250.0f, 600.0f, 2.2f);
     Normalize(b);
     return b;
 }
@@ -362,29 +355,22 @@ Buffer MakeSlurpEnd() {
     Buffer b = Silence(0.4f);
     Noise noise(15);
     AddNoise(b, {0.0f, 0.4f, 0.5f, 2000.0f, 300.0f, 100.0f, 0.005f, 6.0f, 0.1f}, noise);
-    Note n;
-    n.duration = 0.4f;
-    n.f0 = 400.0f;
-    n.f1 = 120.0f;
-    n.amp = 0.35f;
-    n.decay = 6.0f;
-    n.release = 0.1f;
-    AddNote(b, n);
+    AddNote(b, {.duration = 0.4f, .f0 = 400.0f, .f1 = 120.0f, .amp = 0.35f, .decay = 6.0f, .release = 0.1f});
     return OneShot(b);
 }
 
 Buffer MakeTankFull() {
     Buffer b = Silence(0.9f);
     for (int i = 0; i < 3; ++i) {
-        Note n;
-        n.start = 0.3f * static_cast<float>(i);
-        n.duration = 0.18f;
-        n.f0 = n.f1 = i == 1 ? 660.0f : 880.0f;
-        n.amp = 0.5f;
-        n.wave = Wave::Square;
-        n.attack = 0.005f;
-        n.release = 0.02f;
-        AddNote(b, n);
+        const float f = i == 1 ? 660.0f : 880.0f;
+        AddNote(b, {.start = 0.3f * static_cast<float>(i),
+                    .duration = 0.18f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.5f,
+                    .wave = Wave::Square,
+                    .attack = 0.005f,
+                    .release = 0.02f});
     }
     return OneShot(b);
 }
@@ -396,15 +382,17 @@ Buffer MakeCoinTicks() {
     for (int i = 0; i < 6; ++i) {
         const float start = kLength * static_cast<float>(i) / 6.0f;
         for (float ratio : {1.0f, 1.5f}) {
-            Note n;
-            n.start = start;
-            n.duration = 0.12f;
-            n.f0 = n.f1 = pitches[i] * ratio;
-            n.amp = ratio == 1.0f ? 0.5f : 0.25f;
-            n.attack = 0.001f;
-            n.decay = 30.0f;
-            n.release = 0.01f;
-            AddNote(b, n, true);
+            const float f = pitches[i] * ratio;
+            AddNote(b,
+                    {.start = start,
+                     .duration = 0.12f,
+                     .f0 = f,
+                     .f1 = f,
+                     .amp = ratio == 1.0f ? 0.5f : 0.25f,
+                     .attack = 0.001f,
+                     .decay = 30.0f,
+                     .release = 0.01f},
+                    true);
         }
     }
     Normalize(b);
@@ -416,15 +404,15 @@ Buffer MakeUpgradeBought() {
     const float notes[] = {72.0f, 76.0f, 79.0f, 84.0f};  // C E G C
     for (int i = 0; i < 4; ++i) {
         for (Wave w : {Wave::Triangle, Wave::Square}) {
-            Note n;
-            n.start = 0.09f * static_cast<float>(i);
-            n.duration = i == 3 ? 0.4f : 0.25f;
-            n.f0 = n.f1 = MidiToHz(notes[i]);
-            n.amp = w == Wave::Triangle ? 0.35f : 0.08f;
-            n.wave = w;
-            n.decay = 6.0f;
-            n.release = 0.05f;
-            AddNote(b, n);
+            const float f = MidiToHz(notes[i]);
+            AddNote(b, {.start = 0.09f * static_cast<float>(i),
+                        .duration = i == 3 ? 0.4f : 0.25f,
+                        .f0 = f,
+                        .f1 = f,
+                        .amp = w == Wave::Triangle ? 0.35f : 0.08f,
+                        .wave = w,
+                        .decay = 6.0f,
+                        .release = 0.05f});
         }
     }
     return OneShot(b);
@@ -433,29 +421,26 @@ Buffer MakeUpgradeBought() {
 Buffer MakeNotEnoughMoney() {
     Buffer b = Silence(0.3f);
     for (float f : {110.0f, 116.5f}) {
-        Note n;
-        n.duration = 0.3f;
-        n.f0 = n.f1 = f;
-        n.amp = 0.3f;
-        n.wave = Wave::Square;
-        n.attack = 0.004f;
-        n.release = 0.05f;
-        AddNote(b, n);
+        AddNote(b, {.duration = 0.3f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.3f,
+                    .wave = Wave::Square,
+                    .attack = 0.004f,
+                    .release = 0.05f});
     }
     return OneShot(b);
 }
 
 Buffer MakePickupPlop() {
     Buffer b = Silence(0.18f);
-    Note n;
-    n.duration = 0.18f;
-    n.f0 = 900.0f;
-    n.f1 = 180.0f;
-    n.amp = 0.8f;
-    n.attack = 0.002f;
-    n.decay = 18.0f;
-    n.release = 0.03f;
-    AddNote(b, n);
+    AddNote(b, {.duration = 0.18f,
+                .f0 = 900.0f,
+                .f1 = 180.0f,
+                .amp = 0.8f,
+                .attack = 0.002f,
+                .decay = 18.0f,
+                .release = 0.03f});
     Noise noise(21);
     AddNoise(b, {0.0f, 0.012f, 0.2f, 3000.0f, 3000.0f, 0.0f, 0.001f, 0.0f, 0.006f}, noise);
     return OneShot(b);
@@ -463,26 +448,20 @@ Buffer MakePickupPlop() {
 
 Buffer MakeAnimalFreed() {
     Buffer b = Silence(0.6f);
-    Note chirp;
-    chirp.duration = 0.12f;
-    chirp.f0 = 600.0f;
-    chirp.f1 = 1200.0f;
-    chirp.amp = 0.5f;
-    chirp.release = 0.02f;
-    AddNote(b, chirp);
+    AddNote(b, {.duration = 0.12f, .f0 = 600.0f, .f1 = 1200.0f, .amp = 0.5f, .release = 0.02f});  // the chirp
     const float notes[] = {84.0f, 88.0f};
     for (int i = 0; i < 2; ++i) {
-        Note n;
-        n.start = 0.16f + 0.14f * static_cast<float>(i);
-        n.duration = i == 1 ? 0.28f : 0.13f;
-        n.f0 = n.f1 = MidiToHz(notes[i]);
-        n.amp = 0.45f;
-        n.wave = Wave::Triangle;
-        n.decay = 5.0f;
-        n.release = 0.04f;
-        n.vibratoHz = 9.0f;
-        n.vibratoDepth = 0.01f;
-        AddNote(b, n);
+        const float f = MidiToHz(notes[i]);
+        AddNote(b, {.start = 0.16f + 0.14f * static_cast<float>(i),
+                    .duration = i == 1 ? 0.28f : 0.13f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.45f,
+                    .wave = Wave::Triangle,
+                    .decay = 5.0f,
+                    .release = 0.04f,
+                    .vibratoHz = 9.0f,
+                    .vibratoDepth = 0.01f});
     }
     return OneShot(b);
 }
@@ -499,29 +478,25 @@ Buffer MakeDeliveryStart() {
 Buffer MakeBarrelOpen() {
     Buffer b = Silence(0.7f);
     Noise noise(31);
-    Note thunk;
-    thunk.duration = 0.3f;
-    thunk.f0 = 90.0f;
-    thunk.f1 = 55.0f;
-    thunk.amp = 0.8f;
-    thunk.attack = 0.002f;
-    thunk.decay = 20.0f;
-    AddNote(b, thunk);
+    AddNote(b, {.duration = 0.3f,
+                .f0 = 90.0f,
+                .f1 = 55.0f,
+                .amp = 0.8f,
+                .attack = 0.002f,
+                .decay = 20.0f});  // thunk
     AddNoise(b, {0.0f, 0.15f, 0.6f, 900.0f, 900.0f, 0.0f, 0.001f, 30.0f, 0.03f}, noise);
     // The lid creaking open: a buzzy tone through a band, wavering in pitch.
     Buffer creak(b.size(), 0.0f);
-    Note c;
-    c.start = 0.15f;
-    c.duration = 0.4f;
-    c.f0 = 180.0f;
-    c.f1 = 230.0f;
-    c.amp = 0.3f;
-    c.wave = Wave::Saw;
-    c.attack = 0.05f;
-    c.release = 0.1f;
-    c.vibratoHz = 20.0f;
-    c.vibratoDepth = 0.08f;
-    AddNote(creak, c);
+    AddNote(creak, {.start = 0.15f,
+                    .duration = 0.4f,
+                    .f0 = 180.0f,
+                    .f1 = 230.0f,
+                    .amp = 0.3f,
+                    .wave = Wave::Saw,
+                    .attack = 0.05f,
+                    .release = 0.1f,
+                    .vibratoHz = 20.0f,
+                    .vibratoDepth = 0.08f});
     LowPass lp;
     HighPass hp;
     for (std::size_t i = 0; i < b.size(); ++i) b[i] += hp.Step(lp.Step(creak[i], 1500.0f), 300.0f);
@@ -549,27 +524,27 @@ Buffer MakeAreaClean() {
     Buffer b = Silence(1.6f);
     const float melody[] = {79.0f, 84.0f, 88.0f, 91.0f};  // G C E G
     for (int i = 0; i < 4; ++i) {
-        Note n;
-        n.start = 0.12f * static_cast<float>(i);
-        n.duration = i == 3 ? 0.84f : 0.2f;
-        n.f0 = n.f1 = MidiToHz(melody[i]);
-        n.amp = 0.4f;
-        n.wave = Wave::Square;
-        n.decay = i == 3 ? 2.5f : 8.0f;
-        n.release = 0.06f;
-        AddNote(b, n);
+        const float f = MidiToHz(melody[i]);
+        AddNote(b, {.start = 0.12f * static_cast<float>(i),
+                    .duration = i == 3 ? 0.84f : 0.2f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.4f,
+                    .wave = Wave::Square,
+                    .decay = i == 3 ? 2.5f : 8.0f,
+                    .release = 0.06f});
     }
     for (float note : {72.0f, 76.0f, 79.0f}) {  // C major under the last note
-        Note pad;
-        pad.start = 0.36f;
-        pad.duration = 1.24f;
-        pad.f0 = pad.f1 = MidiToHz(note);
-        pad.amp = 0.2f;
-        pad.wave = Wave::Triangle;
-        pad.attack = 0.02f;
-        pad.decay = 2.0f;
-        pad.release = 0.3f;
-        AddNote(b, pad);
+        const float f = MidiToHz(note);
+        AddNote(b, {.start = 0.36f,
+                    .duration = 1.24f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.2f,
+                    .wave = Wave::Triangle,
+                    .attack = 0.02f,
+                    .decay = 2.0f,
+                    .release = 0.3f});
     }
     for (int i = 0; i < 3; ++i) AddBell(b, 0.5f + 0.22f * static_cast<float>(i), 3136.0f, 0.08f, 10.0f, 0.3f);
     return OneShot(b);
@@ -579,15 +554,15 @@ Buffer MakeQuestReward() {
     Buffer b = Silence(1.0f);
     const float notes[] = {84.0f, 86.0f, 88.0f, 91.0f, 93.0f, 96.0f, 98.0f, 100.0f};  // pentatonic run
     for (int i = 0; i < 8; ++i) {
-        Note n;
-        n.start = 0.05f * static_cast<float>(i);
-        n.duration = 0.5f;
-        n.f0 = n.f1 = MidiToHz(notes[i]);
-        n.amp = 0.3f;
-        n.wave = i % 2 == 0 ? Wave::Sine : Wave::Triangle;
-        n.decay = 8.0f;
-        n.release = 0.1f;
-        AddNote(b, n);
+        const float f = MidiToHz(notes[i]);
+        AddNote(b, {.start = 0.05f * static_cast<float>(i),
+                    .duration = 0.5f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.3f,
+                    .wave = i % 2 == 0 ? Wave::Sine : Wave::Triangle,
+                    .decay = 8.0f,
+                    .release = 0.1f});
     }
     Noise noise(51);
     AddNoise(b, {0.0f, 0.9f, 0.12f, 12000.0f, 12000.0f, 6000.0f, 0.1f, 3.0f, 0.3f}, noise);
@@ -598,23 +573,17 @@ Buffer MakeSplash() {
     Buffer b = Silence(0.6f);
     Noise noise(61);
     AddNoise(b, {0.0f, 0.6f, 0.9f, 5000.0f, 600.0f, 150.0f, 0.005f, 6.0f, 0.1f}, noise);
-    Note thump;
-    thump.duration = 0.2f;
-    thump.f0 = 120.0f;
-    thump.f1 = 60.0f;
-    thump.amp = 0.4f;
-    thump.decay = 25.0f;
-    AddNote(b, thump);
+    AddNote(b, {.duration = 0.2f, .f0 = 120.0f, .f1 = 60.0f, .amp = 0.4f, .decay = 25.0f});  // the thump
     for (int i = 0; i < 4; ++i) {
-        Note drop;
-        drop.start = noise.Range(0.15f, 0.45f);
-        drop.duration = 0.05f;
-        drop.f0 = noise.Range(1500.0f, 3000.0f);
-        drop.f1 = drop.f0 * 1.3f;
-        drop.amp = 0.1f;
-        drop.decay = 40.0f;
-        drop.release = 0.01f;
-        AddNote(b, drop);
+        const float start = noise.Range(0.15f, 0.45f);
+        const float f = noise.Range(1500.0f, 3000.0f);
+        AddNote(b, {.start = start,
+                    .duration = 0.05f,
+                    .f0 = f,
+                    .f1 = f * 1.3f,
+                    .amp = 0.1f,
+                    .decay = 40.0f,
+                    .release = 0.01f});  // a drop falling back
     }
     return OneShot(b);
 }
@@ -650,14 +619,13 @@ Buffer MakeMagnetBonk() {
     Buffer b = Silence(0.5f);
     const float partials[] = {520.0f, 1370.0f, 2210.0f, 3450.0f};
     for (int k = 0; k < 4; ++k) {
-        Note n;
-        n.duration = 0.5f;
-        n.f0 = n.f1 = partials[k];
-        n.amp = 0.5f / static_cast<float>(k + 1);
-        n.attack = 0.001f;
-        n.decay = 8.0f + 4.0f * static_cast<float>(k);
-        n.release = 0.05f;
-        AddNote(b, n);
+        AddNote(b, {.duration = 0.5f,
+                    .f0 = partials[k],
+                    .f1 = partials[k],
+                    .amp = 0.5f / static_cast<float>(k + 1),
+                    .attack = 0.001f,
+                    .decay = 8.0f + 4.0f * static_cast<float>(k),
+                    .release = 0.05f});
     }
     Noise noise(81);
     AddNoise(b, {0.0f, 0.02f, 0.4f, 6000.0f, 6000.0f, 1000.0f, 0.001f, 0.0f, 0.01f}, noise);
@@ -670,15 +638,15 @@ Buffer MakeMagnetChain() {
     for (int i = 0; i < 9; ++i) {
         const float start = noise.Range(0.0f, 0.5f);
         AddNoise(b, {start, 0.008f, 0.35f, 9000.0f, 9000.0f, 3000.0f, 0.0005f, 0.0f, 0.004f}, noise);
-        Note ring;
-        ring.start = start;
-        ring.duration = 0.08f;
-        ring.f0 = ring.f1 = noise.Range(2500.0f, 4000.0f);
-        ring.amp = 0.2f;
-        ring.attack = 0.001f;
-        ring.decay = 60.0f;
-        ring.release = 0.01f;
-        AddNote(b, ring);
+        const float f = noise.Range(2500.0f, 4000.0f);
+        AddNote(b, {.start = start,
+                    .duration = 0.08f,
+                    .f0 = f,
+                    .f1 = f,
+                    .amp = 0.2f,
+                    .attack = 0.001f,
+                    .decay = 60.0f,
+                    .release = 0.01f});  // the link ringing
     }
     return OneShot(b);
 }
@@ -687,17 +655,15 @@ Buffer MakeMagnetChain() {
 
 Buffer MakeExclamation() {
     Buffer b = Silence(0.35f);
-    Note n;
-    n.duration = 0.35f;
-    n.f0 = 500.0f;
-    n.f1 = 1000.0f;
-    n.amp = 0.5f;
-    n.wave = Wave::Triangle;
-    n.decay = 5.0f;
-    n.release = 0.06f;
-    n.vibratoHz = 12.0f;
-    n.vibratoDepth = 0.03f;
-    AddNote(b, n);
+    AddNote(b, {.duration = 0.35f,
+                .f0 = 500.0f,
+                .f1 = 1000.0f,
+                .amp = 0.5f,
+                .wave = Wave::Triangle,
+                .decay = 5.0f,
+                .release = 0.06f,
+                .vibratoHz = 12.0f,
+                .vibratoDepth = 0.03f});
     return OneShot(b);
 }
 
@@ -721,15 +687,15 @@ Buffer MakeTankerEngineLoop() {
         return 0.5f * deep.Sine(32.0f) + tone.Step(0.4f * body.Saw(64.0f) + 0.05f * noise.White(), 300.0f);
     });
     for (int i = 0; i < 4; ++i) {
-        Note thump;
-        thump.start = 0.5f * static_cast<float>(i);
-        thump.duration = 0.3f;
-        thump.f0 = 60.0f;
-        thump.f1 = 45.0f;
-        thump.amp = 0.5f;
-        thump.decay = 12.0f;
-        thump.release = 0.05f;
-        AddNote(b, thump, true);
+        AddNote(b,
+                {.start = 0.5f * static_cast<float>(i),
+                 .duration = 0.3f,
+                 .f0 = 60.0f,
+                 .f1 = 45.0f,
+                 .amp = 0.5f,
+                 .decay = 12.0f,
+                 .release = 0.05f},
+                true);  // a piston's thump
     }
     Normalize(b);
     return b;
@@ -746,17 +712,18 @@ Buffer MakeBirdsLoop() {
         const float base = song.Range(2500.0f, 4500.0f);
         const int chirps = 1 + static_cast<int>(song.Value() * 3.0f);
         for (int k = 0; k < chirps; ++k) {
-            Note n;
-            n.start = start + 0.11f * static_cast<float>(k);
-            n.duration = song.Range(0.06f, 0.1f);
-            n.f0 = base;
-            n.f1 = base * song.Range(0.8f, 1.3f);
-            n.amp = 0.25f;
-            n.attack = 0.01f;
-            n.release = 0.03f;
-            n.vibratoHz = 30.0f;
-            n.vibratoDepth = 0.12f;
-            AddNote(b, n, true);
+            // The initialisers run in order: the length is drawn before the pitch it glides to.
+            AddNote(b,
+                    {.start = start + 0.11f * static_cast<float>(k),
+                     .duration = song.Range(0.06f, 0.1f),
+                     .f0 = base,
+                     .f1 = base * song.Range(0.8f, 1.3f),
+                     .amp = 0.25f,
+                     .attack = 0.01f,
+                     .release = 0.03f,
+                     .vibratoHz = 30.0f,
+                     .vibratoDepth = 0.12f},
+                    true);
         }
     }
     Normalize(b);
@@ -796,14 +763,8 @@ Buffer MakeWindLoop() {
 
 Buffer MakeButtonPress() {
     Buffer b = Silence(0.09f);
-    Note n;
-    n.duration = 0.09f;
-    n.f0 = 1200.0f;
-    n.f1 = 600.0f;
-    n.amp = 0.6f;
-    n.decay = 40.0f;
-    n.release = 0.02f;
-    AddNote(b, n);
+    AddNote(b,
+            {.duration = 0.09f, .f0 = 1200.0f, .f1 = 600.0f, .amp = 0.6f, .decay = 40.0f, .release = 0.02f});
     Noise noise(101);
     AddNoise(b, {0.0f, 0.006f, 0.2f, 6000.0f, 6000.0f, 0.0f, 0.0005f, 0.0f, 0.003f}, noise);
     return OneShot(b);
@@ -811,13 +772,8 @@ Buffer MakeButtonPress() {
 
 Buffer MakeButtonSwitch() {
     Buffer b = Silence(0.05f);
-    Note n;
-    n.duration = 0.05f;
-    n.f0 = n.f1 = 2000.0f;
-    n.amp = 0.5f;
-    n.decay = 80.0f;
-    n.release = 0.01f;
-    AddNote(b, n);
+    AddNote(b,
+            {.duration = 0.05f, .f0 = 2000.0f, .f1 = 2000.0f, .amp = 0.5f, .decay = 80.0f, .release = 0.01f});
     return OneShot(b);
 }
 
@@ -835,39 +791,44 @@ struct Recipe {
     Buffer (*make)();
 };
 
-const Recipe kRecipes[] = {
-    {{"MotorLoop", true, "boat: electricMotor"}, &MakeMotorLoop},
-    {{"WaterLoop", true, "boat: water"}, &MakeWaterLoop},
-    {{"SlurpStart", false, "boat: startSlurp"}, &MakeSlurpStart},
-    {{"SlurpLoop", true, "boat: middleSlurp"}, &MakeSlurpLoop},
-    {{"SlurpEnd", false, "boat: endSlurp"}, &MakeSlurpEnd},
-    {{"TankFull", false, "boat: fullTank"}, &MakeTankFull},
-    {{"CoinTicks", true, "boat: coins"}, &MakeCoinTicks},
-    {{"UpgradeBought", false, "boat: upgradeEnough"}, &MakeUpgradeBought},
-    {{"NotEnoughMoney", false, "boat: upgradeNotEnough"}, &MakeNotEnoughMoney},
-    {{"PickupPlop", false, "boat: bottle"}, &MakePickupPlop},
-    {{"AnimalFreed", false, "boat: animalUnlock"}, &MakeAnimalFreed},
-    {{"DeliveryStart", false, "delivery point"}, &MakeDeliveryStart},
-    {{"BarrelOpen", false, "barrels"}, &MakeBarrelOpen},
-    {{"GateRumble", false, "level manager: levelUnlockSound"}, &MakeGateRumble},
-    {{"AreaClean", false, "full-clean jingle"}, &MakeAreaClean},
-    {{"QuestReward", false, "quest givers: returnedSound"}, &MakeQuestReward},
-    {{"Splash", false, "water balls, things falling in"}, &MakeSplash},
-    {{"SprayStart", false, "water cannon: startSound"}, &MakeSprayStart},
-    {{"SprayLoop", true, "water cannon: middleSound"}, &MakeSprayLoop},
-    {{"SprayEnd", false, "water cannon: endSound"}, &MakeSprayEnd},
-    {{"MagnetBonk", false, "magnet: bonk"}, &MakeMagnetBonk},
-    {{"MagnetChain", false, "magnet: chain"}, &MakeMagnetChain},
-    {{"Exclamation", false, "expressions: exclamationSound"}, &MakeExclamation},
-    {{"EnemyMotorLoop", true, "story: motorBoatSound"}, &MakeEnemyMotorLoop},
-    {{"TankerEngineLoop", true, "end boss: engineSound"}, &MakeTankerEngineLoop},
-    {{"BirdsLoop", true, "ambience: birdSounds"}, &MakeBirdsLoop},
-    {{"RainLoop", true, "weather: rainSound"}, &MakeRainLoop},
-    {{"WindLoop", true, "weather: windSound"}, &MakeWindLoop},
-    {{"ButtonPress", false, "menus: buttonSlurp"}, &MakeButtonPress},
-    {{"ButtonSwitch", false, "menus: switchSound"}, &MakeButtonSwitch},
-    {{"HintAlert", false, "hints: alertSound"}, &MakeHintAlert},
-};
+// Every clip, in the catalogue's order: its name (made by Make<name>, handed out by GeneratedSounds::<name>),
+// whether it loops, and which source plays it.
+#define SKIMMER_GENERATED_SOUNDS(X)                         \
+    X(MotorLoop, true, "boat: electricMotor")               \
+    X(WaterLoop, true, "boat: water")                       \
+    X(SlurpStart, false, "boat: startSlurp")                \
+    X(SlurpLoop, true, "boat: middleSlurp")                 \
+    X(SlurpEnd, false, "boat: endSlurp")                    \
+    X(TankFull, false, "boat: fullTank")                    \
+    X(CoinTicks, true, "boat: coins")                       \
+    X(UpgradeBought, false, "boat: upgradeEnough")          \
+    X(NotEnoughMoney, false, "boat: upgradeNotEnough")      \
+    X(PickupPlop, false, "boat: bottle")                    \
+    X(AnimalFreed, false, "boat: animalUnlock")             \
+    X(DeliveryStart, false, "delivery point")               \
+    X(BarrelOpen, false, "barrels")                         \
+    X(GateRumble, false, "level manager: levelUnlockSound") \
+    X(AreaClean, false, "full-clean jingle")                \
+    X(QuestReward, false, "quest givers: returnedSound")    \
+    X(Splash, false, "water balls, things falling in")      \
+    X(SprayStart, false, "water cannon: startSound")        \
+    X(SprayLoop, true, "water cannon: middleSound")         \
+    X(SprayEnd, false, "water cannon: endSound")            \
+    X(MagnetBonk, false, "magnet: bonk")                    \
+    X(MagnetChain, false, "magnet: chain")                  \
+    X(Exclamation, false, "expressions: exclamationSound")  \
+    X(EnemyMotorLoop, true, "story: motorBoatSound")        \
+    X(TankerEngineLoop, true, "end boss: engineSound")      \
+    X(BirdsLoop, true, "ambience: birdSounds")              \
+    X(RainLoop, true, "weather: rainSound")                 \
+    X(WindLoop, true, "weather: windSound")                 \
+    X(ButtonPress, false, "menus: buttonSlurp")             \
+    X(ButtonSwitch, false, "menus: switchSound")            \
+    X(HintAlert, false, "hints: alertSound")
+
+#define SKIMMER_SOUND_RECIPE(name, loop, use) {{#name, loop, use}, &Make##name},
+const Recipe kRecipes[] = {SKIMMER_GENERATED_SOUNDS(SKIMMER_SOUND_RECIPE)};
+#undef SKIMMER_SOUND_RECIPE
 
 const std::vector<GeneratedSoundInfo>& Infos() {
     static const std::vector<GeneratedSoundInfo> infos = [] {
@@ -929,98 +890,13 @@ std::size_t GeneratedSounds::CachedCount() {
     return cache.clips.size();
 }
 
-std::shared_ptr<eng::AudioClip> GeneratedSounds::MotorLoop() {
-    return Get("MotorLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::WaterLoop() {
-    return Get("WaterLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::SlurpStart() {
-    return Get("SlurpStart");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::SlurpLoop() {
-    return Get("SlurpLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::SlurpEnd() {
-    return Get("SlurpEnd");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::TankFull() {
-    return Get("TankFull");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::CoinTicks() {
-    return Get("CoinTicks");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::UpgradeBought() {
-    return Get("UpgradeBought");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::NotEnoughMoney() {
-    return Get("NotEnoughMoney");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::PickupPlop() {
-    return Get("PickupPlop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::AnimalFreed() {
-    return Get("AnimalFreed");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::DeliveryStart() {
-    return Get("DeliveryStart");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::BarrelOpen() {
-    return Get("BarrelOpen");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::GateRumble() {
-    return Get("GateRumble");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::AreaClean() {
-    return Get("AreaClean");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::QuestReward() {
-    return Get("QuestReward");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::Splash() {
-    return Get("Splash");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::SprayStart() {
-    return Get("SprayStart");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::SprayLoop() {
-    return Get("SprayLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::SprayEnd() {
-    return Get("SprayEnd");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::MagnetBonk() {
-    return Get("MagnetBonk");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::MagnetChain() {
-    return Get("MagnetChain");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::Exclamation() {
-    return Get("Exclamation");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::EnemyMotorLoop() {
-    return Get("EnemyMotorLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::TankerEngineLoop() {
-    return Get("TankerEngineLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::BirdsLoop() {
-    return Get("BirdsLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::RainLoop() {
-    return Get("RainLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::WindLoop() {
-    return Get("WindLoop");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::ButtonPress() {
-    return Get("ButtonPress");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::ButtonSwitch() {
-    return Get("ButtonSwitch");
-}
-std::shared_ptr<eng::AudioClip> GeneratedSounds::HintAlert() {
-    return Get("HintAlert");
-}
+#define SKIMMER_SOUND_ACCESSOR(name, loop, use)               \
+    std::shared_ptr<eng::AudioClip> GeneratedSounds::name() { \
+        return Get(#name);                                    \
+    }
+SKIMMER_GENERATED_SOUNDS(SKIMMER_SOUND_ACCESSOR)
+#undef SKIMMER_SOUND_ACCESSOR
 
 }  // namespace content
+
+#undef SKIMMER_GENERATED_SOUNDS
