@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace eng::physics_detail {
@@ -107,6 +109,23 @@ const char* CallbackName(EventType type) {
 
 Pose TransformPose(const Transform* t) {
     return {t->position(), t->rotation()};
+}
+
+// The registry's entry under `id`, or null.
+template <class Entry>
+Entry* FindEntry(const std::map<int, std::unique_ptr<Entry>>& registry, int id) {
+    auto it = registry.find(id);
+    return it == registry.end() ? nullptr : it->second.get();
+}
+
+// A new entry for `owner` (a collider or a body), filed under its instance id; `link` is the entry's field
+// that points back at the owner.
+template <class Entry, class Owner>
+void AddEntry(std::map<int, std::unique_ptr<Entry>>& registry, Owner* owner, Owner* Entry::*link) {
+    auto e = std::make_unique<Entry>();
+    (*e).*link = owner;
+    e->id = owner->GetInstanceID();
+    registry[e->id] = std::move(e);
 }
 
 }  // namespace
@@ -235,10 +254,7 @@ void World::ClearPairs() {
 // --- registry ---
 
 void World::Add(Collider* c) {
-    auto e = std::make_unique<ColliderEntry>();
-    e->collider = c;
-    e->id = c->GetInstanceID();
-    colliders_[e->id] = std::move(e);
+    AddEntry(colliders_, c, &ColliderEntry::collider);
     registryDirty_ = true;
 }
 
@@ -260,10 +276,7 @@ void World::Remove(Collider* c) {
 }
 
 void World::Add(Rigidbody* rb) {
-    auto b = std::make_unique<BodyEntry>();
-    b->rb = rb;
-    b->id = rb->GetInstanceID();
-    bodies_[b->id] = std::move(b);
+    AddEntry(bodies_, rb, &BodyEntry::rb);
     registryDirty_ = true;
 }
 
@@ -280,13 +293,11 @@ void World::Remove(Rigidbody* rb) {
 }
 
 ColliderEntry* World::FindCollider(int id) {
-    auto it = colliders_.find(id);
-    return it == colliders_.end() ? nullptr : it->second.get();
+    return FindEntry(colliders_, id);
 }
 
 BodyEntry* World::FindBody(int id) {
-    auto it = bodies_.find(id);
-    return it == bodies_.end() ? nullptr : it->second.get();
+    return FindEntry(bodies_, id);
 }
 
 ColliderEntry* World::Identify(const btCollisionObject* object, const btCollisionShape* shape,
