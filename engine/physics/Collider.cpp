@@ -109,11 +109,7 @@ void Collider::Fields(FieldVisitor& visitor) {
 // --- shapes ---
 
 ColliderShapeDesc BoxCollider::DescribeShape() const {
-    ColliderShapeDesc d;
-    d.kind = ColliderShapeDesc::Kind::Box;
-    d.center = center;
-    d.size = size;
-    return d;
+    return {.kind = ColliderShapeDesc::Kind::Box, .center = center, .size = size};
 }
 
 void BoxCollider::Fields(FieldVisitor& visitor) {
@@ -123,11 +119,7 @@ void BoxCollider::Fields(FieldVisitor& visitor) {
 }
 
 ColliderShapeDesc SphereCollider::DescribeShape() const {
-    ColliderShapeDesc d;
-    d.kind = ColliderShapeDesc::Kind::Sphere;
-    d.center = center;
-    d.radius = radius;
-    return d;
+    return {.kind = ColliderShapeDesc::Kind::Sphere, .center = center, .radius = radius};
 }
 
 void SphereCollider::Fields(FieldVisitor& visitor) {
@@ -137,13 +129,11 @@ void SphereCollider::Fields(FieldVisitor& visitor) {
 }
 
 ColliderShapeDesc CapsuleCollider::DescribeShape() const {
-    ColliderShapeDesc d;
-    d.kind = ColliderShapeDesc::Kind::Capsule;
-    d.center = center;
-    d.radius = radius;
-    d.height = height;
-    d.direction = direction;
-    return d;
+    return {.kind = ColliderShapeDesc::Kind::Capsule,
+            .center = center,
+            .radius = radius,
+            .height = height,
+            .direction = direction};
 }
 
 void CapsuleCollider::Fields(FieldVisitor& visitor) {
@@ -182,12 +172,10 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int32_t> i
 }
 
 ColliderShapeDesc MeshCollider::DescribeShape() const {
-    ColliderShapeDesc d;
-    d.kind = ColliderShapeDesc::Kind::Mesh;
-    d.vertices = &vertices_;
-    d.indices = &indices_;
-    d.meshVersion = version_;
-    return d;
+    return {.kind = ColliderShapeDesc::Kind::Mesh,
+            .vertices = &vertices_,
+            .indices = &indices_,
+            .meshVersion = version_};
 }
 
 void MeshCollider::Fields(FieldVisitor& visitor) {

@@ -22,8 +22,8 @@ class Rigidbody;
 struct ColliderShapeDesc {
     enum class Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
-    Vector3 center;
-    Vector3 size;                                    // box
+    Vector3 center{};
+    Vector3 size{};                                  // box
     float radius = 0.0f;                             // sphere, capsule
     float height = 0.0f;                             // capsule, end to end
     int direction = 1;                               // capsule axis: 0 = X, 1 = Y, 2 = Z
