@@ -620,13 +620,16 @@ void BindSamplerState(Texture& texture, GLuint name, int& appliedFilter, int& ap
     }
 }
 
-void CreateTexture2DStorage(Texture2D& t, unsigned& name) {
-    const GlFormat gl = ToGl(t.graphicsFormat());
+// Immutable storage for a 2D colour texture (with its whole mip chain when `mipChain`), labelled `label` for
+// GL debuggers.
+void CreateColorStorage(unsigned& name, GraphicsFormat format, int width, int height, bool mipChain,
+                        const std::string& label) {
+    const GlFormat gl = ToGl(format);
     glCreateTextures(GL_TEXTURE_2D, 1, &name);
-    const int levels = MipLevels(t.width(), t.height(), t.mipChain());
-    glTextureStorage2D(name, levels, gl.internal, t.width(), t.height());
+    const int levels = MipLevels(width, height, mipChain);
+    glTextureStorage2D(name, levels, gl.internal, width, height);
     glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    if (!t.name.empty()) glObjectLabel(GL_TEXTURE, name, static_cast<GLsizei>(t.name.size()), t.name.data());
+    if (!label.empty()) glObjectLabel(GL_TEXTURE, name, static_cast<GLsizei>(label.size()), label.data());
 }
 
 void UploadLevel0(Texture2D& t, unsigned name) {
@@ -652,7 +655,8 @@ unsigned GraphicsBackend::EnsureTexture(Texture& texture) {
                 GraphicsDevice::NoteTextureDeleted();
             }
             texture.gpuTexture_ = 0;
-            CreateTexture2DStorage(*t2d, texture.gpuTexture_);
+            CreateColorStorage(texture.gpuTexture_, t2d->graphicsFormat(), t2d->width(), t2d->height(),
+                               t2d->mipChain(), texture.name);
             UploadLevel0(*t2d, texture.gpuTexture_);
             if (t2d->mipChain()) glGenerateTextureMipmap(texture.gpuTexture_);
             t2d->gpuLayoutStale_ = false;
@@ -684,15 +688,7 @@ bool GraphicsBackend::EnsureRenderTarget(RenderTexture& texture) {
         return true;
     }
     const RenderTextureDescriptor& d = texture.descriptor();
-    const GlFormat gl = ToGl(d.graphicsFormat);
-    const int levels = MipLevels(d.width, d.height, d.useMipMap);
-    glCreateTextures(GL_TEXTURE_2D, 1, &texture.gpuTexture_);
-    glTextureStorage2D(texture.gpuTexture_, levels, gl.internal, d.width, d.height);
-    glTextureParameteri(texture.gpuTexture_, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    if (!texture.name.empty()) {
-        glObjectLabel(GL_TEXTURE, texture.gpuTexture_, static_cast<GLsizei>(texture.name.size()),
-                      texture.name.data());
-    }
+    CreateColorStorage(texture.gpuTexture_, d.graphicsFormat, d.width, d.height, d.useMipMap, texture.name);
     glCreateFramebuffers(1, &texture.gpuFramebuffer_);
     glNamedFramebufferTexture(texture.gpuFramebuffer_, GL_COLOR_ATTACHMENT0, texture.gpuTexture_, 0);
     if (d.depthBufferBits > 0) {
