@@ -202,28 +202,32 @@ std::shared_ptr<eng::Mesh> ProceduralMeshes::Box(const Vector3& size, const Colo
     });
 }
 
-std::shared_ptr<eng::Mesh> ProceduralMeshes::Cylinder(float radius, float height, int segments,
-                                                      const Color& color) {
-    Require(Positive(radius) && Positive(height) && segments >= 3,
-            "Cylinder needs a positive size and 3+ segments");
-    const std::string key = fmt::format("Cylinder {} {} {} {}", radius, height, segments, ColorKey(color));
-    return Cached(key, [&] {
+namespace {
+
+// A cylinder or a cone (`top` is its top radius: `radius` or 0), checked and cached under `kind` and its
+// size.
+std::shared_ptr<eng::Mesh> CachedFrustum(const char* kind, float radius, float top, float height,
+                                         int segments, const Color& color) {
+    if (!(Positive(radius) && Positive(height) && segments >= 3))
+        throw std::invalid_argument(fmt::format("{} needs a positive size and 3+ segments", kind));
+    const std::string key = fmt::format("{} {} {} {} {}", kind, radius, height, segments, ColorKey(color));
+    return ProceduralMeshes::Cached(key, [&] {
         MeshBuilder b;
-        b.Frustum(radius, radius, height, segments, color);
+        b.Frustum(radius, top, height, segments, color);
         return b.Build(key);
     });
 }
 
+}  // namespace
+
+std::shared_ptr<eng::Mesh> ProceduralMeshes::Cylinder(float radius, float height, int segments,
+                                                      const Color& color) {
+    return CachedFrustum("Cylinder", radius, radius, height, segments, color);
+}
+
 std::shared_ptr<eng::Mesh> ProceduralMeshes::Cone(float radius, float height, int segments,
                                                   const Color& color) {
-    Require(Positive(radius) && Positive(height) && segments >= 3,
-            "Cone needs a positive size and 3+ segments");
-    const std::string key = fmt::format("Cone {} {} {} {}", radius, height, segments, ColorKey(color));
-    return Cached(key, [&] {
-        MeshBuilder b;
-        b.Frustum(radius, 0.0f, height, segments, color);
-        return b.Build(key);
-    });
+    return CachedFrustum("Cone", radius, 0.0f, height, segments, color);
 }
 
 std::shared_ptr<eng::Mesh> ProceduralMeshes::Sphere(float radius, int subdivisions, const Color& color) {
