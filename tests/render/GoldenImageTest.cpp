@@ -22,13 +22,10 @@
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/math/Mathf.h"
-#include "engine/platform/Display.h"
-#include "render/pipeline/ColorPalette.h"
-#include "render/pipeline/PixelArt.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/RenderTestSupport.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
-#include "render/pipeline/VantrelPipeline.h"
+#include "render/HeadlessPipelineTest.h"
 
 #include <gtest/gtest.h>
 
@@ -173,32 +170,13 @@ Comparison Compare(const eng::Image32& expected, const eng::Image32& actual, eng
     return result;
 }
 
-class GoldenImageTest : public rendertest::RenderTest {
+class GoldenImageTest : public rendertest::HeadlessPipelineTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        if (eng::Display::Current() != nullptr) return;
-        std::string error;
-        display_ = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &error).release();
-    }
-    static void TearDownTestSuite() {
-        vantrel::ShutdownPipeline();
-        eng::PlayerLoop::ResetForTests();
-        delete display_;
-        display_ = nullptr;
-    }
     void SetUp() override {
         RenderTest::SetUp();
         if (!eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
-        vantrel::PixelArt::ResetStaticsForTests();
-        asset = vantrel::InstallPipeline();
-        // An empty palette: the shaders fall back to their own colours, which no palette edit can change.
-        asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
+        asset = InstallPixelArtPipeline();
         fs::create_directories(SKIMMER_TEST_TMP);
-    }
-    void TearDown() override {
-        vantrel::ShutdownPipeline();
-        vantrel::PixelArt::ResetStaticsForTests();
-        RenderTest::TearDown();
     }
 
     // An orthographic camera at `position` looking along pitch/yaw (degrees) into a kWidth × kHeight target.
@@ -305,10 +283,7 @@ protected:
     }
 
     std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
-    static eng::Display* display_;
 };
-
-eng::Display* GoldenImageTest::display_ = nullptr;
 
 // A box, a sphere with vertex colours and a ground plane, lit by the shader's own sun (no light in the
 // scene).

@@ -15,17 +15,13 @@
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/gfx/scene/TransientDraws.h"
-#include "engine/platform/Display.h"
+#include "render/HeadlessPipelineTest.h"
 #include "render/meshes/PixelArtCatenary.h"
 #include "render/meshes/PixelArtMeshInstancer.h"
 #include "render/meshes/PixelArtMeshRenderer.h"
 #include "render/meshes/PixelArtSpline.h"
-#include "render/pipeline/ColorPalette.h"
-#include "render/pipeline/PixelArt.h"
-#include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/RenderTestSupport.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
-#include "render/pipeline/VantrelPipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -60,25 +56,12 @@ std::shared_ptr<eng::Mesh> Cube(const eng::Color& color) {
     return mesh;
 }
 
-class MeshDrawTest : public rendertest::RenderTest {
+class MeshDrawTest : public rendertest::HeadlessPipelineTest<kWidth, kHeight> {
 protected:
-    static void SetUpTestSuite() {
-        if (eng::Display::Current() != nullptr) return;
-        std::string error;
-        display_ = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &error).release();
-    }
-    static void TearDownTestSuite() {
-        vantrel::ShutdownPipeline();
-        eng::PlayerLoop::ResetForTests();
-        delete display_;
-        display_ = nullptr;
-    }
     void SetUp() override {
         RenderTest::SetUp();
         ASSERT_TRUE(eng::GraphicsDevice::Available()) << "these tests draw: a headless GL device is required";
-        vantrel::PixelArt::ResetStaticsForTests();
-        auto asset = vantrel::InstallPipeline();
-        asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
+        InstallPixelArtPipeline();
         eng::TransientDraws::Clear();
         camera = MakeCamera(1, 1);
         camera->targetTexture =
@@ -101,9 +84,7 @@ protected:
     }
     void TearDown() override {
         eng::TransientDraws::Clear();
-        vantrel::ShutdownPipeline();
-        vantrel::PixelArt::ResetStaticsForTests();
-        RenderTest::TearDown();
+        HeadlessPipelineTest::TearDown();
     }
 
     // Renders (twice, so every lazy resource is in place) and reads the picture back, row 0 at the top.
@@ -137,10 +118,7 @@ protected:
     }
 
     eng::Camera* camera = nullptr;
-    static eng::Display* display_;
 };
-
-eng::Display* MeshDrawTest::display_ = nullptr;
 
 TEST_F(MeshDrawTest, SplineRopeIsOnePixelWideInEveryColumn) {
     auto* go = eng::GameObject::Create("Rope");
