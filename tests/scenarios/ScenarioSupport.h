@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,44 @@ protected:
         result.out = ReadFile(outPath);
         result.err = ReadFile(errPath);
         return result;
+    }
+
+    // A skimmer still running, for the tests that signal it while it runs: its process and the read end of
+    // a pipe carrying its stderr (the test closes it). `pid` is 0, and the test has failed, when it did not
+    // start.
+    struct Running {
+        pid_t pid = 0;
+        int errFd = -1;
+    };
+    // Starts skimmer with exactly these arguments and returns without waiting for it.
+    Running Start(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {SKIMMER_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto env = Environment({});
+        Running running;
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            ADD_FAILURE() << "cannot make a pipe: " << std::strerror(errno);
+            return running;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        auto args = CStrings(argv);
+        auto envp = CStrings(env);
+        const int spawned =
+            posix_spawn(&running.pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << SKIMMER_BINARY << ": " << std::strerror(spawned);
+            close(pipeFds[0]);
+            running.pid = 0;
+            return running;
+        }
+        running.errFd = pipeFds[0];
+        return running;
     }
 
     // Writes an input script (one JSON object per line) into the test folder and returns its path.

@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,37 +108,24 @@ TEST_F(SkimmerRunTest, WithoutADisplayItSuggestsHeadless) {
 
 TEST_F(SkimmerRunTest, SigtermEndsTheLoopCleanly) {
     const fs::path dump = Dir() / "state.json";
-    std::vector<std::string> argv = {SKIMMER_BINARY, "--scene",    "SampleScene", "--no-gpu",
-                                     "--fixed-dt",   "0.02",       "--data-dir",  Data(),
-                                     "--dump-state", dump.string()};
-    auto env = Environment({});
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    auto args = CStrings(argv);
-    auto envp = CStrings(env);
-    ASSERT_EQ(posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
+    const Running game = Start({"--scene", "SampleScene", "--no-gpu", "--fixed-dt", "0.02", "--data-dir",
+                                Data(), "--dump-state", dump.string()});
+    ASSERT_NE(game.pid, 0);
     // The start-up line comes after the signal handlers are in place.
     std::string err;
     char buffer[256];
     while (err.find("Skimmer starting") == std::string::npos) {
-        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        const ssize_t n = read(game.errFd, buffer, sizeof buffer);
         if (n <= 0) break;
         err.append(buffer, static_cast<size_t>(n));
     }
     ASSERT_NE(err.find("Skimmer starting"), std::string::npos) << err;
-    kill(pid, SIGTERM);
-    while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
+    kill(game.pid, SIGTERM);
+    while (read(game.errFd, buffer, sizeof buffer) > 0) {
     }
-    close(pipeFds[0]);
+    close(game.errFd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(game.pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_TRUE(fs::exists(dump));

@@ -137,37 +137,24 @@ bool ReadUntil(int fd, std::string& text, const std::string& marker, double seco
 // still delivers "session.end".
 TEST_F(TelemetrySessionTest, APauseAndResumeKeepTheSessionAndTheQuitStillArrives) {
     testsupport::RecordingServer server(Dir() / "server");
-    std::vector<std::string> argv = {
-        SKIMMER_BINARY, "--no-gpu", "--fixed-dt", "0.02",
-        "--data-dir",   Data(),     "--set",      "telemetry.endpoint=" + server.Url()};
-    auto env = scenario::Environment({});
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    auto args = CStrings(argv);
-    auto envp = CStrings(env);
-    ASSERT_EQ(posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
+    const Running game = Start({"--no-gpu", "--fixed-dt", "0.02", "--data-dir", Data(), "--set",
+                                "telemetry.endpoint=" + server.Url()});
+    ASSERT_NE(game.pid, 0);
     std::string err;
-    const bool started = ReadUntil(pipeFds[0], err, "SendEventBatchAsync - Response Code: 200", 120.0);
+    const bool started = ReadUntil(game.errFd, err, "SendEventBatchAsync - Response Code: 200", 120.0);
     if (started) {
-        kill(pid, SIGUSR1);
-        EXPECT_TRUE(ReadUntil(pipeFds[0], err, "-- TelemetryManager -- OnApplicationPause True", 60.0))
+        kill(game.pid, SIGUSR1);
+        EXPECT_TRUE(ReadUntil(game.errFd, err, "-- TelemetryManager -- OnApplicationPause True", 60.0))
             << err;
-        kill(pid, SIGUSR2);
-        EXPECT_TRUE(ReadUntil(pipeFds[0], err, "-- TelemetryManager -- OnApplicationPause False", 60.0))
+        kill(game.pid, SIGUSR2);
+        EXPECT_TRUE(ReadUntil(game.errFd, err, "-- TelemetryManager -- OnApplicationPause False", 60.0))
             << err;
     }
-    kill(pid, SIGTERM);
-    ReadUntil(pipeFds[0], err, "\x01never", 60.0);  // to the end of the log
-    close(pipeFds[0]);
+    kill(game.pid, SIGTERM);
+    ReadUntil(game.errFd, err, "\x01never", 60.0);  // to the end of the log
+    close(game.errFd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(game.pid, &status, 0);
     ASSERT_TRUE(started) << err;
     ASSERT_TRUE(WIFEXITED(status)) << err;
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
