@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
+#include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,24 +43,7 @@ bool HeadlessAvailable() {
 #define SKIP_WITHOUT_EGL() \
     if (!HeadlessAvailable()) GTEST_SKIP() << "no EGL device for a headless OpenGL 4.5 context"
 
-// Restores an environment variable when the test ends.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) old_ = value;
-    }
-    ~EnvGuard() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using platform_test::EnvGuard;
 
 fs::path TempFolder(const std::string& name) {
     const fs::path folder = fs::path(SKIMMER_TEST_TMP) / "DisplayTest" / name;

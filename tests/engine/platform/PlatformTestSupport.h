@@ -1,10 +1,13 @@
 #pragma once
-// Whole-file reads and writes and a fresh folder per test, for the platform tests that check bytes on disk.
+// Whole-file reads and writes and a fresh folder per test, for the platform tests that check bytes on disk,
+// and an environment variable put back as it was when the test ends.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,5 +34,26 @@ inline std::filesystem::path FreshTestFolder(std::string_view suite) {
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+// Restores an environment variable (its value, or its absence) when it goes out of scope.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) old_ = value;
+    }
+    ~EnvGuard() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 }  // namespace platform_test

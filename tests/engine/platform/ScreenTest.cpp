@@ -3,11 +3,11 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/Reachability.h"
 #include "tests/engine/platform/LocalListener.h"
+#include "tests/engine/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 using eng::Application;
@@ -15,23 +15,7 @@ using eng::Screen;
 
 namespace {
 
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) old_ = value;
-    }
-    ~EnvGuard() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using platform_test::EnvGuard;
 
 }  // namespace
 
