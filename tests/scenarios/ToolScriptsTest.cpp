@@ -62,16 +62,20 @@ protected:
         int red = 0;    // the helicopter's body (and the boat's cabin)
         int earth = 0;  // a snow field's bare ground
     };
-    static Counts CountWorld(const fs::path& file) {
+    // The world between the HUD's top bars and the hint panel and touch sticks at the bottom, in percent of
+    // the height from the top: the hint's white text changes with the hint shown.
+    static constexpr int kWorldTop = 14;
+    static constexpr int kWorldBottom = 65;
+    // The counts over the rows from `topPercent` to `bottomPercent` of the height, counted from the top (the
+    // whole picture by default).
+    static Counts Count(const fs::path& file, int topPercent = 0, int bottomPercent = 100) {
         eng::Image32 image;
         std::string error;
         EXPECT_TRUE(eng::ReadPng(file, image, &error)) << error;
         Counts c;
-        // Only the world between the HUD's top bars and the hint panel and touch sticks at the bottom: the
-        // hint's white text changes with the hint shown. Rows are stored bottom first.
-        const int top = image.height * 14 / 100, bottom = image.height * 65 / 100;
+        const int top = image.height * topPercent / 100, bottom = image.height * bottomPercent / 100;
         for (int row = 0; row < image.height; ++row) {
-            const int fromTop = image.height - 1 - row;
+            const int fromTop = image.height - 1 - row;  // rows are stored bottom first
             if (fromTop < top || fromTop >= bottom) continue;
             for (int x = 0; x < image.width; ++x) {
                 const eng::Color32& t = image.texels[static_cast<std::size_t>(row) * image.width + x];
@@ -79,18 +83,6 @@ protected:
                 c.red += t.r > 170 && t.g < 90 && t.b < 80;
                 c.earth += t.r > 110 && t.r < 170 && t.g > 70 && t.g < 120 && t.b < 90;
             }
-        }
-        return c;
-    }
-    static Counts Count(const fs::path& file) {
-        eng::Image32 image;
-        std::string error;
-        EXPECT_TRUE(eng::ReadPng(file, image, &error)) << error;
-        Counts c;
-        for (const eng::Color32& t : image.texels) {
-            c.foam += t.r > 200 && t.g > 220 && t.b > 225;
-            c.red += t.r > 170 && t.g < 90 && t.b < 80;
-            c.earth += t.r > 110 && t.r < 170 && t.g > 70 && t.g < 120 && t.b < 90;
         }
         return c;
     }
@@ -144,7 +136,7 @@ TEST_F(ToolScriptsTest, TheSprayAndTheHelicopterShowInThePicture) {
              "1100:" + paid.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Counts still = Count(before), helicopter = Count(paid);
-    EXPECT_GT(CountWorld(spray).foam, CountWorld(before).foam + 80);
+    EXPECT_GT(Count(spray, kWorldTop, kWorldBottom).foam, Count(before, kWorldTop, kWorldBottom).foam + 80);
     EXPECT_GT(helicopter.red, still.red + 200);
 }
 
