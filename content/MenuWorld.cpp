@@ -38,6 +38,7 @@
 #include "shell/SaveManager.h"
 #include "shell/UIManager.h"
 #include "shell/buttonSelectScript.h"
+#include "shell/textParentPositioner.h"
 
 #include <array>
 #include <string>
@@ -426,6 +427,22 @@ eng::GameObject* BuildSelectLevel() {
     return s.root;
 }
 
+// The label layout of an options row: the label keeps its place in every locale; the scripts with dense
+// glyphs get a size up, the others the row's size.
+void AddLocaleLayout(eng::GameObject* labelParent, float fontSize) {
+    auto setUp = [fontSize](LocaleLayout* layout) {
+        for (int i = 0; i < LocaleLayout::kLocaleCount; ++i) {
+            const std::string_view code = LocaleLayout::kLocaleCodes[static_cast<std::size_t>(i)];
+            const bool dense = code == "zh-Hans" || code == "ja" || code == "ko" || code == "ar" || code == "he";
+            layout->SetLocaleValues(i, 0.0f, dense ? fontSize + 1.0f : fontSize);
+        }
+    };
+    setUp(labelParent->AddComponent<textParentPositioner>());
+    auto* second = labelParent->AddComponent<TextParentPositioner2>();
+    setUp(second);
+    second->SetEnabled(false);  // the fullscreen and steering switches hand over to it while they are on
+}
+
 eng::GameObject* BuildOptions() {
     ScreenBuilder s = Screen("Options", "Options", kCentre, kLeftEdge, {kColumnWidth, 344.0f});
     // Children 0-4: the title and four headings, each a group whose first child fades.
@@ -495,6 +512,7 @@ eng::GameObject* BuildOptions() {
         eng::GameObject* b = AddButton(s, rows, row.k, row.text, !localized, {0.0f, row.y}, kRow, kFont);
         if (row.labelObject)
             b->transform()->GetChild(0)->GetChild(0)->GetChild(0)->gameObject()->name = row.labelObject;
+        AddLocaleLayout(b->transform()->GetChild(0)->GetChild(0)->gameObject(), kFont);
     }
     FrameOf(s.root);
     return s.root;

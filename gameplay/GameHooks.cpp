@@ -112,6 +112,9 @@ bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui) {
     MenuControls* menu = Menu(ui);
     return menu && menu->StoryBossOrCreditsRunning();
 }
+void StartCredits(const eng::Ref<UIManager>& ui) {
+    if (MenuControls* menu = Menu(ui)) menu->StartCredits();
+}
 
 bool GamesServiceSigningIn() {
     return Achievements::authenticating;

@@ -70,6 +70,8 @@ void SetMenuFullscreen(const eng::Ref<UIManager>& ui, bool value);
 eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& ui);
 // A story, the end boss or the credits run (an autosave waits then); false without a menu manager.
 bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui);
+// Starts the credits through the menu manager unless they run already; nothing without a menu manager.
+void StartCredits(const eng::Ref<UIManager>& ui);
 
 // ---- games service and store review (Achievements, ReviewPrompt) ----
 // The games-service sign-in is still running; false without a games service.

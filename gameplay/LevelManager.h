@@ -127,6 +127,36 @@ public:
     // index past the areas); 0 without a level manager.
     static int CurrentAreaOf(const LevelManager* levels);
 
+    // ---- starting at an area ----
+    // One area's start: the boat's pose, the area it counts as, the lists the save game then holds and the
+    // barrels the boat carries (-1: unchanged).
+    struct AreaStart {
+        eng::Vector3 position;
+        bool turn = false;  // face `yaw` degrees about the vertical axis; otherwise the boat keeps its rotation
+        float yaw = 0.0f;
+        int currentLevel = 0;
+        std::vector<int> specialWasteCollected;
+        std::vector<int> questsCompleted;
+        std::vector<int> hintTriggersCollected;
+        float barrels = -1.0f;
+    };
+    // The start of area 1-8 (the area as the player counts them); throws std::out_of_range for another.
+    static const AreaStart& AreaStartOf(int area);
+    // A new game (1) or a start at area `level` (1-8): marks the game "SkippedLevel", rewrites the save game
+    // as if every earlier area were finished and restarts the game scene through the reset scene. Any other
+    // level only marks the game.
+    void SkipToAreaX(int level);
+    void SkipToArea1();
+    void SkipToArea2();
+    void SkipToArea3();
+    void SkipToArea4();
+    void SkipToArea5();
+    void SkipToArea6();
+    void SkipToArea7();
+    void SkipToArea8();
+    // 0.1 s later: "SelectedLevel" = 1, then the reset scene.
+    eng::Routine ResetGame();
+
     // ---- tools ----
     void CheckUnlocks();
 
@@ -171,6 +201,8 @@ private:
     void DisableHint(int panel);
     void SaveGame();
     void ReadSprayAndMagnet(int level);
+    // The recipe shared by SkipToArea1-8.
+    void SkipToArea(int area);
 
     eng::Ref<BoatScript> boatScript_;
     bool cannonTouchIconUnlocked_ = false;

@@ -25,4 +25,6 @@ public:
     // Null when the manager has none.
     virtual eng::AudioMixer* MenuMainMixer() const = 0;
     virtual bool StoryBossOrCreditsRunning() const = 0;
+    // Starts the credits unless they run already.
+    virtual void StartCredits() = 0;
 };

@@ -14,6 +14,17 @@ namespace eng {
 class GameObject;
 }
 
+// How a game started at an area rewrites the save game's progress: every area before `area` (1-8) counts
+// as finished. The three lists replace what the save game holds.
+struct AreaStartProgress {
+    int area = 1;
+    // The objects tagged "Oil" of the earlier areas stay uncollected (only their other waste counts).
+    bool leaveOilObjects = false;
+    std::vector<int> specialWasteCollected;
+    std::vector<int> questsCompleted;
+    std::vector<int> hintTriggersCollected;
+};
+
 // The progress lists of the save game, filled during play and written by RequestSave.
 class SaveProgress {
 public:
@@ -45,6 +56,14 @@ public:
     virtual eng::GameObject* TrackedBoat() const = 0;
     // Writes the whole save game now. A failed write raises std::runtime_error.
     virtual void RequestSave() = 0;
+
+    // ---- a game started at an area (the boat's pose and area are the caller's)
+    // Drops the stored progress and fills the lists as if every area before `start.area` were finished:
+    // their waste collected, their grid oil cleaned, two animals freed per area, and the three lists.
+    virtual void RewriteProgressForAreaStart(const AreaStartProgress& start) = 0;
+    // Writes the rewritten save game, marks the three upgrades as never bought and rebuilds the scene from
+    // the file (the lists are emptied first, so nothing is counted twice).
+    virtual void SaveAndReloadForAreaStart() = 0;
 };
 
 // The stored values gameplay reads or writes directly.

@@ -244,8 +244,10 @@ void ButtonMenuScript::DisableAllCleanBoats() {
 // ---- press
 
 void ButtonMenuScript::Select() {
-    // 1. A menu that accepted a closing press ignores every later one.
+    // 1. A menu that accepted a closing press ignores every later one, and while a key rebinding waits the
+    // press that picks the new control must not press a button too (nor start a second rebinding).
     if (buttonClicked) return;
+    if (InputManager::isRebinding) return;
     // 2.
     eng::Log::Info(fmt::format("-- Selected button {} and menuName {}", currentHoverButton, menuName),
                    gameObject());

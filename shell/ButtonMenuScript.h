@@ -69,7 +69,7 @@ public:
     eng::Routine SelectDelayed();
     eng::Routine RemoveThisObject();
 
-    // The action of each button number (they all go through MenuButtonActions::Run).
+    // The action of each button number (they all run RunButtonAction).
     void firstButtonAction();
     void secondButtonAction();
     void thirdButtonAction();
@@ -96,8 +96,21 @@ public:
     void ButtonAction24();
     void ButtonAction25();
     void ButtonAction26();
-    // Runs action number k (0-25).
+    // Runs action number k (0-25): the row of the action table for this menu and button, if any.
     void RunButtonAction(int k);
+
+    // ---- the sequences the actions start (on the menu manager, so they outlive this menu)
+    // Fades out and, 1.7 s later, starts a new game at area 1 and raises ResetGameEvent; with
+    // `textFadeOut` the confirmation's question fades first.
+    eng::Routine ResetGame(bool textFadeOut);
+    // Fades out and, 1.7 s later, starts the game at area `level` (1-8).
+    eng::Routine SkipToLevel(int level);
+    // Saves, waits 1 s and quits (exit status 0).
+    eng::Routine QuitDelayed();
+    // The level choice of the level-select screen: its confirmation follows.
+    void levelToLoad(int level);
+    // Makes locale k of the available locales the selected one; a k outside the list changes nothing.
+    static bool SelectLocale(int k);
 
     // ---- helpers
     bool IsMenu(std::string_view name) const { return menuName == name; }

@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
@@ -248,6 +249,52 @@ eng::GameObject* SaveManager::TrackedBoat() const {
 
 void SaveManager::RequestSave() {
     saveToSAVEFILE();
+}
+
+void SaveManager::RewriteProgressForAreaStart(const AreaStartProgress& start) {
+    const int area = std::clamp(start.area, 1, kAreaCount);
+    // 1. The stored progress goes.
+    deleteAlmostAllPlayerPrefs();
+    // 2. The waste of every earlier area counts as collected, that of the others not.
+    for (int level = 0; level < kAreaCount; ++level) {
+        std::vector<int>& collected = CollectedWastePositions(level);
+        collected.clear();
+        if (level >= area - 1) continue;
+        const std::vector<eng::Ref<eng::GameObject>>& waste = WasteArray(level);
+        for (std::size_t i = 0; i < waste.size(); ++i) {
+            const eng::GameObject* piece = waste[i].get();
+            if (start.leaveOilObjects && piece && piece->CompareTag("Oil")) continue;
+            collected.push_back(static_cast<int>(i));
+        }
+    }
+    // 3. The grid oil of the earlier areas counts as cleaned.
+    try {
+        ClearAndCollectAllOilGridCellsUpToArea(area - 1);
+    } catch (const std::exception& e) {
+        collectedOilGridCells.clear();
+        eng::Log::Error(fmt::format("Start at area {}: no grid oil counts as cleaned: {}", area, e.what()),
+                        gameObject());
+    }
+    // 4. Two animals freed per earlier area.
+    animalsCollected.clear();
+    for (int id = 0; id < 2 * (area - 1); ++id) animalsCollected.push_back(id);
+    // 5. Quests, special waste and hint triggers as the area's start has them. The hint triggers are
+    // replaced too: the running game's would otherwise reach the new one (and grow with every start).
+    questsCompleted = start.questsCompleted;
+    specialWasteCollected = start.specialWasteCollected;
+    hintTriggersCollected = start.hintTriggersCollected;
+}
+
+void SaveManager::SaveAndReloadForAreaStart() {
+    saveToSAVEFILE();
+    if (SaveStore* store = Store()) {
+        SaveStore::Batch batch(*store);
+        for (const std::string* key : {&playerPrefsKeySpeedLevel, &playerPrefsKeyTankLevel,
+                                       &playerPrefsKeyCollectorLevel})
+            store->SetInt(*key, -1);
+        batch.Commit();
+    }
+    loadFromSAVEFILE();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

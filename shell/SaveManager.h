@@ -136,6 +136,8 @@ public:
     eng::GameObject* TrackedBoat() const override;
     // Writes the whole save game (saveToSAVEFILE).
     void RequestSave() override;
+    void RewriteProgressForAreaStart(const AreaStartProgress& start) override;
+    void SaveAndReloadForAreaStart() override;
 
     // ---- saving ----
     // The whole save game, 34 store writes in a fixed order. A failed write raises SaveFileError.

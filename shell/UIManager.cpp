@@ -25,7 +25,9 @@
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "shell/ButtonMenuScript.h"
 #include "shell/CustomSaveSystem.h"
+#include "shell/GlobalManager.h"
 #include "shell/SaveManager.h"
+#include "shell/textParentPositioner.h"
 
 #include <fmt/format.h>
 
@@ -176,8 +178,8 @@ void UIManager::Start() {
         store->SetFloat(kSFXVolume, 1.0f);
         batch.Commit();
     }
-    // 5.
-    fullscreen = true;
+    // 5. The switch starts from the screen's real mode (a window is not fullscreen, whatever a save said).
+    fullscreen = eng::Screen::fullScreen();
 }
 
 void UIManager::Update() {
@@ -371,30 +373,147 @@ void UIManager::LoadShadowQuality(int level) {
     SetShadowQuality(level);
 }
 
-void UIManager::WriteOptionLabels() {
+namespace {
+
+std::string OptionText(const char* entry) {
+    return eng::LocalizationSettings::GetLocalizedString("Options", entry);
+}
+
+constexpr const char* kLevelEntries[] = {"off", "low", "medium", "high"};
+
+}  // namespace
+
+std::string UIManager::ShadowsLabel(int level) {
+    if (level < 0 || level > 3) return OptionText("shadows");
+    return OptionText("shadows") + ": " + OptionText(kLevelEntries[level]);
+}
+
+std::string UIManager::DetailsLabel(int level) {
+    if (level < 0 || level > 2) return OptionText("detaildensity");
+    return OptionText("detaildensity") + ": " + OptionText(kLevelEntries[level + 1]);
+}
+
+std::string UIManager::FullscreenLabel(bool on) {
+    return OptionText(on ? "fullscreen" : "windowed");
+}
+
+std::string UIManager::ReverseLabel(bool reversed) {
+    return OptionText(reversed ? "reversebackwardsmovement" : "unreversebackwardsmovement");
+}
+
+std::string UIManager::PropulsionLabel(bool hold) {
+    return OptionText(hold ? "propulsionhold" : "propulsiondonthold");
+}
+
+const char* UIManager::TetherLabel(bool sliding) {
+    return sliding ? "Free Float" : "Anchored Float";
+}
+
+void UIManager::WriteOptionLabel(int k, const std::string& label) {
     ButtonMenuScript* menu = Menu(kOptions);
-    if (!menu) return;
-    auto text = [](const char* entry) {
-        return eng::LocalizationSettings::GetLocalizedString("Options", entry);
-    };
-    auto write = [menu](int k, const std::string& label) {
-        if (eng::TextLabel* l = menu->ButtonLabel(k)) l->text = label;
-    };
-    static constexpr const char* kLevels[] = {"off", "low", "medium", "high"};
-    if (shadows >= 0 && shadows <= 3) write(3, text("shadows") + ": " + text(kLevels[shadows]));
-    write(8, text(fullscreen ? "fullscreen" : "windowed"));
-    const BoatScript* boat = boatScript.get();
+    if (eng::TextLabel* l = menu ? menu->ButtonLabel(k) : nullptr) l->text = label;
+}
+
+void UIManager::SetLayoutComponents(int k, bool on) {
+    ButtonMenuScript* menu = Menu(kOptions);
+    eng::GameObject* button = menu ? menu->ButtonObject(k) : nullptr;
+    eng::GameObject* parent = Child(Child(button, 0), 0);
+    if (!parent) return;
+    if (auto* first = parent->GetComponent<textParentPositioner>()) first->SetEnabled(!on);
+    if (auto* second = parent->GetComponent<TextParentPositioner2>()) second->SetEnabled(on);
+}
+
+bool UIManager::UsesSlidingJoysticks() const {
+    Quillmarch::GlobalManager* global = Quillmarch::GlobalManager::Instance();
+    const Quillmarch::Input::OverlayControlManager* overlay = global ? global->OverlayControlManager() : nullptr;
+    return !overlay || overlay->IsUsingSlidingJoysticks();
+}
+
+void UIManager::WriteOptionLabels() {
+    if (!Menu(kOptions)) return;
     // The key texts again: the menu shows its buttons one by one, so a key button may not have been there
     // to be found by name.
     for (int key = 0; key < 3; ++key) {
         const std::string keyText = InputManager::InputKeyText(key);
-        if (!keyText.empty()) write(4 + key, keyText);
+        if (!keyText.empty()) WriteOptionLabel(4 + key, keyText);
     }
-    write(9,
-          text(boat && boat->reverseBackwards ? "reversebackwardsmovement" : "unreversebackwardsmovement"));
-    write(10, text(!boat || boat->holdPropulsion() ? "propulsionhold" : "propulsiondonthold"));
-    // The touch joystick tether: the overlay controls are not in this build, so they float freely.
-    write(11, "Free Float");
+    WriteOptionLabel(3, ShadowsLabel(shadows));
+    SetLayoutComponents(8, fullscreen);
+    WriteOptionLabel(8, FullscreenLabel(fullscreen));
+    const BoatScript* boat = boatScript.get();
+    const bool reversed = boat && boat->reverseBackwards;
+    SetLayoutComponents(9, reversed);
+    WriteOptionLabel(9, ReverseLabel(reversed));
+    WriteOptionLabel(10, PropulsionLabel(!boat || boat->holdPropulsion()));
+    WriteOptionLabel(11, TetherLabel(UsesSlidingJoysticks()));
+}
+
+void UIManager::switchShadows() {
+    shadows = shadows >= 3 ? 0 : shadows + 1;
+    WriteOptionLabel(3, ShadowsLabel(shadows));
+    SetShadowQuality(shadows);
+}
+
+void UIManager::switchDetails() {
+    details = details >= 2 ? 0 : details + 1;
+    WriteOptionLabel(4, DetailsLabel(details));
+}
+
+void UIManager::switchFullscreen() {
+    if (fullscreen) {
+        eng::Screen::SetFullScreenMode(eng::FullScreenMode::Windowed);
+    } else {
+        const eng::Resolution current = eng::Screen::currentResolution();
+        eng::Screen::SetResolution(current.width, current.height, eng::FullScreenMode::ExclusiveFullScreen);
+    }
+    fullscreen = !fullscreen;
+    SetLayoutComponents(8, fullscreen);
+    WriteOptionLabel(8, FullscreenLabel(fullscreen));
+}
+
+void UIManager::switchRBM() {
+    BoatScript* boat = boatScript.get();
+    if (!boat) {
+        eng::Log::Warning("switchRBM: no boat to switch", gameObject());
+        return;
+    }
+    boat->reverseBackwards = !boat->reverseBackwards;
+    SetLayoutComponents(9, boat->reverseBackwards);
+    WriteOptionLabel(9, ReverseLabel(boat->reverseBackwards));
+}
+
+void UIManager::switchPropulsion() {
+    BoatScript* boat = boatScript.get();
+    if (!boat) {
+        eng::Log::Warning("switchPropulsion: no boat to switch", gameObject());
+        return;
+    }
+    boat->SetHoldPropulsion(!boat->holdPropulsion());
+    WriteOptionLabel(10, PropulsionLabel(boat->holdPropulsion()));
+}
+
+void UIManager::switchTouchJoystickTether() {
+    Quillmarch::GlobalManager* global = Quillmarch::GlobalManager::Instance();
+    Quillmarch::Input::OverlayControlManager* overlay = global ? global->OverlayControlManager() : nullptr;
+    const bool sliding = UsesSlidingJoysticks();
+    eng::Log::Info(fmt::format("-- switchTouchJoystickTether -- oldValue {} new {}", sliding, !sliding),
+                   gameObject());
+    if (overlay) overlay->SetSlidingJoysticks(!sliding);
+    if (sliding) {
+        eng::Log::Info("-- switchTouchJoystickTether --set text to anchored", gameObject());
+        WriteOptionLabel(11, TetherLabel(false));
+    } else {
+        WriteOptionLabel(11, TetherLabel(true));
+        eng::Log::Info("-- switchTouchJoystickTether --set text to floating", gameObject());
+    }
+}
+
+void UIManager::StartCredits() {
+    if (eng::GameObject::Find("Credits")) {
+        eng::Log::Info("-- The credits run already", gameObject());
+        return;
+    }
+    StartRoutine(MakeCreditsDelayed());
 }
 
 // ---- the screen-open state

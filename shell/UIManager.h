@@ -136,6 +136,28 @@ public:
     // Throws std::runtime_error "The UI Manager should have 4 shadow settings." unless there are four;
     // levels outside 0-3 change nothing.
     void SetShadowQuality(int level);
+    // ---- the option switches of the options screen (their labels go on its buttons 3, 4, 8, 9, 10, 11)
+    // Shadows 0-3, then round to 0 (a value above 3 also becomes 0); the shadow settings follow.
+    void switchShadows();
+    // Detail density 0-2, then round to 0; the value is only stored.
+    void switchDetails();
+    // Windowed <-> exclusive fullscreen at the current resolution.
+    void switchFullscreen();
+    // The boat's mirrored steering while reversing.
+    void switchRBM();
+    // The boat keeps holding its propulsion whatever is asked; the label says so.
+    void switchPropulsion();
+    // The touch sticks follow the finger (free) or stay where they are (anchored).
+    void switchTouchJoystickTether();
+    // The credits, unless an active object named "Credits" exists (they run already).
+    void StartCredits() override;
+    // The option labels (localized) of each value.
+    static std::string ShadowsLabel(int level);
+    static std::string DetailsLabel(int level);
+    static std::string FullscreenLabel(bool fullscreen);
+    static std::string ReverseLabel(bool reversed);
+    static std::string PropulsionLabel(bool hold);
+    static const char* TetherLabel(bool sliding);
     void SetPauseMenuActive();
     void SetPauseMenuUnactive();
     // The options sliders against the store and the mixer.
@@ -204,4 +226,11 @@ private:
     void StoreFloat(const char* key, float value);
     // The option labels written when the options screen is placed.
     void WriteOptionLabels();
+    // Writes button k's label of the options screen (nothing without the screen or the button).
+    void WriteOptionLabel(int k, const std::string& label);
+    // For the fullscreen and reversed-steering buttons: textParentPositioner lays out while `on` is false,
+    // TextParentPositioner2 while it is true.
+    void SetLayoutComponents(int k, bool on);
+    // Whether the touch sticks follow the finger; true without overlay controls.
+    bool UsesSlidingJoysticks() const;
 };

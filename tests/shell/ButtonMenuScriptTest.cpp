@@ -136,6 +136,12 @@ TEST_P(ClosingPresses, RemoveTheMenuAfterItsFixedTime) {
     if (c.removedAfter == 0.0f) {
         Frame(300);
         EXPECT_TRUE(ui->Instance(c.screen)) << c.name << ": kept";
+        if (c.screen == UIManager::kOptions && c.button >= 4 && c.button <= 6) {
+            // A rebinding waits for a control; it gives up 10 s after its start.
+            EXPECT_TRUE(InputManager::isRebinding) << c.name;
+            Frame(250);
+            EXPECT_FALSE(InputManager::isRebinding) << c.name;
+        }
         UIManager::PressButton(screen, c.button);
         EXPECT_EQ(Presses(c.button, menu->menuName), 2) << c.name << ": it keeps answering";
         return;
@@ -144,9 +150,18 @@ TEST_P(ClosingPresses, RemoveTheMenuAfterItsFixedTime) {
     UIManager::PressButton(screen, c.button == 0 ? 1 : 0);
     EXPECT_EQ(AllPresses(), 1) << c.name;
     const int frames = static_cast<int>(std::lround(c.removedAfter / 0.02f));
-    Frame(frames - 1);
+    if (c.quits) {
+        // Quitting saves at once and quits 1 s later, before the menu is gone.
+        Frame(49);
+        EXPECT_FALSE(eng::Application::quitRequested()) << c.name;
+        Frame(2);
+        EXPECT_TRUE(eng::Application::quitRequested()) << c.name;
+        Frame(frames - 52);
+    } else {
+        Frame(frames - 1);
+    }
     EXPECT_TRUE(ui->Instance(c.screen)) << c.name << ": removed early";
-    EXPECT_FALSE(eng::Application::quitRequested()) << c.name;
+    EXPECT_EQ(eng::Application::quitRequested(), c.quits) << c.name;
     Frame(2);
     EXPECT_FALSE(ui->Instance(c.screen)) << c.name;
     EXPECT_EQ(eng::Application::quitRequested(), c.quits) << c.name;
@@ -267,7 +282,7 @@ TEST_F(ButtonMenuScriptTest, TheActionsMoveBetweenTheScreens) {
     EXPECT_FALSE(ui->fromLevelSelectorToConfirmation);
 
     UIManager::PressButton(Open(UIManager::kEndScreen), 0);
-    EXPECT_EQ(LogCount("-- Menu action not built yet: EndScreen button 0 (community link)"), 1);
+    EXPECT_EQ(LogCount("-- EndScreen: no \"links.community\" setting; nothing to open"), 1);
 }
 
 }  // namespace

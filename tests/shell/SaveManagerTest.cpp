@@ -865,3 +865,130 @@ TEST(SaveManagerRulesTest, LoadRules) {
 }
 
 }  // namespace
+
+// ---- a game started at an area ----
+
+namespace {
+
+// "0,1,...,n-1," as the store writes an index list.
+std::string IndexList(int n, int skipEvery = 0) {
+    std::string text = "string:";
+    for (int i = 0; i < n; ++i) {
+        if (skipEvery > 0 && i % skipEvery == 0) continue;
+        text += std::to_string(i) + ",";
+    }
+    return text;
+}
+
+struct AreaStartCase {
+    int area;
+    float x, z;
+    int currentLevel;
+    const char* quests;
+    const char* special;
+    const char* hints;
+    float barrels;
+};
+
+}  // namespace
+
+class StartAtArea : public SaveManagerTest, public ::testing::WithParamInterface<AreaStartCase> {};
+
+// The save file the start writes: the earlier areas' waste collected (in area 8 without their oil objects),
+// the later areas' not, the earlier areas' grid oil cleaned, two animals per earlier area, the area's
+// quests, special waste and hint triggers (never those of the game that ran), the start pose and area, the
+// upgrades unbought, the skip mark. The scene is rebuilt from it without counting anything twice, and 0.1 s
+// later the reset scene is asked for.
+TEST_P(StartAtArea, RewritesTheSaveAsIfTheEarlierAreasWereFinished) {
+    const AreaStartCase& c = GetParam();
+    Build();
+    levels->saveSystem = store;
+    levels->saveManager = save;
+    // Every fourth piece of waste is an oil object.
+    for (int area = 0; area < 8; ++area) {
+        for (int i = 0; i < kWastePerArea; i += 4) save->WasteArray(area)[static_cast<size_t>(i)]->tag = "Oil";
+    }
+    Frame();
+    // The game that ran had found things the new one must not inherit.
+    save->hintTriggersCollected = {0, 1, 2, 2};
+    save->collectedWasteArrayPositionsLvl8 = {1, 2};
+    save->animalsCollected = {0, 1, 2};
+    store->SetInt("speedLevel", 3);
+
+    levels->SkipToAreaX(c.area);
+
+    const auto table = Saved();
+    for (int area = 1; area <= 8; ++area) {
+        const std::string key = "CollectedWasteLvl" + std::to_string(area);
+        const std::string expected =
+            area >= c.area ? "string:" : IndexList(kWastePerArea, c.area == 8 ? 4 : 0);
+        EXPECT_EQ(table.at(key), expected) << key;
+    }
+    EXPECT_EQ(table.at("CollectedAnimals"), IndexList(2 * (c.area - 1)));
+    EXPECT_EQ(table.at("questsCompleted"), std::string("string:") + c.quests);
+    EXPECT_EQ(table.at("SpecialWasteCollected"), std::string("string:") + c.special);
+    EXPECT_EQ(table.at("hintTriggersCollected"), std::string("string:") + c.hints);
+    EXPECT_EQ(table.at("currentLevel"), "int:" + std::to_string(c.currentLevel));
+    EXPECT_EQ(table.at("currentLevel"), "int:" + std::to_string(std::max(c.area - 2, 0)));
+    for (const char* upgrade : {"speedLevel", "tankLevel", "collectorLevel"})
+        EXPECT_EQ(table.at(upgrade), "int:-1") << upgrade;
+    EXPECT_EQ(table.at("SkippedLevel"), "int:1");
+    EXPECT_EQ(table.count("SelectedLevel"), 0u);
+
+    // The boat at the area's start, the scene rebuilt once from the file.
+    const eng::Vector3 p = boatObject->transform()->position();
+    EXPECT_NEAR(p.x, c.x, 1e-3f);
+    EXPECT_NEAR(p.z, c.z, 1e-3f);
+    if (c.area == 1) {
+        EXPECT_NEAR(std::remainder(boatObject->transform()->eulerAngles().y + 124.5f, 360.0f), 0.0f, 1e-2f);
+    }
+    EXPECT_EQ(levels->currentLevel, c.currentLevel);
+    // Areas 1 and 2 of the small grid hold two and one oily cells.
+    const size_t earlierOil = c.area >= 3 ? 3u : c.area == 2 ? 2u : 0u;
+    EXPECT_EQ(save->collectedOilGridCells.size(), earlierOil) << "the grid oil of the earlier areas";
+    for (int area = 0; area < 8; ++area) {
+        const size_t expected = area + 1 >= c.area ? 0u : c.area == 8 ? 15u : 20u;
+        EXPECT_EQ(save->CollectedWastePositions(area).size(), expected) << "area " << area + 1 << ", no duplicates";
+    }
+    EXPECT_EQ(save->hintTriggersCollected.size(), std::string(c.hints).size() / 2);
+    if (c.barrels >= 0.0f) {
+        EXPECT_EQ(boat->barrels, c.barrels);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    // 0.1 s later the reset scene restarts the game from the rewritten file.
+    Frame(6);
+    EXPECT_EQ(Saved().at("SelectedLevel"), "int:1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, StartAtArea,
+    ::testing::Values(AreaStartCase{1, -513.7f, 221.53f, 0, "", "", "", -1.0f},
+                      AreaStartCase{4, -476.1713f, 225.66518f, 2, "", "", "", 6.0f},
+                      AreaStartCase{6, -415.46f, 258.07f, 4, "3,", "0,1,2,", "0,1,", 10.0f},
+                      AreaStartCase{8, -456.05f, 285.61f, 6, "3,5,", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,",
+                                    "0,1,2,", 14.0f}),
+    [](const ::testing::TestParamInfo<AreaStartCase>& info) { return "Area" + std::to_string(info.param.area); });
+
+// An area outside 1-8 only marks the game as skipped: nothing is rewritten and no reset follows.
+TEST_F(SaveManagerTest, StartingAtAnAreaThatDoesNotExistOnlyMarksTheSkip) {
+    Build();
+    levels->saveSystem = store;
+    levels->saveManager = save;
+    Frame();
+    save->animalsCollected = {0};
+    save->saveToSAVEFILE();
+    for (int area : {0, 9}) {
+        const auto before = Saved();
+        levels->SkipToAreaX(area);
+        Frame(10);
+        auto after = Saved();
+        EXPECT_EQ(after.at("SkippedLevel"), "int:1") << area;
+        after.erase("SkippedLevel");
+        auto expected = before;
+        expected.erase("SkippedLevel");
+        EXPECT_EQ(after, expected) << area;
+        EXPECT_EQ(after.count("SelectedLevel"), 0u) << area;
+        EXPECT_EQ(save->animalsCollected, std::vector<int>{0}) << area;
+    }
+}
