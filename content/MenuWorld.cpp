@@ -433,7 +433,8 @@ void AddLocaleLayout(eng::GameObject* labelParent, float fontSize) {
     auto setUp = [fontSize](LocaleLayout* layout) {
         for (int i = 0; i < LocaleLayout::kLocaleCount; ++i) {
             const std::string_view code = LocaleLayout::kLocaleCodes[static_cast<std::size_t>(i)];
-            const bool dense = code == "zh-Hans" || code == "ja" || code == "ko" || code == "ar" || code == "he";
+            const bool dense =
+                code == "zh-Hans" || code == "ja" || code == "ko" || code == "ar" || code == "he";
             layout->SetLocaleValues(i, 0.0f, dense ? fontSize + 1.0f : fontSize);
         }
     };

@@ -52,8 +52,9 @@ const LevelManager::AreaStart& LevelManager::AreaStartOf(int area) {
 void LevelManager::SkipToAreaX(int level) {
     if (SavedValues* store = saveSystem.get()) store->SetInt(kSkippedLevel, 1);
     if (level < 1 || level > kAreaCount) {
-        eng::Log::Warning(fmt::format("SkipToAreaX: there is no area {}; only the skip mark is stored", level),
-                          gameObject());
+        eng::Log::Warning(
+            fmt::format("SkipToAreaX: there is no area {}; only the skip mark is stored", level),
+            gameObject());
         return;
     }
     using Skip = void (LevelManager::*)();

@@ -52,7 +52,8 @@ void StartRebinding(const ButtonMenuScript& menu, int action) {
     if (InputManager* input = menu.inputManager.get()) {
         input->StartRebinding(action);
     } else {
-        eng::Log::Warning(fmt::format("-- {}: no input manager to rebind with", menu.menuName), menu.gameObject());
+        eng::Log::Warning(fmt::format("-- {}: no input manager to rebind with", menu.menuName),
+                          menu.gameObject());
     }
 }
 

@@ -289,8 +289,8 @@ void SaveManager::SaveAndReloadForAreaStart() {
     saveToSAVEFILE();
     if (SaveStore* store = Store()) {
         SaveStore::Batch batch(*store);
-        for (const std::string* key : {&playerPrefsKeySpeedLevel, &playerPrefsKeyTankLevel,
-                                       &playerPrefsKeyCollectorLevel})
+        for (const std::string* key :
+             {&playerPrefsKeySpeedLevel, &playerPrefsKeyTankLevel, &playerPrefsKeyCollectorLevel})
             store->SetInt(*key, -1);
         batch.Commit();
     }

@@ -425,7 +425,8 @@ void UIManager::SetLayoutComponents(int k, bool on) {
 
 bool UIManager::UsesSlidingJoysticks() const {
     Quillmarch::GlobalManager* global = Quillmarch::GlobalManager::Instance();
-    const Quillmarch::Input::OverlayControlManager* overlay = global ? global->OverlayControlManager() : nullptr;
+    const Quillmarch::Input::OverlayControlManager* overlay =
+        global ? global->OverlayControlManager() : nullptr;
     return !overlay || overlay->IsUsingSlidingJoysticks();
 }
 

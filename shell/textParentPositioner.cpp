@@ -21,37 +21,29 @@ const std::array<const char*, LocaleLayout::kLocaleCount> LocaleLayout::kLocaleC
 #undef SKIMMER_CODE
 };
 
-float* LocaleLayout::PositionField(int i) {
-    float* fields[] = {
-#define SKIMMER_POSITION_PTR(code, stem) &stem##_position_x,
-        SKIMMER_LAYOUT_LOCALES(SKIMMER_POSITION_PTR)
-#undef SKIMMER_POSITION_PTR
-    };
-    return i >= 0 && i < kLocaleCount ? fields[i] : nullptr;
-}
-
-float* LocaleLayout::SizeField(int i) {
-    float* fields[] = {
-#define SKIMMER_SIZE_PTR(code, stem) &stem##_size,
-        SKIMMER_LAYOUT_LOCALES(SKIMMER_SIZE_PTR)
-#undef SKIMMER_SIZE_PTR
-    };
-    return i >= 0 && i < kLocaleCount ? fields[i] : nullptr;
+// The two fields of each locale, in table order.
+const std::array<LocaleLayout::LocaleFields, LocaleLayout::kLocaleCount>& LocaleLayout::FieldsByLocale() {
+    static const std::array<LocaleFields, kLocaleCount> fields = {{
+#define SKIMMER_FIELDS(code, stem) {&LocaleLayout::stem##_position_x, &LocaleLayout::stem##_size},
+        SKIMMER_LAYOUT_LOCALES(SKIMMER_FIELDS)
+#undef SKIMMER_FIELDS
+    }};
+    return fields;
 }
 
 float LocaleLayout::PositionOf(int i) const {
-    const float* field = const_cast<LocaleLayout*>(this)->PositionField(i);
-    return field ? *field : 0.0f;
+    return i >= 0 && i < kLocaleCount ? this->*FieldsByLocale()[static_cast<std::size_t>(i)].position : 0.0f;
 }
 
 float LocaleLayout::SizeOf(int i) const {
-    const float* field = const_cast<LocaleLayout*>(this)->SizeField(i);
-    return field ? *field : 0.0f;
+    return i >= 0 && i < kLocaleCount ? this->*FieldsByLocale()[static_cast<std::size_t>(i)].size : 0.0f;
 }
 
 void LocaleLayout::SetLocaleValues(int i, float position, float size) {
-    if (float* p = PositionField(i)) *p = position;
-    if (float* s = SizeField(i)) *s = size;
+    if (i < 0 || i >= kLocaleCount) return;
+    const LocaleFields& f = FieldsByLocale()[static_cast<std::size_t>(i)];
+    this->*f.position = position;
+    this->*f.size = size;
 }
 
 void LocaleLayout::Update() {
@@ -64,12 +56,12 @@ void LocaleLayout::Update() {
 
 void LocaleLayout::Layout() {
     eng::Transform* self = transform();
-    eng::TextLabel* label = self->childCount() > 0
-                                ? self->GetChild(0)->gameObject()->GetComponent<eng::TextLabel>()
-                                : nullptr;
+    eng::TextLabel* label =
+        self->childCount() > 0 ? self->GetChild(0)->gameObject()->GetComponent<eng::TextLabel>() : nullptr;
     // 2. The writing direction.
     if (label) {
-        const bool rightToLeft = IsAvailable(currentSelectedLocale, "ar") || IsAvailable(currentSelectedLocale, "he");
+        const bool rightToLeft =
+            IsAvailable(currentSelectedLocale, "ar") || IsAvailable(currentSelectedLocale, "he");
         if (!rightToLeft || !KeepsDirection()) label->isRightToLeftText = rightToLeft;
     }
     // 3. The locale's place and font size.

@@ -1,9 +1,9 @@
 #pragma once
 // The two label-layout components on a menu label's parent. When the selected locale changes (and once when
 // they first run) they place their own rectangle at the locale's horizontal position, give the label (child
-// 0) the locale's font size, and set its writing direction: right-to-left for Arabic and Hebrew, left-to-right
-// otherwise. textParentPositioner leaves the direction of labels under a "controlMapping" group (three levels
-// up) alone; TextParentPositioner2 has no such exception. The per-locale values are world data.
+// 0) the locale's font size, and set its writing direction: right-to-left for Arabic and Hebrew,
+// left-to-right otherwise. textParentPositioner leaves the direction of labels under a "controlMapping" group
+// (three levels up) alone; TextParentPositioner2 has no such exception. The per-locale values are world data.
 
 #include "engine/core/Behaviour.h"
 #include "engine/text/Localization.h"
@@ -15,31 +15,31 @@ class TextLabel;
 }
 
 // The locale codes the layout knows, in the order in which they are tested, with their field stems.
-#define SKIMMER_LAYOUT_LOCALES(X)                                                                            \
-    X("ar", arabic)                                                                                          \
-    X("ca", catalan)                                                                                         \
-    X("zh-Hans", chinese)                                                                                    \
-    X("cs", czech)                                                                                           \
-    X("da", danish)                                                                                          \
-    X("nl", dutch)                                                                                           \
-    X("en", english)                                                                                         \
-    X("fi", finnish)                                                                                         \
-    X("fr", french)                                                                                          \
-    X("de", german)                                                                                          \
-    X("el", greek)                                                                                           \
-    X("he", hebrew)                                                                                          \
-    X("hu", hungarian)                                                                                       \
-    X("it", italian)                                                                                         \
-    X("ja", japanese)                                                                                        \
-    X("ko", korean)                                                                                          \
-    X("no", norwegian)                                                                                       \
-    X("pl", polish)                                                                                          \
-    X("pt", portuguese)                                                                                      \
-    X("ru", russian)                                                                                         \
-    X("es", spanish)                                                                                         \
-    X("sv", swedish)                                                                                         \
-    X("tr", turkish)                                                                                         \
-    X("uk", ukrainian)                                                                                       \
+#define SKIMMER_LAYOUT_LOCALES(X) \
+    X("ar", arabic)               \
+    X("ca", catalan)              \
+    X("zh-Hans", chinese)         \
+    X("cs", czech)                \
+    X("da", danish)               \
+    X("nl", dutch)                \
+    X("en", english)              \
+    X("fi", finnish)              \
+    X("fr", french)               \
+    X("de", german)               \
+    X("el", greek)                \
+    X("he", hebrew)               \
+    X("hu", hungarian)            \
+    X("it", italian)              \
+    X("ja", japanese)             \
+    X("ko", korean)               \
+    X("no", norwegian)            \
+    X("pl", polish)               \
+    X("pt", portuguese)           \
+    X("ru", russian)              \
+    X("es", spanish)              \
+    X("sv", swedish)              \
+    X("tr", turkish)              \
+    X("uk", ukrainian)            \
     X("cy", welsh)
 
 // The fields and the layout both components share.
@@ -72,9 +72,12 @@ protected:
     virtual bool KeepsDirection() const = 0;
 
 private:
+    struct LocaleFields {
+        float LocaleLayout::*position;
+        float LocaleLayout::*size;
+    };
+    static const std::array<LocaleFields, kLocaleCount>& FieldsByLocale();
     void Layout();
-    float* PositionField(int i);
-    float* SizeField(int i);
 };
 
 class textParentPositioner : public LocaleLayout {

@@ -26,9 +26,7 @@ protected:
         }
         return out;
     }
-    static float Number(const std::string& typed) {
-        return std::stof(typed.substr(typed.find(':') + 1));
-    }
+    static float Number(const std::string& typed) { return std::stof(typed.substr(typed.find(':') + 1)); }
 };
 
 TEST_F(LevelSelectTest, AreaFiveFromTheLevelSelectThenQuitSavesAndExits) {
@@ -41,9 +39,9 @@ TEST_F(LevelSelectTest, AreaFiveFromTheLevelSelectThenQuitSavesAndExits) {
              "990:" + (Dir() / "area5.png").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LogLines("-- Selected button "),
-              (std::vector<std::string>{"-- Selected button 1 and menuName PauseMenu",            // main menu
-                                        "-- Selected button 2 and menuName StartMenu",            // level select
-                                        "-- Selected button 4 and menuName SelectLevel",          // area 5
+              (std::vector<std::string>{"-- Selected button 1 and menuName PauseMenu",    // main menu
+                                        "-- Selected button 2 and menuName StartMenu",    // level select
+                                        "-- Selected button 4 and menuName SelectLevel",  // area 5
                                         "-- Selected button 0 and menuName NewGameConfirmation",  // yes
                                         "-- Selected button 3 and menuName PauseMenu"}));         // quit
     EXPECT_EQ(LogLines("SkipToLevel "), std::vector<std::string>{"SkipToLevel 5"});
@@ -105,7 +103,8 @@ TEST_P(OptionsInLocales, SwitchesWriteTheirLabelsInTheLocale) {
     EXPECT_EQ((*ui)["shadows"], 2) << "low, pressed once";
     EXPECT_TRUE((*ui)["fullscreen"].get<bool>()) << "a window, pressed once";
     auto label = [&](int k) -> const nlohmann::json& {
-        const std::string path = "MenuUIGroup/Options(Clone)/Rows/Button " + std::to_string(k) + "/Select/Text/Label";
+        const std::string path =
+            "MenuUIGroup/Options(Clone)/Rows/Button " + std::to_string(k) + "/Select/Text/Label";
         const nlohmann::json* o = FindObject(state, path);
         EXPECT_NE(o, nullptr) << path;
         static const nlohmann::json none = nlohmann::json::object();

@@ -217,13 +217,15 @@ const ActionCase kCases[] = {
     {"options_reversed_steering", UIManager::kOptions, 9, nullptr, 1,
      [](MenuButtonActionsTest& t) {
          EXPECT_TRUE(A(t).theBoat()->reverseBackwards);
-         EXPECT_EQ(A(t).Label(9), eng::LocalizationSettings::GetLocalizedString("Options", "reversebackwardsmovement"));
+         EXPECT_EQ(A(t).Label(9),
+                   eng::LocalizationSettings::GetLocalizedString("Options", "reversebackwardsmovement"));
      }},
     {"options_propulsion", UIManager::kOptions, 10, nullptr, 1,
      [](MenuButtonActionsTest& t) {
          EXPECT_TRUE(A(t).theBoat()->holdPropulsion());
          EXPECT_EQ(A(t).Logged("QM: Forcing HOLD propulsion"), 1);
-         EXPECT_EQ(A(t).Label(10), eng::LocalizationSettings::GetLocalizedString("Options", "propulsionhold"));
+         EXPECT_EQ(A(t).Label(10),
+                   eng::LocalizationSettings::GetLocalizedString("Options", "propulsionhold"));
      }},
     {"options_tether", UIManager::kOptions, 11, nullptr, 1,
      [](MenuButtonActionsTest& t) {
@@ -267,13 +269,15 @@ const ActionCase kCases[] = {
          EXPECT_TRUE(A(t).manager()->options);
      }},
     // The intro and end screens.
-    {"intro_play", UIManager::kIntroScreen, 0,
-     [](MenuButtonActionsTest&) {}, 1,
+    {"intro_play", UIManager::kIntroScreen, 0, [](MenuButtonActionsTest&) {}, 1,
      [](MenuButtonActionsTest& t) {
          eng::GameObject* intro = A(t).manager()->introScreen.get();
          ASSERT_TRUE(intro);
          auto state = [intro](int child) {
-             return intro->transform()->GetChild(child)->gameObject()->GetComponent<eng::Animator>()
+             return intro->transform()
+                 ->GetChild(child)
+                 ->gameObject()
+                 ->GetComponent<eng::Animator>()
                  ->GetCurrentAnimatorStateInfo(0)
                  .IsName(child == 1 ? "NewGameConfirmationTextReverse" : "IntroVideoFadeOut");
          };
@@ -281,11 +285,21 @@ const ActionCase kCases[] = {
          EXPECT_TRUE(state(2));
      }},
     {"intro_store", UIManager::kIntroScreen, 1,
-     [](MenuButtonActionsTest&) { eng::Settings::Set(DeploymentSettings::kStoreLink, "https://store.example/app/1"); },
-     1, [](MenuButtonActionsTest& t) { EXPECT_EQ(A(t).links(), std::vector<std::string>{"https://store.example/app/1"}); }},
+     [](MenuButtonActionsTest&) {
+         eng::Settings::Set(DeploymentSettings::kStoreLink, "https://store.example/app/1");
+     },
+     1,
+     [](MenuButtonActionsTest& t) {
+         EXPECT_EQ(A(t).links(), std::vector<std::string>{"https://store.example/app/1"});
+     }},
     {"end_community", UIManager::kEndScreen, 0,
-     [](MenuButtonActionsTest&) { eng::Settings::Set(DeploymentSettings::kCommunityLink, "https://chat.example/i"); },
-     1, [](MenuButtonActionsTest& t) { EXPECT_EQ(A(t).links(), std::vector<std::string>{"https://chat.example/i"}); }},
+     [](MenuButtonActionsTest&) {
+         eng::Settings::Set(DeploymentSettings::kCommunityLink, "https://chat.example/i");
+     },
+     1,
+     [](MenuButtonActionsTest& t) {
+         EXPECT_EQ(A(t).links(), std::vector<std::string>{"https://chat.example/i"});
+     }},
     {"end_store_unset", UIManager::kEndScreen, 1, nullptr, 1,
      [](MenuButtonActionsTest& t) {
          EXPECT_TRUE(A(t).links().empty());
@@ -361,7 +375,8 @@ TEST_F(MenuButtonActionsTest, TheShadowAndDetailSwitchesCycleWithTheirLabels) {
 TEST_F(MenuButtonActionsTest, FullscreenSwitchesTheWindowAndItsLayoutComponents) {
     MakeWired();
     eng::GameObject* options = Open(UIManager::kOptions);
-    eng::GameObject* labelParent = ui->Menu(UIManager::kOptions)->ButtonObject(8)->transform()->GetChild(0)->GetChild(0)->gameObject();
+    eng::GameObject* labelParent =
+        ui->Menu(UIManager::kOptions)->ButtonObject(8)->transform()->GetChild(0)->GetChild(0)->gameObject();
     auto* first = labelParent->AddComponent<textParentPositioner>();
     auto* second = labelParent->AddComponent<TextParentPositioner2>();
     (void)options;
@@ -378,13 +393,43 @@ TEST_F(MenuButtonActionsTest, FullscreenSwitchesTheWindowAndItsLayoutComponents)
     EXPECT_FALSE(second->enabled());
     EXPECT_EQ(OptionLabel(8), eng::LocalizationSettings::GetLocalizedString("Options", "windowed"));
     ui->switchFullscreen();
-    EXPECT_EQ(eng::Screen::fullScreenMode(), eng::FullScreenMode::ExclusiveFullScreen) << "twice: fullscreen again";
+    EXPECT_EQ(eng::Screen::fullScreenMode(), eng::FullScreenMode::ExclusiveFullScreen)
+        << "twice: fullscreen again";
 
     // In Hebrew the label reads right to left and in the locale's words.
     eng::LocalizationSettings::SetSelectedLocale(*eng::LocalizationSettings::GetLocale("he"));
     ui->switchShadows();
-    EXPECT_EQ(OptionLabel(3).rfind(eng::LocalizationSettings::GetLocalizedString("Options", "shadows") + ": ", 0), 0u);
+    EXPECT_EQ(
+        OptionLabel(3).rfind(eng::LocalizationSettings::GetLocalizedString("Options", "shadows") + ": ", 0),
+        0u);
     EXPECT_NE(OptionLabel(3).find("צללים"), std::string::npos);
+}
+
+// A second rebinding while one waits gives the first action back before the second waits, and while a
+// rebinding waits the menu takes no press (the key that picks the control must not press a button too).
+TEST_F(MenuButtonActionsTest, ASecondRebindingCancelsTheFirstAndPressesWaitMeanwhile) {
+    MakeWired();
+    eng::GameObject* options = Press(UIManager::kOptions, 4);  // Upgrade
+    ASSERT_TRUE(InputManager::isRebinding);
+    eng::InputAction& upgrade = InputManager::inputActions->Player().Upgrade();
+    eng::InputAction& spray = InputManager::inputActions->Player().Spray();
+    EXPECT_FALSE(upgrade.enabled());
+
+    UIManager::PressButton(options, 5);  // the press is not taken while the rebinding waits
+    EXPECT_EQ(Presses(5, "Options"), 0);
+    EXPECT_TRUE(spray.enabled());
+
+    InputManager* input = ui->Menu(UIManager::kOptions)->inputManager.get();
+    ASSERT_NE(input, nullptr);
+    input->StartRebinding(1);  // Spray, asked for directly
+    EXPECT_TRUE(upgrade.enabled()) << "the first rebinding was cancelled and its action is back";
+    EXPECT_FALSE(spray.enabled());
+    EXPECT_TRUE(InputManager::isRebinding);
+    Frame(520);  // ten seconds without a control: it gives up
+    EXPECT_FALSE(InputManager::isRebinding);
+    EXPECT_TRUE(spray.enabled());
+    UIManager::PressButton(options, 3);
+    EXPECT_EQ(Presses(3, "Options"), 1) << "presses count again";
 }
 
 }  // namespace

@@ -906,7 +906,8 @@ TEST_P(StartAtArea, RewritesTheSaveAsIfTheEarlierAreasWereFinished) {
     levels->saveManager = save;
     // Every fourth piece of waste is an oil object.
     for (int area = 0; area < 8; ++area) {
-        for (int i = 0; i < kWastePerArea; i += 4) save->WasteArray(area)[static_cast<size_t>(i)]->tag = "Oil";
+        for (int i = 0; i < kWastePerArea; i += 4)
+            save->WasteArray(area)[static_cast<size_t>(i)]->tag = "Oil";
     }
     Frame();
     // The game that ran had found things the new one must not inherit.
@@ -948,7 +949,8 @@ TEST_P(StartAtArea, RewritesTheSaveAsIfTheEarlierAreasWereFinished) {
     EXPECT_EQ(save->collectedOilGridCells.size(), earlierOil) << "the grid oil of the earlier areas";
     for (int area = 0; area < 8; ++area) {
         const size_t expected = area + 1 >= c.area ? 0u : c.area == 8 ? 15u : 20u;
-        EXPECT_EQ(save->CollectedWastePositions(area).size(), expected) << "area " << area + 1 << ", no duplicates";
+        EXPECT_EQ(save->CollectedWastePositions(area).size(), expected)
+            << "area " << area + 1 << ", no duplicates";
     }
     EXPECT_EQ(save->hintTriggersCollected.size(), std::string(c.hints).size() / 2);
     if (c.barrels >= 0.0f) {
@@ -968,7 +970,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AreaStartCase{6, -415.46f, 258.07f, 4, "3,", "0,1,2,", "0,1,", 10.0f},
                       AreaStartCase{8, -456.05f, 285.61f, 6, "3,5,", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,",
                                     "0,1,2,", 14.0f}),
-    [](const ::testing::TestParamInfo<AreaStartCase>& info) { return "Area" + std::to_string(info.param.area); });
+    [](const ::testing::TestParamInfo<AreaStartCase>& info) {
+        return "Area" + std::to_string(info.param.area);
+    });
 
 // An area outside 1-8 only marks the game as skipped: nothing is rewritten and no reset follows.
 TEST_F(SaveManagerTest, StartingAtAnAreaThatDoesNotExistOnlyMarksTheSkip) {
