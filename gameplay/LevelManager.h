@@ -132,8 +132,8 @@ public:
     // barrels the boat carries (-1: unchanged).
     struct AreaStart {
         eng::Vector3 position;
-        bool turn =
-            false;  // face `yaw` degrees about the vertical axis; otherwise the boat keeps its rotation
+        // Face `yaw` degrees about the vertical axis; otherwise the boat keeps its rotation.
+        bool turn = false;
         float yaw = 0.0f;
         int currentLevel = 0;
         std::vector<int> specialWasteCollected;
