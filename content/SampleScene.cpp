@@ -5,6 +5,7 @@
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
 #include "content/CoastWorld.h"
+#include "content/EndBossWorld.h"
 #include "content/GameAudio.h"
 #include "content/HarbourWorld.h"
 #include "content/HudWorld.h"
@@ -160,7 +161,10 @@ void BuildSampleScene(eng::Scene& scene) {
         touch.canvas->GetComponent<Quillmarch::Input::OverlayControlManager>();
 
     // The menus over it: pause, options and the other screens, with the save game's options and volumes.
-    BuildMenus(scene, boat, areas, hud, oil.saveManager, inputManager->gameObject());
+    const MenuWorld menus = BuildMenus(scene, boat, areas, hud, oil.saveManager, inputManager->gameObject());
+
+    // The last area's end: the tanker boss, the end dock and the credits roll.
+    BuildEndBoss(scene, boat, areas, hud, menus.root, inputManager->gameObject());
 
     // The demo's end volume, just past the first gate. This build is the whole game, so it may not end
     // there: the volume only says that the boat reached the next area.

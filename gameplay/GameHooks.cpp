@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "gameplay/EndBoss.h"
 #include "gameplay/HudControls.h"
 #include "input/OverlayControlManager.h"
 #include "gameplay/MenuControls.h"
@@ -32,12 +34,39 @@ void SetOverlayControlHint(const std::string& action, bool animate) {
     }
 }
 
-// Filled by the end-boss fight.
-bool EndBossActivated(const eng::Ref<EndBoss>& /*boss*/) {
-    return false;
+bool EndBossActivated(const eng::Ref<EndBoss>& boss) {
+    const EndBoss* b = boss.get();
+    return b && b->activated;
 }
-void StartEndBoss(const eng::Ref<EndBoss>& /*boss*/) {}
-void FillUpEndBossWaterAndSink(eng::GameObject* /*bossObject*/) {}
+void StartEndBoss(const eng::Ref<EndBoss>& boss) {
+    if (EndBoss* b = boss.get()) b->StartEndBossCoroutine();
+}
+void FillUpEndBossWaterAndSink(eng::GameObject* bossObject) {
+    if (auto* boss = bossObject ? bossObject->GetComponent<EndBoss>() : nullptr) boss->fillUpWaterAndSink();
+}
+
+namespace {
+
+eng::GameObject* BubbleObject(eng::GameObject* expressions, Bubble bubble) {
+    if (!expressions) return nullptr;
+    const char* name = bubble == Bubble::Zzz ? "zzz" : "exclamation";
+    eng::Transform* t = expressions->transform();
+    for (int i = 0; i < t->childCount(); ++i)
+        if (t->GetChild(i)->gameObject()->name == name) return t->GetChild(i)->gameObject();
+    return nullptr;
+}
+
+}  // namespace
+
+void ShowBubble(eng::GameObject* expressions, Bubble bubble, int /*idleMultiplier*/) {
+    if (eng::GameObject* go = BubbleObject(expressions, bubble)) go->SetActive(true);
+}
+void CloseBubble(eng::GameObject* expressions, Bubble bubble) {
+    if (eng::GameObject* go = BubbleObject(expressions, bubble)) go->SetActive(false);
+}
+void HideBubble(eng::GameObject* expressions, Bubble bubble) {
+    if (eng::GameObject* go = BubbleObject(expressions, bubble)) go->SetActive(false);
+}
 
 eng::GameObject* WaypointArrow(eng::GameObject* arrowManager) {
     const auto* arrow = arrowManager ? arrowManager->GetComponent<WaypointArrowControl>() : nullptr;

@@ -1,9 +1,8 @@
 #pragma once
 // The places where gameplay and the save game reach other subsystems: the HUD's hint panels, the
-// way-point arrow, the touch overlay, telemetry, the games service and the review prompt (filled), and the
-// menus and the end boss, which this build
-// does not carry yet. Every such call goes
-// through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
+// way-point arrow, the touch overlay, telemetry, the games service, the review prompt and the end boss
+// (filled), and the menus and the speech bubbles, which this build does not carry yet (the bubbles have a
+// simple stand-in). Every such call goes through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
 // concern nobody fills is plainly visible as a no-op rather than silently skipped. An unfilled function
 // does nothing and returns the neutral value named on it.
 
@@ -38,6 +37,15 @@ bool EndBossActivated(const eng::Ref<EndBoss>& boss);
 void StartEndBoss(const eng::Ref<EndBoss>& boss);
 // A water ball hit the boss whose own object is `bossObject` (may be null): it takes on water and sinks.
 void FillUpEndBossWaterAndSink(eng::GameObject* bossObject);
+
+// ---- speech bubbles (ExpressionsManager on the bubbles object) ----
+enum class Bubble { Zzz, Exclamation };
+// Shows a bubble with its idle speed multiplier; closes it (its pop-down); hides it at once. Until the
+// bubbles' manager is in the scene, the bubbles object's child named "zzz" or "exclamation" is simply
+// shown and hidden.
+void ShowBubble(eng::GameObject* expressions, Bubble bubble, int idleMultiplier);
+void CloseBubble(eng::GameObject* expressions, Bubble bubble);
+void HideBubble(eng::GameObject* expressions, Bubble bubble);
 
 // ---- way-point arrow (the WaypointArrowControl on `arrowManager`) ----
 // The arrow's own object; null without an arrow or once it is destroyed.

@@ -16,6 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
 #include "gameplay/BoatScript.h"
+#include "gameplay/EndBoss.h"
 #include "gameplay/GameHooks.h"
 #include "gameplay/UpgradeStation.h"
 #include "input/InputActions.h"
@@ -345,8 +346,12 @@ eng::Routine UIManager::MakeIntroScreenDelayed() {
 }
 
 eng::Routine UIManager::MakeCreditsDelayed() {
-    // The credits run from the end boss, which this build does not carry yet.
-    eng::Log::Info("-- Menu action not built yet: the credits (EndBoss.GoToCredits)", gameObject());
+    // The end boss runs the credits' entry (the short one, without the boat falling asleep).
+    if (EndBoss* boss = endBossScript.get()) {
+        boss->GoToCredits(false);
+    } else {
+        eng::Log::Warning("-- UIManager: no end boss to run the credits", gameObject());
+    }
     co_await eng::Seconds(0.1f);
 }
 

@@ -81,7 +81,7 @@ public:
     eng::Ref<eng::GameObject> introScreen;
     eng::Ref<eng::GameObject> endScreenPrefab;
     eng::Ref<eng::GameObject> endScreen;
-    eng::Ref<EndBoss> endBossScript;        // no boss in this build yet: reads as never activated
+    eng::Ref<EndBoss> endBossScript;
     eng::Ref<eng::GameObject> renderImage;  // its colour is the game view's tint
     float savedBoatMaxSpeed = 0.0f;
     bool menuHasShownUp = false;
