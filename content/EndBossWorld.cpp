@@ -7,8 +7,8 @@
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/WorldLayout.h"
-#include "engine/anim/PathCreator.h"
-#include "engine/anim/PathRider.h"
+#include "engine/anim/PathFollower.h"
+#include "engine/anim/Spline.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -68,7 +68,7 @@ constexpr eng::Vector3 kBossShot = {0.0f, 17.0f, 196.0f};
 // The spill starts out of sight and rises to just under the surface.
 constexpr float kSpillStartY = -8.0f;
 // The end dock, on the coast side of the last area.
-constexpr eng::Vector3 kEndDock = {36.0f, 0.0f, 214.0f};
+constexpr eng::Vector3 kEndDock = {30.0f, 0.0f, 212.0f};
 // The credits strip far west of the sea, under the credits camera at (-633, 17, 220).
 constexpr float kCreditsX = -633.0f;
 constexpr float kStripPiece = 10.0f;  // land pieces: five per side cover the 50-unit wrap
@@ -117,19 +117,27 @@ eng::TextMesh3D* AddLabel(eng::GameObject* go, std::string text, const eng::Colo
     return label;
 }
 
-eng::PathCreator* BuildPath(eng::GameObject* parent, std::string name, const std::vector<eng::Vector3>& anchors) {
+// A path through `anchors` (world positions) on its own object at the origin, smooth through every anchor.
+eng::SplineContainer* BuildPath(eng::GameObject* parent, std::string name, const std::vector<eng::Vector3>& anchors,
+                                bool closed) {
     eng::GameObject* go = Child(parent, std::move(name), eng::Vector3::zero());
-    auto* path = go->AddComponent<eng::PathCreator>();
-    path->anchors = anchors;  // the path objects sit at the origin: local = world
-    return path;
+    auto* container = go->AddComponent<eng::SplineContainer>();
+    auto spline = std::make_shared<eng::Spline>();
+    for (const eng::Vector3& a : anchors) spline->Add({a});
+    spline->SetClosed(closed);
+    spline->SetAutoSmooth();
+    container->splines.push_back(spline);
+    return container;
 }
 
-eng::PathRider* AddRider(eng::GameObject* go, eng::PathCreator* path, float speed) {
-    auto* rider = go->AddComponent<eng::PathRider>();
-    rider->pathCreator = path;
-    rider->speed = speed;
-    rider->SetEnabled(false);
-    return rider;
+eng::PathFollower* AddFollower(eng::GameObject* go, eng::SplineContainer* path, float speed,
+                               eng::PathFollower::EndOfPath end) {
+    auto* follower = go->AddComponent<eng::PathFollower>();
+    follower->path = path;
+    follower->speed = speed;
+    follower->endOfPath = end;
+    follower->SetEnabled(false);
+    return follower;
 }
 
 // ---- the tanker ----
@@ -137,16 +145,17 @@ eng::PathRider* AddRider(eng::GameObject* go, eng::PathCreator* path, float spee
 void BuildTanker(eng::Scene& scene, EndBossWorld& world, EndBoss& boss) {
     eng::GameObject* paths = scene.CreateGameObject("EndBossPaths");
     // The entry: in through the gate's middle, then bending west into the area.
-    eng::PathCreator* entry = BuildPath(paths, "EntryPath",
+    eng::SplineContainer* entry = BuildPath(paths, "EntryPath",
                                         {kTankerStart,
                                          {0.0f, 0.0f, 240.0f},
                                          {-2.0f, 0.0f, 228.0f},
                                          {-8.0f, 0.0f, 218.0f},
-                                         {-20.0f, 0.0f, 214.0f},
-                                         {-30.0f, 0.0f, 240.0f},
-                                         {-16.0f, 0.0f, 262.0f}});
+                                         {-20.0f, 0.0f, 214.0f}},
+                                        false);
     // The circle starts where the entry leaves the tanker, and runs round the area's middle.
-    const eng::Vector3 handOver = entry->GetPointAtDistance(kEntrySpeed * kEntrySeconds);
+    const eng::Spline& entrySpline = *entry->splines.front();
+    const eng::Vector3 handOver =
+        entrySpline.EvaluatePosition(kEntrySpeed * kEntrySeconds / entrySpline.GetLength());
     const eng::Vector3 centre = handOver + eng::Vector3{kCircleRadius, 0.0f, 0.0f};
     std::vector<eng::Vector3> circle;
     constexpr int kCircleAnchors = 8;
@@ -155,13 +164,13 @@ void BuildTanker(eng::Scene& scene, EndBossWorld& world, EndBoss& boss) {
         const float a = 3.14159265f - 2.0f * 3.14159265f * static_cast<float>(i) / kCircleAnchors;
         circle.push_back(centre + eng::Vector3{kCircleRadius * std::cos(a), 0.0f, -kCircleRadius * std::sin(a)});
     }
-    eng::PathCreator* circlePath = BuildPath(paths, "CirclePath", circle);
+    eng::SplineContainer* circlePath = BuildPath(paths, "CirclePath", circle, true);
 
     world.mover = scene.CreateGameObject("EndBossMover");
     world.mover->transform()->SetPosition(kTankerStart);
-    world.mover->transform()->SetRotation(entry->GetRotationAtDistance(0.0f));
-    boss.entryPath = AddRider(world.mover, entry, kEntrySpeed);
-    boss.circlePath = AddRider(world.mover, circlePath, kCircleSpeed);
+    world.mover->transform()->SetEulerAngles({0.0f, 180.0f, 0.0f});  // heading south, in through the gate
+    boss.entryPath = AddFollower(world.mover, entry, kEntrySpeed, eng::PathFollower::EndOfPath::Stop);
+    boss.circlePath = AddFollower(world.mover, circlePath, kCircleSpeed, eng::PathFollower::EndOfPath::Loop);
 
     // The boss's own object: its height is the sinking.
     world.tanker->transform()->SetParent(world.mover->transform(), false);

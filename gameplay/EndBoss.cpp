@@ -2,7 +2,7 @@
 
 #include "common/EndBossEvent.h"
 #include "common/StartBossEvent.h"
-#include "engine/anim/PathRider.h"
+#include "engine/anim/PathFollower.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -85,8 +85,8 @@ void EndBoss::SinkStep(float dt) {
         if (eng::AudioSource* engine = engineSound.get()) engine->SetVolume(engine->volume() - 0.1f * dt);
         if (!bubblesStopped) SetActive(bubbleParticles.get(), true);
         startedSinking = true;
-        for (eng::Ref<eng::PathRider>* path : {&entryPath, &circlePath}) {
-            if (eng::PathRider* rider = path->get()) {
+        for (eng::Ref<eng::PathFollower>* path : {&entryPath, &circlePath}) {
+            if (eng::PathFollower* rider = path->get()) {
                 rider->SetEnabled(false);
                 rider->speed = 0.0f;
                 eng::Object::Destroy(rider);
@@ -175,7 +175,7 @@ eng::Routine EndBoss::ActivateEndboss() {
     co_await Approach(movementSpeed, true);
 
     // 3. The tanker sets off; the last gate lets it in.
-    if (eng::PathRider* entry = entryPath.get()) entry->SetEnabled(true);
+    if (eng::PathFollower* entry = entryPath.get()) entry->SetEnabled(true);
     if (eng::GameObject* gate = Gate())
         if (auto* barrier = gate->GetComponent<BarrierScript>()) barrier->MoveDown();
     GameHooks::ShowBubble(expressionsManager.get(), GameHooks::Bubble::Exclamation, 3);
@@ -199,8 +199,8 @@ eng::Routine EndBoss::ActivateEndboss() {
 
     // 7. From the entry path to the circling one, unless the tanker is sinking already. A quick player can
     // have it below 3 before this step, and then both paths are gone.
-    if (eng::PathRider* entry = entryPath.get()) entry->SetEnabled(false);
-    if (eng::PathRider* circle = circlePath.get(); circle && !startedSinking) circle->SetEnabled(true);
+    if (eng::PathFollower* entry = entryPath.get()) entry->SetEnabled(false);
+    if (eng::PathFollower* circle = circlePath.get(); circle && !startedSinking) circle->SetEnabled(true);
 }
 
 eng::Routine EndBoss::Approach(float duration, bool leaveWhenThere) {

@@ -22,7 +22,7 @@
 namespace eng {
 class AudioSource;
 class GameObject;
-class PathRider;
+class PathFollower;
 class Volume;
 }  // namespace eng
 class BoatScript;
@@ -52,8 +52,8 @@ public:
     eng::Ref<eng::Volume> volume;
     // The speech-bubble object ("zzz" and exclamation).
     eng::Ref<eng::GameObject> expressionsManager;
-    eng::Ref<eng::PathRider> entryPath;
-    eng::Ref<eng::PathRider> circlePath;
+    eng::Ref<eng::PathFollower> entryPath;
+    eng::Ref<eng::PathFollower> circlePath;
     eng::Ref<LevelManager> levelManager;
     eng::Ref<CameraController> cameraController;
     eng::Ref<BoatScript> boatScript;
