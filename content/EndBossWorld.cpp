@@ -2,6 +2,8 @@
 
 #include "content/AreasWorld.h"
 #include "content/BoatWorld.h"
+#include "content/CanvasBuilder.h"
+#include "content/GameCamera.h"
 #include "content/GeneratedSounds.h"
 #include "content/HudWorld.h"
 #include "content/Palette.h"
@@ -73,7 +75,7 @@ constexpr eng::Vector3 kEndDock = {30.0f, 0.0f, 212.0f};
 constexpr float kCreditsX = -633.0f;
 constexpr float kStripPiece = 10.0f;  // land pieces: five per side cover the 50-unit wrap
 constexpr float kWaterPiece = 50.0f / 3.0f;
-constexpr float kStripHalfWater = 7.0f;
+constexpr float kStripHalfWater = 4.0f;
 constexpr float kStripLandWidth = 16.0f;
 // Credits picture: the canvas lies flat above the strip; one canvas unit is kPictureScale world units.
 constexpr float kPictureScale = 0.05f;
@@ -118,8 +120,8 @@ eng::TextMesh3D* AddLabel(eng::GameObject* go, std::string text, const eng::Colo
 }
 
 // A path through `anchors` (world positions) on its own object at the origin, smooth through every anchor.
-eng::SplineContainer* BuildPath(eng::GameObject* parent, std::string name, const std::vector<eng::Vector3>& anchors,
-                                bool closed) {
+eng::SplineContainer* BuildPath(eng::GameObject* parent, std::string name,
+                                const std::vector<eng::Vector3>& anchors, bool closed) {
     eng::GameObject* go = Child(parent, std::move(name), eng::Vector3::zero());
     auto* container = go->AddComponent<eng::SplineContainer>();
     auto spline = std::make_shared<eng::Spline>();
@@ -146,12 +148,12 @@ void BuildTanker(eng::Scene& scene, EndBossWorld& world, EndBoss& boss) {
     eng::GameObject* paths = scene.CreateGameObject("EndBossPaths");
     // The entry: in through the gate's middle, then bending west into the area.
     eng::SplineContainer* entry = BuildPath(paths, "EntryPath",
-                                        {kTankerStart,
-                                         {0.0f, 0.0f, 240.0f},
-                                         {-2.0f, 0.0f, 228.0f},
-                                         {-8.0f, 0.0f, 218.0f},
-                                         {-20.0f, 0.0f, 214.0f}},
-                                        false);
+                                            {kTankerStart,
+                                             {0.0f, 0.0f, 240.0f},
+                                             {-2.0f, 0.0f, 228.0f},
+                                             {-8.0f, 0.0f, 218.0f},
+                                             {-20.0f, 0.0f, 214.0f}},
+                                            false);
     // The circle starts where the entry leaves the tanker, and runs round the area's middle.
     const eng::Spline& entrySpline = *entry->splines.front();
     const eng::Vector3 handOver =
@@ -162,7 +164,8 @@ void BuildTanker(eng::Scene& scene, EndBossWorld& world, EndBoss& boss) {
     for (int i = 0; i < kCircleAnchors; ++i) {
         // Clockwise seen from above, from the west point, so the tanker keeps heading roughly south.
         const float a = 3.14159265f - 2.0f * 3.14159265f * static_cast<float>(i) / kCircleAnchors;
-        circle.push_back(centre + eng::Vector3{kCircleRadius * std::cos(a), 0.0f, -kCircleRadius * std::sin(a)});
+        circle.push_back(centre +
+                         eng::Vector3{kCircleRadius * std::cos(a), 0.0f, -kCircleRadius * std::sin(a)});
     }
     eng::SplineContainer* circlePath = BuildPath(paths, "CirclePath", circle, true);
 
@@ -185,8 +188,8 @@ void BuildTanker(eng::Scene& scene, EndBossWorld& world, EndBoss& boss) {
     eng::GameObject* ship = Child(world.tanker, "TankerShip", {0.0f, -kTankerFloatY, 0.0f});
     AddMesh(ship, ProceduralMeshes::Tanker());
     for (int i = 0; i < 5; ++i) {
-        eng::GameObject* smoke =
-            Child(ship, "Smoke" + std::to_string(i + 1), {0.3f * static_cast<float>(i % 2), 7.0f + 1.1f * i, -8.5f - 0.6f * i});
+        eng::GameObject* smoke = Child(ship, "Smoke" + std::to_string(i + 1),
+                                       {0.3f * static_cast<float>(i % 2), 7.0f + 1.1f * i, -8.5f - 0.6f * i});
         AddMesh(smoke, ProceduralMeshes::Sphere(0.7f + 0.2f * static_cast<float>(i), 1, Palette::kRockLight));
     }
     eng::GameObject* tankOil = Child(ship, "TankOil", {0.0f, 3.2f, 2.0f});
@@ -270,10 +273,33 @@ eng::GameObject* BuildDock(eng::Scene& scene, const BoatWorld& boat, EndBoss& bo
 
 // The lines of the credits picture, top to bottom; empty lines are gaps.
 const std::vector<std::string>& CreditLines() {
-    static const std::vector<std::string> lines = {
-        "SKIMMER", "", "The sea is clean again.", "", "", "Design and code", "The Skimmer team", "", "",
-        "World and pixels", "The Skimmer team", "", "", "Music and sound", "Generated in the game", "", "",
-        "Sixteen animals", "set free", "", "", "Thank you", "for playing", "", "", "", "Keep skimming!"};
+    static const std::vector<std::string> lines = {"SKIMMER",
+                                                   "",
+                                                   "The sea is clean again.",
+                                                   "",
+                                                   "",
+                                                   "Design and code",
+                                                   "The Skimmer team",
+                                                   "",
+                                                   "",
+                                                   "World and pixels",
+                                                   "The Skimmer team",
+                                                   "",
+                                                   "",
+                                                   "Music and sound",
+                                                   "Generated in the game",
+                                                   "",
+                                                   "",
+                                                   "Sixteen animals",
+                                                   "set free",
+                                                   "",
+                                                   "",
+                                                   "Thank you",
+                                                   "for playing",
+                                                   "",
+                                                   "",
+                                                   "",
+                                                   "Keep skimming!"};
     return lines;
 }
 
@@ -282,10 +308,14 @@ eng::GameObject* BuildCredits(eng::Scene& scene, const AreasWorld& areas, const 
     eng::GameObject* credits = scene.CreateGameObject("Credits");
     auto* roll = credits->AddComponent<Credits>();
     roll->cameraMount = areas.cameraMount;
-    roll->vantrelCamera = areas.camera ? areas.camera->GetComponent<vantrel::VantrelAdditionalCameraData>() : nullptr;
+    roll->vantrelCamera =
+        areas.camera ? areas.camera->GetComponent<vantrel::VantrelAdditionalCameraData>() : nullptr;
     roll->uIManager = ui;
     roll->endBossScript = &boss;
     roll->creditsSpeed = kCreditsScrollSpeed;
+    // This world's camera draws 10 pixels per unit, not 24: the roll's larger pixels keep the same ratio.
+    roll->playPixelsPerUnit = GameCameraLook::kPixelsPerUnit;
+    roll->creditsPixelsPerUnit = (GameCameraLook::kPixelsPerUnit * 16 + 12) / 24;
 
     // The strip: water down the middle, land with a sandy edge both sides.
     roll->terrainGrassCredits = LitMaterial("Terrain Grass Credits");
@@ -295,16 +325,19 @@ eng::GameObject* BuildCredits(eng::Scene& scene, const AreasWorld& areas, const 
         const float sign = side == 0 ? -1.0f : 1.0f;
         for (int i = 0; i < 5; ++i) {
             const float z = 200.0f + kStripPiece * static_cast<float>(i);
-            eng::GameObject* land = Child(strip, "Land" + std::to_string(side * 5 + i),
-                                          {kCreditsX + sign * (kStripHalfWater + kStripLandWidth / 2.0f), 0.0f, z});
+            eng::GameObject* land =
+                Child(strip, "Land" + std::to_string(side * 5 + i),
+                      {kCreditsX + sign * (kStripHalfWater + kStripLandWidth / 2.0f), 0.0f, z});
             AddMesh(Child(land, "Grass", {sign * 1.0f, 0.5f, 0.0f}),
                     ProceduralMeshes::Box({kStripLandWidth - 2.0f, 1.0f, kStripPiece},
                                           i % 2 == 0 ? Palette::kGrassLight : Palette::kGrassDark),
                     roll->terrainGrassCredits);
             AddMesh(Child(land, "Sand", {-sign * (kStripLandWidth / 2.0f - 1.0f), 0.3f, 0.0f}),
-                    ProceduralMeshes::Box({2.0f, 0.6f, kStripPiece}, Palette::kSand), roll->terrainSandCredits);
+                    ProceduralMeshes::Box({2.0f, 0.6f, kStripPiece}, Palette::kSand),
+                    roll->terrainSandCredits);
             if (i % 2 == 1)
-                AddMesh(Child(land, "Tree", {sign * 3.0f, 1.0f, 1.5f}), ProceduralMeshes::Tree(31u + i, 2.5f));
+                AddMesh(Child(land, "Tree", {sign * 3.0f, 1.0f, 1.5f}),
+                        ProceduralMeshes::Tree(31u + i, 2.5f));
             roll->lands.emplace_back(land);
         }
     }
@@ -324,7 +357,8 @@ eng::GameObject* BuildCredits(eng::Scene& scene, const AreasWorld& areas, const 
     const std::vector<std::string>& lines = CreditLines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
-        eng::GameObject* line = Child(picture, "Line" + std::to_string(i), {0.0f, -40.0f * static_cast<float>(i), 0.0f});
+        eng::GameObject* line =
+            Child(picture, "Line" + std::to_string(i), {0.0f, -60.0f * static_cast<float>(i), 0.0f});
         // Undo the holder's scale for the label: its size is in world units.
         line->transform()->SetLocalScale({1.0f / kPictureScale, 1.0f / kPictureScale, 1.0f / kPictureScale});
         AddLabel(line, lines[i], Palette::kWhite, i == 0 ? 1.6f : 1.0f);
@@ -332,16 +366,13 @@ eng::GameObject* BuildCredits(eng::Scene& scene, const AreasWorld& areas, const 
     roll->creditsPNG = picture;
 
     // The UI camera output and the skip prompts, on a canvas of their own over the HUD.
-    eng::GameObject* canvas = Child(credits, "Credits UI", eng::Vector3::zero());
-    auto* c = canvas->AddComponent<eng::Canvas>();
+    eng::GameObject* canvasObject = Child(credits, "Credits UI", eng::Vector3::zero());
+    auto* c = canvasObject->AddComponent<eng::Canvas>();
     c->renderMode = eng::RenderMode::ScreenSpaceOverlay;
     c->sortingOrder = 50;
-    auto* scaler = canvas->AddComponent<eng::CanvasScaler>();
-    canvas->AddComponent<vantrel::VantrelCanvasScaler>();
-    eng::GameObject* output = Child(canvas, "CameraOutput", eng::Vector3::zero());
-    auto* outputRect = output->AddComponent<eng::RectTransform>();
-    outputRect->SetAnchors({0, 0}, {1, 1}, {0.5f, 0.5f});
-    outputRect->sizeDelta = {0.0f, 0.0f};
+    auto* scaler = canvasObject->AddComponent<eng::CanvasScaler>();
+    canvasObject->AddComponent<vantrel::VantrelCanvasScaler>();
+    eng::GameObject* output = canvas::Fill("CameraOutput", canvasObject, 0.0f);
     output->AddComponent<eng::RawImage>()->raycastTarget = false;
     auto* cameraOutput = output->AddComponent<vantrel::VantrelUICameraOutput>();
     cameraOutput->renderCamera = roll->vantrelCamera;
@@ -358,17 +389,8 @@ eng::GameObject* BuildCredits(eng::Scene& scene, const AreasWorld& areas, const 
     prompts->AddComponent<eng::CanvasScaler>();
     prompts->AddComponent<vantrel::VantrelCanvasScaler>();
     auto promptLabel = [prompts](const char* name, const char* text) {
-        eng::GameObject* go = eng::GameObject::Create(name, prompts->transform());
-        auto* rect = go->AddComponent<eng::RectTransform>();
-        rect->SetAnchors({1, 0}, {1, 0}, {1, 0});
-        rect->anchoredPosition = {-6.0f, 6.0f};
-        rect->sizeDelta = {150.0f, 10.0f};
-        auto* label = go->AddComponent<eng::TextLabel>();
-        label->text = text;
-        label->fontSize = 8.0f;
-        label->color = Palette::kWhite;
-        label->alignment = eng::TextAnchor::LowerRight;
-        label->raycastTarget = false;
+        eng::GameObject* go = canvas::Ui(name, prompts, {1, 0}, {1, 0}, {-6.0f, 6.0f}, {150.0f, 10.0f});
+        canvas::AddText(go, text, 8.0f, Palette::kWhite, eng::TextAnchor::LowerRight);
         go->SetActive(false);
         return go;
     };
@@ -385,8 +407,8 @@ eng::GameObject* BuildCredits(eng::Scene& scene, const AreasWorld& areas, const 
 
 }  // namespace
 
-EndBossWorld BuildEndBoss(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& areas, const HudWorld& hud,
-                          eng::GameObject* menuRoot, eng::GameObject* inputManager) {
+EndBossWorld BuildEndBoss(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& areas,
+                          const HudWorld& hud, eng::GameObject* menuRoot, eng::GameObject* inputManager) {
     EndBossWorld world;
     auto* levels = areas.levelManager ? areas.levelManager->GetComponent<LevelManager>() : nullptr;
     auto* rig = areas.cameraRig ? areas.cameraRig->GetComponent<CameraController>() : nullptr;

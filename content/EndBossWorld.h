@@ -25,7 +25,7 @@ struct EndBossWorld {
 
 // Adds the boss, the dock and the credits, and wires them to the level manager, the camera rig, the boat,
 // the HUD and the menus (the menu manager's `endBossScript` and `credits`, the arrow's `credits`).
-EndBossWorld BuildEndBoss(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& areas, const HudWorld& hud,
-                          eng::GameObject* menuRoot, eng::GameObject* inputManager);
+EndBossWorld BuildEndBoss(eng::Scene& scene, const BoatWorld& boat, const AreasWorld& areas,
+                          const HudWorld& hud, eng::GameObject* menuRoot, eng::GameObject* inputManager);
 
 }  // namespace content

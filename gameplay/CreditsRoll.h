@@ -8,7 +8,7 @@
 class CreditsRoll {
 public:
     virtual ~CreditsRoll() = default;
-    // Camera settings back to play: the UI camera output off, zoom 1, 24 pixels per unit, the mount's
+    // Camera settings back to play: the UI camera output off, zoom 1, the play pixels per unit, the mount's
     // 30-degree look; tooltips on again.
     virtual void resetCamera() = 0;
     // The credits picture's colour (white without a picture).

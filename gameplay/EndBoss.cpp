@@ -44,7 +44,8 @@ void EndBoss::Start() {
     if (eng::GameObject* ship = tankerShip.get()) {
         eng::Transform* t = ship->transform();
         for (int i = 0; i < static_cast<int>(smokes.size()); ++i)
-            smokes[static_cast<std::size_t>(i)] = i < t->childCount() ? t->GetChild(i)->gameObject() : nullptr;
+            smokes[static_cast<std::size_t>(i)] =
+                i < t->childCount() ? t->GetChild(i)->gameObject() : nullptr;
     }
     filter_ = ColorFilter::Get(volume.get());
 }
@@ -285,7 +286,8 @@ eng::Routine EndBoss::FilterFade(float duration, float delta, bool hideTouchCont
         co_await StepWait(step);
         StepFilter(delta);
         if (hideTouchControls && TouchControlsActive())
-            if (auto* overlay = Quillmarch::Input::OverlayControlManager::Current()) overlay->DisableAndHide();
+            if (auto* overlay = Quillmarch::Input::OverlayControlManager::Current())
+                overlay->DisableAndHide();
     }
 }
 

@@ -57,8 +57,8 @@ public:
     eng::Ref<LevelManager> levelManager;
     eng::Ref<CameraController> cameraController;
     eng::Ref<BoatScript> boatScript;
-    float movementSpeed = 1.0f;  // seconds of the current camera phase
-    eng::Vector3 endPosition;    // the camera mount's spot for the boss shots
+    float movementSpeed = 1.0f;            // seconds of the current camera phase
+    eng::Vector3 endPosition;              // the camera mount's spot for the boss shots
     eng::Ref<eng::GameObject> tankerShip;  // its first five children are the smoke plumes
     eng::Ref<eng::GameObject> endBossSpill;
     eng::Ref<eng::GameObject> endBossTankOil;

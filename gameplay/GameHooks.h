@@ -2,9 +2,9 @@
 // The places where gameplay and the save game reach other subsystems: the HUD's hint panels, the
 // way-point arrow, the touch overlay, telemetry, the games service, the review prompt and the end boss
 // (filled), and the menus and the speech bubbles, which this build does not carry yet (the bubbles have a
-// simple stand-in). Every such call goes through exactly one function here, so whichever class fills a concern later is wired in one spot, and a
-// concern nobody fills is plainly visible as a no-op rather than silently skipped. An unfilled function
-// does nothing and returns the neutral value named on it.
+// simple stand-in). Every such call goes through exactly one function here, so whichever class fills a
+// concern later is wired in one spot, and a concern nobody fills is plainly visible as a no-op rather than
+// silently skipped. An unfilled function does nothing and returns the neutral value named on it.
 
 #include "engine/core/Ref.h"
 

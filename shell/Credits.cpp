@@ -67,14 +67,15 @@ void Credits::OnEnable() {
     // 5. Larger pixels.
     if (vantrel::VantrelAdditionalCameraData* data = vantrelCamera.get()) {
         data->imageZoom = 2.0f;
-        data->pixelsPerUnit = 16;
+        data->pixelsPerUnit = creditsPixelsPerUnit;
     }
 
     // 6. The rig stops following the boat.
     if (eng::GameObject* mount = cameraMount.get()) {
         eng::Transform* t = mount->transform();
         if (t->childCount() > 1)
-            if (auto* rig = t->GetChild(1)->gameObject()->GetComponent<CameraController>()) rig->isMoving = true;
+            if (auto* rig = t->GetChild(1)->gameObject()->GetComponent<CameraController>())
+                rig->isMoving = true;
     }
 
     // 7. No tooltips; the roll's clock starts.
@@ -149,7 +150,7 @@ void Credits::resetCamera() {
     }
     if (vantrel::VantrelAdditionalCameraData* data = vantrelCamera.get()) {
         data->imageZoom = 1.0f;
-        data->pixelsPerUnit = 24;
+        data->pixelsPerUnit = playPixelsPerUnit;
     }
     if (eng::GameObject* mount = cameraMount.get()) mount->transform()->SetEulerAngles({30.0f, 0.0f, 0.0f});
     if (UIManager* ui = uIManager.get()) ui->enableAllTooltips();
@@ -168,7 +169,8 @@ void Credits::SetCreditsPictureColor(const eng::Color& color) {
     eng::GameObject* picture = creditsPNG.get();
     if (!picture) return;
     if (auto* image = picture->GetComponent<eng::Graphic>()) image->color = color;
-    for (eng::TextMesh3D* label : picture->GetComponentsInChildren<eng::TextMesh3D>(true)) label->color = color;
+    for (eng::TextMesh3D* label : picture->GetComponentsInChildren<eng::TextMesh3D>(true))
+        label->color = color;
 }
 
 // ---- helpers ----
@@ -190,5 +192,7 @@ void Credits::Fields(eng::FieldVisitor& v) {
     v.Field("endBossScript", endBossScript);
     v.Field("cameraOutput", cameraOutput);
     v.Field("materialPatternSpeed", materialPatternSpeed);
+    v.Field("creditsPixelsPerUnit", creditsPixelsPerUnit);
+    v.Field("playPixelsPerUnit", playPixelsPerUnit);
     v.Field("wayBackStarts", wayBackStarts_);
 }

@@ -51,6 +51,10 @@ public:
     std::shared_ptr<eng::Material> terrainSandCredits;
     eng::Ref<vantrel::VantrelUICameraOutput> cameraOutput;
     float materialPatternSpeed = 1.0f;
+    // The game camera's pixels per unit under the roll and in play (resetCamera puts the second back). A
+    // world whose camera is authored at another pixel size sets both to match it.
+    int creditsPixelsPerUnit = 16;
+    int playPixelsPerUnit = 24;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -59,8 +59,10 @@ protected:
         volume->sharedProfile = profile;
         boss->volume = volume;
 
-        startToken = eng::EventBus::Subscribe<StartBossEvent>([this](const StartBossEvent&) { order.push_back("start"); });
-        endToken = eng::EventBus::Subscribe<EndBossEvent>([this](const EndBossEvent&) { order.push_back("end"); });
+        startToken = eng::EventBus::Subscribe<StartBossEvent>(
+            [this](const StartBossEvent&) { order.push_back("start"); });
+        endToken =
+            eng::EventBus::Subscribe<EndBossEvent>([this](const EndBossEvent&) { order.push_back("end"); });
         eng::PlayerLoop::RunFrame();
     }
     void TearDown() override {
@@ -106,23 +108,30 @@ protected:
 };
 
 TEST_F(EndBossTest, TakesTheShipsFirstFiveChildrenAsItsSmoke) {
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(boss->smokes[static_cast<std::size_t>(i)].get(), ship->transform()->GetChild(i)->gameObject());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(boss->smokes[static_cast<std::size_t>(i)].get(),
+                  ship->transform()->GetChild(i)->gameObject());
 }
 
 // What one frame does at a height: a hit (fillUpWaterAndSink) and the frame's own sinking step.
 TEST_F(EndBossTest, HitsAndSinkingFollowTheHeightRules) {
     struct Case {
         float y;
-        bool hitLowers;   // a hit pushes it down
-        bool selfSinks;   // the frame sinks it by itself
-        bool sinking;     // counts as sinking (paths gone, smoke hidden)
+        bool hitLowers;  // a hit pushes it down
+        bool selfSinks;  // the frame sinks it by itself
+        bool sinking;    // counts as sinking (paths gone, smoke hidden)
     };
     const Case cases[] = {
-        {3.60f, true, false, false}, {3.26f, true, false, false},
+        {3.60f, true, false, false},
+        {3.26f, true, false, false},
         // Exactly on the hit floor: no hit can push it lower, so it must sink by itself.
-        {3.25f, false, true, false}, {3.10f, false, true, false},
-        {2.99f, false, true, true},  {1.00f, false, true, true},   {0.01f, false, true, true},
-        {0.00f, false, false, true}, {-0.20f, false, false, true},
+        {3.25f, false, true, false},
+        {3.10f, false, true, false},
+        {2.99f, false, true, true},
+        {1.00f, false, true, true},
+        {0.01f, false, true, true},
+        {0.00f, false, false, true},
+        {-0.20f, false, false, true},
     };
     constexpr float dt = 0.02f;
     for (const Case& c : cases) {

@@ -45,7 +45,8 @@ protected:
         credits->creditsPNG = picture;
         const float landZ[] = {249.5f, 230.0f};
         for (float z : landZ) credits->lands.emplace_back(Piece("Land", z));
-        for (int i = 0; i < 3; ++i) credits->waters[static_cast<std::size_t>(i)] = Piece("Water", 200.0f + 16.0f * i);
+        for (int i = 0; i < 3; ++i)
+            credits->waters[static_cast<std::size_t>(i)] = Piece("Water", 200.0f + 16.0f * i);
         boss->credits = creditsObject;
         Frames(1);
     }

@@ -21,7 +21,7 @@ constexpr double kFrameTime = 0.02;
 constexpr int kSeed = 7;
 constexpr int kFrames = 5200;
 
-class EndBossTest : public scenario::ScenarioTest {
+class EndBossFightTest : public scenario::ScenarioTest {
 protected:
     void CopySave() {
         fs::copy_file(ShippedScript("end-boss.save.json"), fs::path(Data()) / "saveData99.json",
@@ -45,14 +45,15 @@ protected:
     }
 };
 
-TEST_F(EndBossTest, ScriptedDriveFightsTheBossToTheCreditsAndBackToDriving) {
+TEST_F(EndBossFightTest, ScriptedDriveFightsTheBossToTheCreditsAndBackToDriving) {
     CopySave();
     scenario::RunResult run;
     const Json state = [&] {
         const fs::path dump = Dir() / "state.json";
         run = Run({"--no-gpu", "--frames", std::to_string(kFrames), "--fixed-dt", "0.02", "--seed",
-                   std::to_string(kSeed), "--data-dir", Data(), "--input-script", ShippedScript("end-boss.jsonl"),
-                   "--dump-state", dump.string(), "--log", (Dir() / "run.log").string()});
+                   std::to_string(kSeed), "--data-dir", Data(), "--input-script",
+                   ShippedScript("end-boss.jsonl"), "--dump-state", dump.string(), "--log",
+                   (Dir() / "run.log").string()});
         return fs::exists(dump) ? Json::parse(scenario::ReadFile(dump)) : Json();
     }();
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -94,7 +95,7 @@ TEST_F(EndBossTest, ScriptedDriveFightsTheBossToTheCreditsAndBackToDriving) {
     ASSERT_NE(camera, nullptr);
     const Json* cameraData = FindFields(*camera, "VantrelAdditionalCameraData");
     ASSERT_NE(cameraData, nullptr);
-    EXPECT_EQ((*cameraData)["pixelsPerUnit"], 24);
+    EXPECT_EQ((*cameraData)["pixelsPerUnit"], 10);  // the world camera's own
     EXPECT_EQ((*cameraData)["imageZoom"], 1.0);
     const Json* mount = FindObject(state, "CameraMount");
     ASSERT_NE(mount, nullptr);
@@ -107,15 +108,15 @@ TEST_F(EndBossTest, ScriptedDriveFightsTheBossToTheCreditsAndBackToDriving) {
     const Json* hints = FindObject(state, "HUD Canvas/Hints");
     ASSERT_NE(hints, nullptr);
     EXPECT_TRUE((*hints)["active"].get<bool>());
-    const double dockDistance = std::hypot((*boat)["position"][0].get<double>() - 30.0,
-                                           (*boat)["position"][2].get<double>() - 212.0);
+    const double dockDistance =
+        std::hypot((*boat)["position"][0].get<double>() - 30.0, (*boat)["position"][2].get<double>() - 212.0);
     EXPECT_GT(dockDistance, 3.0);
 }
 
 // Writes content/scripts/end-boss.jsonl: the keys of the fight from end-boss.save.json, played by the
 // autopilot. Run on purpose, when the world changes:
 //   test_scenarios --gtest_also_run_disabled_tests --gtest_filter='*RecordEndBossFight*'
-TEST_F(EndBossTest, DISABLED_RecordEndBossFight) {
+TEST_F(EndBossFightTest, DISABLED_RecordEndBossFight) {
     CopySave();
     const autopilot::OilMap oil =
         autopilot::OilMap::Load(fs::path(SKIMMER_SOURCE_DIR) / "content" / "grids" / "OilGrid.json");
@@ -152,7 +153,7 @@ TEST_F(EndBossTest, DISABLED_RecordEndBossFight) {
     s.Step(10);
     s.Tap("e");
     s.Wait(3.0 + 4.0 + 4.0 + 1.0);  // asleep, to black, back from black: the skip prompt shows
-    s.Wait(6.0);                     // some of the roll
+    s.Wait(6.0);                    // some of the roll
     s.Tap("e");
     s.Wait(7.0);  // the way back
     // 4. Driving on.
