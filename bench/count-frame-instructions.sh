@@ -6,6 +6,7 @@
 # frames between them, so start-up is left out. Slow: a few minutes.
 #
 #   bench/count-frame-instructions.sh [-b path/to/skimmer] [-f path/to/skimmer-gl-floor] [-s WxH]
+#                                     [-S SceneName]
 #
 # Needs valgrind. Build first: cmake --build --preset release --target skimmer skimmer-gl-floor
 set -euo pipefail
@@ -14,16 +15,18 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$root/build/release/app/skimmer"
 floor="$root/build/release/bench/skimmer-gl-floor"
 size=1920x1080
+scene="SampleScene"
 short=20
 long=60
 dt=0.0166667
 
-while getopts "b:f:s:h" opt; do
+while getopts "b:f:s:S:h" opt; do
     case "$opt" in
         b) binary="$OPTARG" ;;
         f) floor="$OPTARG" ;;
         s) size="$OPTARG" ;;
-        *) sed -n '2,9p' "$0"; exit 2 ;;
+        S) scene="$OPTARG" ;;
+        *) sed -n '2,10p' "$0"; exit 2 ;;
     esac
 done
 for program in "$binary" "$floor"; do
@@ -46,14 +49,22 @@ count() {
 }
 
 mkdir -p "$work/data"
-"$binary" --headless --size "$size" --frames 60 --fixed-dt "$dt" --data-dir "$work/data" \
+# The same scene as bench/measure-game.sh: the game's first scene (the splash screen) draws no world.
+"$binary" --headless --size "$size" --frames 60 --fixed-dt "$dt" --scene "$scene" --data-dir "$work/data" \
     --frame-report "$work/report.json" >/dev/null 2>&1
 read -r draws triangles < <(python3 -c '
 import json, sys
 cameras = json.load(open(sys.argv[1]))["cameras"]
 print(sum(c.get("draws", 0) for c in cameras), sum(c.get("triangles", 0) for c in cameras))' "$work/report.json")
+if ! ((draws > 0)); then
+    echo "scene '$scene' drew nothing at $size (no draws in its frame report); pass a scene with -S" >&2
+    exit 1
+fi
 
-game_run() { count "$binary" --headless --size "$size" --frames "$1" --fixed-dt "$dt" --data-dir "$(mktemp -d -p "$work")"; }
+game_run() {
+    count "$binary" --headless --size "$size" --frames "$1" --fixed-dt "$dt" --scene "$scene" \
+        --data-dir "$(mktemp -d -p "$work")"
+}
 floor_run() { count "$floor" --size "$size" --frames "$1" --draws "$draws" --triangles "$triangles"; }
 
 gameShort=$(game_run "$short")
@@ -63,7 +74,7 @@ floorLong=$(floor_run "$long")
 frames=$((long - short))
 game=$(( (gameLong - gameShort) / frames ))
 base=$(( (floorLong - floorShort) / frames ))
-echo "size $size, $draws draws, $triangles triangles a frame (frames $short..$long)"
+echo "scene '$scene', size $size, $draws draws, $triangles triangles a frame (frames $short..$long)"
 echo "game:  $game instructions a frame"
 echo "floor: $base instructions a frame"
 awk -v g="$game" -v f="$base" 'BEGIN { printf "game/floor: %.2f\n", g / f }'
