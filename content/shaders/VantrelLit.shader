@@ -46,10 +46,13 @@ uniform sampler2D _BaseMap;
 uniform vec4 _Tint;
 uniform float _Cutoff;
 uniform float _Dither;
+// The 4x4 ordered-dither threshold of pixel p: the matrix (0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5) by
+// bits rather than a table, which the software rasterizer would read lane by lane.
 float Bayer4(vec2 p) {
     ivec2 i = ivec2(mod(p, 4.0));
-    int m[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-    return (float(m[i.y * 4 + i.x]) + 0.5) / 16.0;
+    int x = i.x ^ i.y;
+    int m = ((x & 1) << 3) | ((i.y & 1) << 2) | (x & 2) | ((i.y >> 1) & 1);
+    return (float(m) + 0.5) / 16.0;
 }
 vec4 BaseColor() {
     vec4 c = texture(_BaseMap, vUV) * _Tint * vColor;

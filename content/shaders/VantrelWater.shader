@@ -84,10 +84,13 @@ vec3 SetColor(int set, int index, vec3 fallback, out int count) {
 // the same number while the camera moves by whole art pixels.
 vec2 ArtPixel() { return floor(gl_FragCoord.xy - _PixelOffset.xy); }
 
+// The 4x4 ordered-dither threshold of pixel p: the matrix (0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5) by
+// bits rather than a table, which the software rasterizer would read lane by lane.
 float Bayer4(vec2 p) {
     ivec2 i = ivec2(mod(p, 4.0));
-    int m[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-    return (float(m[i.y * 4 + i.x]) + 0.5) / 16.0;
+    int x = i.x ^ i.y;
+    int m = ((x & 1) << 3) | ((i.y & 1) << 2) | (x & 2) | ((i.y >> 1) & 1);
+    return (float(m) + 0.5) / 16.0;
 }
 
 float Hash(vec2 p) {
@@ -147,32 +150,45 @@ vec4 WaterColor() {
     }
     vec4 look = (area >= 0 && area < 16) ? _WorldGridAreaWaterSettings[area] : vec4(0.0, 0.0, 1.0, 0.0);
 
-    // 2. Waves in flat shade bands, with foam flecks on the highest crests of clean water.
+    // 2. Waves in flat shade bands, with foam flecks on the highest crests of clean water. Each noise and
+    // palette look-up below is taken only where its result shows: the rasterizer skips a branch that no
+    // fragment of a block takes, and an unused look-up would cost as much as a used one.
     float bands = max(_WaterShadeQuantization, 2.0);
     float strength = max(_WaterWaveNoiseStrength, 0.35);
     float w = clamp(0.5 + (Waves(vWorldPos.xz) - 0.5) * 1.8 * strength, 0.0, 0.999);
     int band = int(floor(w * bands));
-    float fleck = ValueNoise(vWorldPos.xz * 1.7 + vec2(t * 0.9, -t * 0.4));
-    bool crest = w > 0.8 && fleck > 0.78;
 
-    // 3. The clean look by temperature, the murky look, and the dither between them by dirtiness.
-    float temperature = look.z;
-    int cleanSet = temperature < 0.33 ? _CleanColdColorSet : (temperature < 0.66 ? _CleanTemperateColorSet : _CleanWarmColorSet);
-    int count;
-    int cleanIndex = band - int(floor(_CleanShadeAccumulation * 2.0 + 0.5));
-    vec3 clean = SetColor(cleanSet, cleanIndex, _CleanColor.rgb, count);
-    if (crest) clean = SetColor(cleanSet, count - 1, _FoamColor.rgb, count);
-    int dirtyIndex = band - int(floor(_DirtyShadeAccumulation * 2.0 + 0.5));
-    vec3 dirty = SetColor(_DirtyColorSet, dirtyIndex, _DirtyColor.rgb, count);
-    // Murk lies in broad patches that shrink towards their middles as the dirtiness falls, with a dithered
-    // seam of a few pixels at their edges.
+    // 3. The murky look where the area is dirty: everywhere at full dirtiness, else in broad patches that
+    // shrink towards their middles as the dirtiness falls, with a dithered seam of a few pixels at their
+    // edges. The clean look elsewhere, by the area's temperature.
     float dirtiness = clamp(look.x, 0.0, 1.0);
-    float patches = ValueNoise(vWorldPos.xz * 0.09 + 31.0) * 0.7 + ValueNoise(vWorldPos.xz * 0.31 + 5.0) * 0.3;
-    float murk = dirtiness * 1.1 - 0.05 - patches + (Bayer4(art) - 0.5) * 0.06;
-    vec3 color = (dirtiness >= 1.0 || murk > 0.0) && dirtiness > 0.0 ? dirty : clean;
+    bool murky = dirtiness >= 1.0;
+    if (!murky && dirtiness > 0.0) {
+        float patches = ValueNoise(vWorldPos.xz * 0.09 + 31.0) * 0.7 + ValueNoise(vWorldPos.xz * 0.31 + 5.0) * 0.3;
+        float murk = dirtiness * 1.1 - 0.05 - patches + (Bayer4(art) - 0.5) * 0.06;
+        murky = murk > 0.0;
+    }
+    int count;
+    vec3 color;
+    if (murky) {
+        int dirtyIndex = band - int(floor(_DirtyShadeAccumulation * 2.0 + 0.5));
+        color = SetColor(_DirtyColorSet, dirtyIndex, _DirtyColor.rgb, count);
+    } else {
+        float temperature = look.z;
+        int cleanSet = temperature < 0.33 ? _CleanColdColorSet : (temperature < 0.66 ? _CleanTemperateColorSet : _CleanWarmColorSet);
+        int cleanIndex = band - int(floor(_CleanShadeAccumulation * 2.0 + 0.5));
+        color = SetColor(cleanSet, cleanIndex, _CleanColor.rgb, count);
+        if (w > 0.8) {
+            float fleck = ValueNoise(vWorldPos.xz * 1.7 + vec2(t * 0.9, -t * 0.4));
+            if (fleck > 0.78) color = SetColor(cleanSet, count - 1, _FoamColor.rgb, count);
+        }
+    }
 
-    // 4. The slick: a frayed, dithered edge, a brown rim, a black body with streaks of sheen.
-    float cover = oil + (ValueNoise(vWorldPos.xz * 1.3) - 0.5) * 0.3 * step(0.01, oil) * step(oil, 0.99);
+    // 4. The slick: a frayed, dithered edge, a brown rim, a black body with streaks of sheen. The fraying
+    // noise only moves the edge where the cover is partial.
+    float cover = oil;
+    if (oil >= 0.01 && oil <= 0.99)
+        cover = oil + (ValueNoise(vWorldPos.xz * 1.3) - 0.5) * 0.3 * step(0.01, oil) * step(oil, 0.99);
     float edge = 0.5 + (Bayer4(art) - 0.5) * 0.3;
     if (cover > edge) {
         int oilCount;
@@ -180,11 +196,13 @@ vec4 WaterColor() {
         if (oilCount < 3) body = _OilColor.rgb;
         vec3 rim = oilCount >= 3 ? SetColor(_OilColorSet, 2, _OilColor.rgb, oilCount) : _OilColor.rgb * 1.6;
         vec3 oilColor = cover < 0.68 ? rim : body;
-        float sheen = ValueNoise(vWorldPos.xz * vec2(0.45, 0.9) + vec2(t * 0.12, t * 0.05));
-        if (cover > 0.8 && sheen > 0.66 && sheen < 0.74)
-            oilColor = oilCount >= 4 ? SetColor(_OilColorSet, 3, _OilSheenColor.rgb, oilCount) : _OilSheenColor.rgb;
-        if (cover > 0.8 && sheen >= 0.74 && sheen < 0.77)
-            oilColor = oilCount >= 5 ? SetColor(_OilColorSet, 4, _OilSheenColor.rgb, oilCount) : _OilSheenColor.rgb;
+        if (cover > 0.8) {
+            float sheen = ValueNoise(vWorldPos.xz * vec2(0.45, 0.9) + vec2(t * 0.12, t * 0.05));
+            if (sheen > 0.66 && sheen < 0.74)
+                oilColor = oilCount >= 4 ? SetColor(_OilColorSet, 3, _OilSheenColor.rgb, oilCount) : _OilSheenColor.rgb;
+            if (sheen >= 0.74 && sheen < 0.77)
+                oilColor = oilCount >= 5 ? SetColor(_OilColorSet, 4, _OilSheenColor.rgb, oilCount) : _OilSheenColor.rgb;
+        }
         color = oilColor;
     }
 
