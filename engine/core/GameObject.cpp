@@ -98,6 +98,11 @@ std::vector<Component*> GameObject::GetAllComponents() const {
     return all;
 }
 
+void GameObject::GetAllComponents(std::vector<Component*>& out) const {
+    out.clear();
+    for (const auto& c : components_) out.push_back(c.get());
+}
+
 std::string GameObject::GetPath() const {
     std::string path = name;
     for (const Transform* t = transform_->parent(); t; t = t->parent())

@@ -76,6 +76,8 @@ public:
 
     // Every component, the Transform first. Valid until the next structural change.
     std::vector<Component*> GetAllComponents() const;
+    // The same into `out` (replacing what it held), so a walk over many objects can reuse one buffer.
+    void GetAllComponents(std::vector<Component*>& out) const;
 
     // "Root/Child/Grandchild".
     std::string GetPath() const;

@@ -151,6 +151,9 @@ void Object::ForEachSceneComponent(bool includeInactive, const std::function<boo
     }
     order.push_back(w.persistentScene);
     bool go_on = true;
+    // The visitor may add or remove components, so each object's list is copied before it is walked; one
+    // buffer serves every object (a search runs every frame, e.g. for the world texts).
+    std::vector<Component*> components;
     for (Scene* scene : order) {
         auto roots = ObjectAccess::Roots(scene);
         for (GameObject* root : roots) {
@@ -159,7 +162,8 @@ void Object::ForEachSceneComponent(bool includeInactive, const std::function<boo
             root->VisitTree([&](GameObject& go) {
                 if (!go_on) return false;
                 if (!includeInactive && !go.activeInHierarchy()) return false;
-                for (Component* c : go.GetAllComponents()) {
+                go.GetAllComponents(components);
+                for (Component* c : components) {
                     if (!visit(*c)) {
                         go_on = false;
                         return false;

@@ -380,7 +380,10 @@ void ResolveVectors(const ShaderUniform& u, const PropertySheet::Value* value, c
 void GraphicsBackend::BindUniforms(Shader::Variant& variant, const DrawValueSources& src,
                                    const Shader& shader, const Texture* target) {
     GLint unit = 0;
-    std::vector<std::pair<int, const Texture*>> bound;
+    // The textures of this draw's samplers, for the texel-size uniforms. Draws are bound one at a time on the
+    // GL thread, so one buffer serves them all and a frame's draws allocate nothing here.
+    static std::vector<std::pair<int, const Texture*>> bound;
+    bound.clear();
     // Samplers first, so that texel-size uniforms know their texture.
     for (ShaderUniform& u : variant.uniforms) {
         if (!IsSampler(u.glType)) continue;
@@ -391,7 +394,7 @@ void GraphicsBackend::BindUniforms(Shader::Variant& variant, const DrawValueSour
         bound.emplace_back(u.propertyId, texture);
         ++unit;
     }
-    UniformData scratch;
+    static UniformData scratch;  // kept for its capacity, like `bound`: large arrays reuse one buffer
     for (ShaderUniform& u : variant.uniforms) {
         if (IsSampler(u.glType)) continue;
         const PropertySheet::Value* value = src.Find(u.propertyId);
