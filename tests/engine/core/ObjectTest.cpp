@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 using coretest::Calls;
 using coretest::CoreTest;
 using coretest::Recorder;
@@ -207,6 +210,31 @@ TEST_F(ObjectTest, DontDestroyOnLoadKeepsAnObjectAcrossLoads) {
     EXPECT_EQ(calls[2], "M.Awake");
     EXPECT_EQ(eng::Object::FindObjectsOfType<Recorder>().size(), 3u);
     EXPECT_EQ(eng::SceneManager::GetPersistentScene().rootCount(), 1);
+}
+
+// The walk copies each object's components before visiting them: a visitor that adds components, or runs a
+// search of its own in the middle of the walk, neither meets the new ones in this walk nor disturbs it.
+TEST_F(ObjectTest, AComponentWalkSurvivesVisitorsThatAddComponentsAndSearchAgain) {
+    eng::GameObject* parent = eng::GameObject::Create("Parent");
+    eng::GameObject* child = eng::GameObject::Create("Child", parent->transform());
+    parent->AddComponent<Recorder>("P1");
+    parent->AddComponent<Recorder>("P2");
+    child->AddComponent<Recorder>("C1");
+    std::vector<std::string> visited;
+    std::size_t innerCount = 0;
+    eng::Object::ForEachSceneComponent(false, [&](eng::Component& c) {
+        auto* r = dynamic_cast<Recorder*>(&c);
+        if (!r) return true;
+        visited.push_back(r->label);
+        if (r->label == "P1") {
+            c.gameObject()->AddComponent<Recorder>("Added");
+            innerCount = eng::Object::FindObjectsOfType<Recorder>().size();
+        }
+        return true;
+    });
+    EXPECT_THAT(visited, ElementsAre("P1", "P2", "C1"));
+    EXPECT_EQ(innerCount, 4u);
+    EXPECT_EQ(eng::Object::FindObjectsOfType<Recorder>().size(), 4u);
 }
 
 }  // namespace
