@@ -51,6 +51,7 @@ count() {
 mkdir -p "$work/data"
 # The same scene as bench/measure-game.sh: the game's first scene (the splash screen) draws no world.
 "$binary" --headless --size "$size" --frames 60 --fixed-dt "$dt" --scene "$scene" --data-dir "$work/data" \
+    --set story.skip=true \
     --frame-report "$work/report.json" >/dev/null 2>&1
 read -r draws triangles < <(python3 -c '
 import json, sys
@@ -63,7 +64,7 @@ fi
 
 game_run() {
     count "$binary" --headless --size "$size" --frames "$1" --fixed-dt "$dt" --scene "$scene" \
-        --data-dir "$(mktemp -d -p "$work")"
+        --data-dir "$(mktemp -d -p "$work")" --set story.skip=true
 }
 floor_run() { count "$floor" --size "$size" --frames "$1" --draws "$draws" --triangles "$triangles"; }
 

@@ -71,7 +71,7 @@ run_once() {
     mkdir -p "$data"
     local command
     if [[ "$kind" == game ]]; then
-        command=("$binary" "$@" --frames "$count" --fixed-dt "$dt" --scene "$scene" --data-dir "$data")
+        command=("$binary" "$@" --frames "$count" --fixed-dt "$dt" --scene "$scene" --data-dir "$data" --set story.skip=true)
     else
         command=("$floor" "$@" --frames "$count")
     fi
@@ -107,7 +107,7 @@ measure() {
 frame_counts() {
     local size="$1" data="$work/data-report"
     mkdir -p "$data"
-    "$binary" --headless --size "$size" --frames 60 --fixed-dt "$dt" --scene "$scene" --data-dir "$data" \
+    "$binary" --headless --size "$size" --frames 60 --fixed-dt "$dt" --scene "$scene" --data-dir "$data" --set story.skip=true \
         --frame-report "$work/report.json" >/dev/null 2>&1
     python3 - "$work/report.json" <<'EOF'
 import json, sys

@@ -50,7 +50,7 @@ rss() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 hwm() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 
 mkdir -p "$work/data"
-"$binary" --headless --size "$size" --frames 100000000 --data-dir "$work/data" \
+"$binary" --headless --size "$size" --frames 100000000 --data-dir "$work/data" --set story.skip=true \
     --input-script "$work/drive.jsonl" --dump-state "$work/state.json" >"$work/out.txt" 2>&1 &
 pid=$!
 echo "machine: $(nproc) cores, load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,6 +12,7 @@
 #include "content/MenuWorld.h"
 #include "content/OilGridWorld.h"
 #include "content/RopeWorld.h"
+#include "content/StoryWorld.h"
 #include "content/SpecialWasteWorld.h"
 #include "content/TouchOverlayWorld.h"
 #include "content/WorldLayout.h"
@@ -26,6 +27,7 @@
 #include "gameplay/CameraController.h"
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/LevelManager.h"
+#include "gameplay/SimpleStory.h"
 #include "gameplay/UpgradeStation.h"
 #include "input/InputManager.h"
 #include "input/OverlayControlManager.h"
@@ -140,7 +142,7 @@ void BuildSampleScene(eng::Scene& scene) {
     AttachTowLine(life.tug, life.moneyTank);
 
     // Music, bird song, weather and the harbour's footbridge, lamp and turbines.
-    BuildAmbience(scene, areas.levelManager, boat.boat, areas.camera);
+    const AmbienceWorld ambience = BuildAmbience(scene, areas.levelManager, boat.boat, areas.camera);
 
     // The heads-up display over it, fed by the boat, the areas and the stations; the save game lights the
     // freed animals' icons and the hints check it for a saved game.
@@ -165,6 +167,13 @@ void BuildSampleScene(eng::Scene& scene) {
 
     // The last area's end: the tanker boss, the end dock and the credits roll.
     BuildEndBoss(scene, boat, areas, hud, menus.root, inputManager->gameObject());
+
+    // The opening story and the middle cut-scene. The save game skips the story for a saved game and the
+    // cut-scene for a game saved past area 3; the coordinator hides the touch controls while the story runs.
+    const StoryWorld story = BuildStory(scene, boat, areas, hud, menus, ambience.ambience);
+    save->story = story.story;
+    save->middleCutScene = story.middleCutScene;
+    coordinator->simpleStory = story.story->GetComponent<SimpleStory>();
 
     // The demo's end volume, just past the first gate. This build is the whole game, so it may not end
     // there: the volume only says that the boat reached the next area.

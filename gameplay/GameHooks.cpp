@@ -99,6 +99,12 @@ MenuControls* AnyMenu() {
 void OpenEndScreen(eng::GameObject* menuObject) {
     if (auto* menu = menuObject ? menuObject->GetComponent<MenuControls>() : nullptr) menu->enableEndScreen();
 }
+void OpenIntroScreen(eng::GameObject* menuObject) {
+    if (auto* menu = menuObject ? menuObject->GetComponent<MenuControls>() : nullptr)
+        menu->enableIntroScreen();
+}
+void SetSaturation(eng::VolumeProfile*, float) {}
+void SetColorFilter(eng::VolumeProfile*, const eng::Color&) {}
 void ScaleMenuSavedBoatMaxSpeed(float factor) {
     if (MenuControls* menu = AnyMenu()) menu->ScaleSavedBoatMaxSpeed(factor);
 }

@@ -15,6 +15,8 @@
 namespace eng {
 class AudioMixer;
 class GameObject;
+class VolumeProfile;
+struct Color;
 }  // namespace eng
 class EndBoss;
 class TutorialHints;
@@ -56,6 +58,8 @@ void SetArrowInTransition(eng::GameObject* arrowManager, bool inTransition);
 // ---- menus (UIManager) ----
 // Opens the end-screen menu of the menu object ("MenuUIGroup").
 void OpenEndScreen(eng::GameObject* menuObject);
+// Opens the intro screen of the menu object; nothing without one.
+void OpenIntroScreen(eng::GameObject* menuObject);
 // The pause menu's remembered top speed follows an upgrade.
 void ScaleMenuSavedBoatMaxSpeed(float factor);
 
@@ -80,6 +84,13 @@ eng::AudioMixer* MenuMainMixer(const eng::Ref<UIManager>& ui);
 bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui);
 // Starts the credits through the menu manager unless they run already; nothing without a menu manager.
 void StartCredits(const eng::Ref<UIManager>& ui);
+
+// ---- colour grading of a volume profile (the story's grey world and its fades) ----
+// The profile's colour adjustments take the saturation (-100 grey .. 0 as painted) or the colour filter.
+// The pipeline draws no colour adjustments yet, so both do nothing until it does; a profile without them
+// is skipped all the same.
+void SetSaturation(eng::VolumeProfile* profile, float saturation);
+void SetColorFilter(eng::VolumeProfile* profile, const eng::Color& filter);
 
 // ---- games service and store review (Achievements, ReviewPrompt) ----
 // The games-service sign-in is still running; false without a games service.

@@ -13,6 +13,8 @@ public:
     virtual ~MenuControls() = default;
     // Makes the end screen (the camera's end transition asks for it).
     virtual void enableEndScreen() = 0;
+    // Makes the intro screen (the opening story asks for it when it ends).
+    virtual void enableIntroScreen() = 0;
     // The top speed remembered while a menu is open follows a speed upgrade.
     virtual void ScaleSavedBoatMaxSpeed(float factor) = 0;
     virtual int MenuShadows() const = 0;

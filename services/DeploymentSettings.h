@@ -19,6 +19,8 @@ inline constexpr const char* kCommunityLink = "links.community";
 // How the network counts: "reachable" or "unreachable" fix the answer; unset (or anything else) runs the
 // real check, a connect to the telemetry endpoint's host.
 inline constexpr const char* kNetworkReachability = "network.reachability";
+// "true" or "1": a new game starts at its start pose without the opening story (for test runs).
+inline constexpr const char* kStorySkip = "story.skip";
 // The games service's identifier of each achievement: "achievements." followed by the achievement's name.
 inline constexpr const char* kAchievementPrefix = "achievements.";
 inline constexpr const char* kAchievementNames[] = {
@@ -27,9 +29,9 @@ inline constexpr const char* kAchievementNames[] = {
 
 // Every name above, achievements spelled out.
 inline std::vector<std::string> AllKeys() {
-    std::vector<std::string> keys = {kTelemetryEndpoint, kMailingListHost, kMailingListCredential,
-                                     kMailingListId,     kStoreLink,       kStoreScheme,
-                                     kPatreonLink,       kCommunityLink,   kNetworkReachability};
+    std::vector<std::string> keys = {
+        kTelemetryEndpoint, kMailingListHost, kMailingListCredential, kMailingListId,       kStoreLink,
+        kStoreScheme,       kPatreonLink,     kCommunityLink,         kNetworkReachability, kStorySkip};
     for (const char* name : kAchievementNames) keys.push_back(std::string(kAchievementPrefix) + name);
     return keys;
 }

@@ -359,6 +359,10 @@ void UIManager::enableEndScreen() {
     StartRoutine(MakeEndScreenDelayed());
 }
 
+void UIManager::enableIntroScreen() {
+    StartRoutine(MakeIntroScreenDelayed());
+}
+
 void UIManager::ReverseNewGameConfirmationText(int child) {
     PlayOn(Child(newGameConfirmation.get(), child), "NewGameConfirmationTextReverse");
 }

@@ -131,6 +131,7 @@ public:
     eng::Routine MakeCreditsDelayed();
 
     void enableEndScreen() override;
+    void enableIntroScreen() override;
     // Plays "NewGameConfirmationTextReverse" on child `child` of the confirmation screen.
     void ReverseNewGameConfirmationText(int child);
     // Throws std::runtime_error "The UI Manager should have 4 shadow settings." unless there are four;

@@ -234,7 +234,8 @@ public:
                                          "--data-dir",    dataDir,
                                          "--log",         (dir / "run.log").string(),
                                          "--control-in",  in.string(),
-                                         "--control-out", out.string()};
+                                         "--control-out", out.string(),
+                                         "--set",         "story.skip=true"};
         auto env = scenario::Environment({});
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

@@ -45,7 +45,8 @@ protected:
     // Starts skimmer with the arguments, stdout and stderr into `data`'s folder, and `killAt` (0: none).
     pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& logs, long long killAt) {
         std::vector<std::string> argv = {SKIMMER_BINARY};
-        const std::vector<std::string> inGame = scenario::WithGameScene(arguments);
+        const std::vector<std::string> inGame =
+            scenario::WithStorySkipped(scenario::WithGameScene(arguments));
         argv.insert(argv.end(), inGame.begin(), inGame.end());
         std::vector<std::string> env = scenario::Environment({"SKIMMER_KILL_AT_FILE_STEP"});
         if (killAt > 0) env.push_back("SKIMMER_KILL_AT_FILE_STEP=" + std::to_string(killAt));

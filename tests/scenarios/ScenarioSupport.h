@@ -62,6 +62,17 @@ inline std::vector<std::string> WithGameScene(const std::vector<std::string>& ar
     return all;
 }
 
+// The arguments with "--set story.skip=true" in front unless they set story.skip themselves: a fresh data
+// folder is a new game, which opens with the opening story, and the scenarios mean to drive from the first
+// frame on. The story's own scenario sets story.skip=false.
+inline std::vector<std::string> WithStorySkipped(const std::vector<std::string>& arguments) {
+    for (const auto& a : arguments)
+        if (a.rfind("story.skip=", 0) == 0) return arguments;
+    std::vector<std::string> all = {"--set", "story.skip=true"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+}
+
 class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,12 +90,13 @@ protected:
                   const std::vector<std::string>& addEnv = {}) {
         return RunAsGiven(WithGameScene(arguments), dropEnv, addEnv);
     }
-    // Runs skimmer with exactly these arguments.
+    // Runs skimmer with these arguments (and the story skipped unless they say, see WithStorySkipped).
     RunResult RunAsGiven(const std::vector<std::string>& arguments,
                          const std::vector<std::string>& dropEnv = {},
                          const std::vector<std::string>& addEnv = {}) {
         std::vector<std::string> argv = {SKIMMER_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const std::vector<std::string> given = WithStorySkipped(arguments);
+        argv.insert(argv.end(), given.begin(), given.end());
         auto env = Environment(dropEnv);
         env.insert(env.end(), addEnv.begin(), addEnv.end());
         const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
@@ -117,10 +129,11 @@ protected:
         pid_t pid = 0;
         int errFd = -1;
     };
-    // Starts skimmer with exactly these arguments and returns without waiting for it.
+    // Starts skimmer with these arguments (the story skipped unless they say) and returns without waiting.
     Running Start(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv = {SKIMMER_BINARY};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const std::vector<std::string> given = WithStorySkipped(arguments);
+        argv.insert(argv.end(), given.begin(), given.end());
         auto env = Environment({});
         Running running;
         int pipeFds[2];
