@@ -303,6 +303,8 @@ void SimpleStory::Update() {
 }
 
 void SimpleStory::OnDisable() {
+    // Stopped half way (the scene goes, say): the old days' fast clock must not outlive the story.
+    if (isBusyDoingSimpleStory) eng::Time::SetTimeScale(1.0f);
     isBusyDoingSimpleStory = false;
 }
 

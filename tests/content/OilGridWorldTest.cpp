@@ -17,6 +17,9 @@
 #include "gameplay/WorldGrid.h"
 #include "shell/SaveManager.h"
 
+#include "engine/platform/Settings.h"
+#include "gameplay/SimpleStory.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +29,8 @@ protected:
     void SetUp() override {
         eng::PlayerLoop::ResetForTests();
         eng::PlayerLoop::SetFixedFrameTime(0.02);
+        // A new game here drives at once, as the whole-program runs do: no opening story.
+        eng::Settings::Set(SimpleStory::kSkipSetting, "true");
         eng::Shader::ResetGlobals();
         UpgradeStation::ResetEconomy();
         eng::Log::SetQuiet(true);
@@ -34,6 +39,7 @@ protected:
         });
     }
     void TearDown() override {
+        eng::Settings::Clear();
         eng::PlayerLoop::ResetForTests();
         eng::PlayerLoop::SetFixedFrameTime(0.0);
         UpgradeStation::ResetEconomy();

@@ -25,6 +25,9 @@
 #include "gameplay/snowManager.h"
 #include "shell/SaveManager.h"
 
+#include "engine/platform/Settings.h"
+#include "gameplay/SimpleStory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +48,8 @@ protected:
         eng::Paths::SetPersistentDataPath(folder);
         eng::PlayerLoop::ResetForTests();
         eng::PlayerLoop::SetFixedFrameTime(0.02);
+        // A new game here drives at once, as the whole-program runs do: no opening story.
+        eng::Settings::Set(SimpleStory::kSkipSetting, "true");
         eng::Shader::ResetGlobals();
         UpgradeStation::ResetEconomy();
         eng::Log::SetQuiet(true);
@@ -57,6 +62,7 @@ protected:
         ASSERT_NE(levels, nullptr);
     }
     void TearDown() override {
+        eng::Settings::Clear();
         eng::PlayerLoop::ResetForTests();
         eng::PlayerLoop::SetFixedFrameTime(0.0);
         UpgradeStation::ResetEconomy();

@@ -261,12 +261,15 @@ TEST_F(SimpleStoryTest, ASavedGameOrTheSkipSettingPlaysNoStory) {
     }
 }
 
-TEST_F(SimpleStoryTest, DisablingTheStoryClearsTheBusyFlag) {
+TEST_F(SimpleStoryTest, DisablingTheStoryClearsTheBusyFlagAndTheFastClock) {
     BuildWithStory();
     Frames(1);
     ASSERT_TRUE(SimpleStory::IsBusyDoingSimpleStory());
+    ASSERT_EQ(eng::Time::timeScale(), 3.0f);
     storyObject->SetActive(false);
     EXPECT_FALSE(SimpleStory::IsBusyDoingSimpleStory());
+    // The fast clock of the old days ends with the story.
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
 }
 
 }  // namespace
