@@ -1,13 +1,18 @@
 #include "gameplay/MiddleCutScene.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
+#include "engine/platform/Settings.h"
 #include "gameplay/BarrierScript.h"
 #include "gameplay/BoatScript.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/ExpressionsManager.h"
 #include "gameplay/LevelManager.h"
+#include "gameplay/SimpleStory.h"
+
+#include <string>
 
 namespace {
 
@@ -26,6 +31,14 @@ float SmoothStep01(float t) {
 std::function<eng::Routine()> MiddleCutScene::FindRoutine(std::string_view name) {
     if (name == "ActivateMiddleCutScene") return [this] { return ActivateMiddleCutScene(); };
     return Behaviour::FindRoutine(name);
+}
+
+void MiddleCutScene::Start() {
+    const std::string skip = eng::Settings::Get(SimpleStory::kSkipSetting);
+    if (skip == "true" || skip == "1") {
+        eng::Log::Info("The middle cut-scene is skipped (story.skip).", gameObject());
+        gameObject()->SetActive(false);
+    }
 }
 
 void MiddleCutScene::Update() {

@@ -39,6 +39,8 @@ public:
     eng::Ref<eng::AudioSource> motorBoatSound;
     float elapsedTime = 0.0f;
 
+    // The story skip setting (SimpleStory::kSkipSetting) leaves this cut-scene out as well.
+    void Start() override;
     void Update() override;
     void Fields(eng::FieldVisitor& visitor) override;
 

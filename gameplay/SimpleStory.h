@@ -34,8 +34,8 @@ public:
     SimpleStory() = default;
     SimpleStory(const SimpleStory& other) = default;
 
-    // The deployment setting that starts a new game at the start pose as if the story had played (the
-    // whole-program tests' seam): "true" or "1".
+    // The deployment setting that starts a new game at the start pose as if the story had played, and leaves
+    // the middle cut-scene out too (the whole-program tests' seam): "true" or "1".
     static constexpr const char* kSkipSetting = "story.skip";
 
     // ---- fields, in declared order ----

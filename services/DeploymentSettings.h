@@ -19,7 +19,8 @@ inline constexpr const char* kCommunityLink = "links.community";
 // How the network counts: "reachable" or "unreachable" fix the answer; unset (or anything else) runs the
 // real check, a connect to the telemetry endpoint's host.
 inline constexpr const char* kNetworkReachability = "network.reachability";
-// "true" or "1": a new game starts at its start pose without the opening story (for test runs).
+// "true" or "1": a new game starts at its start pose without the opening story, and the middle cut-scene
+// does not play either (for test runs that mean to drive).
 inline constexpr const char* kStorySkip = "story.skip";
 // The games service's identifier of each achievement: "achievements." followed by the achievement's name.
 inline constexpr const char* kAchievementPrefix = "achievements.";

@@ -4,6 +4,8 @@
 #include "gameplay/MiddleCutScene.h"
 
 #include "StoryTestSupport.h"
+#include "engine/platform/Settings.h"
+#include "gameplay/SimpleStory.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,18 @@ TEST_F(MiddleCutSceneTest, AHiddenCutSceneNeverFires) {
     Frames(20);
     EXPECT_TRUE(cut->onlyOnce);
     EXPECT_FALSE(cut->enemyBoat->activeSelf());
+    EXPECT_TRUE(boat->canDrive());
+}
+
+TEST_F(MiddleCutSceneTest, TheStorySkipSettingLeavesItOut) {
+    BuildCut();
+    eng::Settings::Set(SimpleStory::kSkipSetting, "true");
+    Frames(1);
+    eng::Settings::Clear();
+    EXPECT_FALSE(cutObject->activeSelf());
+    levels->currentLevel = 4;
+    Frames(5);
+    EXPECT_TRUE(cut->onlyOnce);
     EXPECT_TRUE(boat->canDrive());
 }
 

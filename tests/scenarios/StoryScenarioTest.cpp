@@ -26,16 +26,19 @@ protected:
         std::size_t bright = 0;
         for (const eng::Color32& t : image.texels)
             if (t.r >= level && t.g >= level && t.b >= level) ++bright;
-        return image.texels.empty() ? 0.0 : static_cast<double>(bright) / static_cast<double>(image.texels.size());
+        return image.texels.empty() ? 0.0
+                                    : static_cast<double>(bright) / static_cast<double>(image.texels.size());
     }
     // The share of pixels close to the spill's near-black oil.
     static double OilShare(const eng::Image32& image) {
         std::size_t oil = 0;
         for (const eng::Color32& t : image.texels)
             if (t.r < 40 && t.g < 36 && t.b < 34) ++oil;
-        return image.texels.empty() ? 0.0 : static_cast<double>(oil) / static_cast<double>(image.texels.size());
+        return image.texels.empty() ? 0.0
+                                    : static_cast<double>(oil) / static_cast<double>(image.texels.size());
     }
-    const nlohmann::json* Fields(const nlohmann::json& state, const std::string& path, const std::string& type) {
+    const nlohmann::json* Fields(const nlohmann::json& state, const std::string& path,
+                                 const std::string& type) {
         const nlohmann::json* o = FindObject(state, path);
         return o ? FindFields(*o, type) : nullptr;
     }
@@ -45,15 +48,27 @@ TEST_F(StoryScenarioTest, AFreshDataFolderPlaysTheStoryToTheStartPose) {
     // Frames of 0.02 s: the old days run at time scale 3 until 14 s (frame 700), the spill is complete by
     // 29.7 s, the fades end at 38.9 s (frame 1945); the intro screen follows.
     const std::vector<std::pair<int, std::string>> shots = {
-        {150, "present-grey"}, {330, "old-days"}, {650, "white-picture"}, {1250, "enemy"},
+        {150, "present-grey"}, {330, "old-days"},    {650, "white-picture"}, {1250, "enemy"},
         {1500, "spill"},       {1955, "start-pose"}, {2040, "intro-screen"}};
     const fs::path dump = Dir() / "state.json";
-    std::vector<std::string> arguments = {"--headless",     "--size",       "640x360",
-                                          "--frames",       "2400",         "--fixed-dt",
-                                          "0.02",           "--seed",       "7",
-                                          "--data-dir",     Data(),         "--set",
-                                          "story.skip=false", "--input-script", ShippedScript("story.jsonl"),
-                                          "--dump-state",   dump.string(),  "--log",
+    std::vector<std::string> arguments = {"--headless",
+                                          "--size",
+                                          "640x360",
+                                          "--frames",
+                                          "2400",
+                                          "--fixed-dt",
+                                          "0.02",
+                                          "--seed",
+                                          "7",
+                                          "--data-dir",
+                                          Data(),
+                                          "--set",
+                                          "story.skip=false",
+                                          "--input-script",
+                                          ShippedScript("story.jsonl"),
+                                          "--dump-state",
+                                          dump.string(),
+                                          "--log",
                                           (Dir() / "run.log").string()};
     for (const auto& [frame, name] : shots) {
         arguments.push_back("--screenshot");
@@ -76,8 +91,8 @@ TEST_F(StoryScenarioTest, AFreshDataFolderPlaysTheStoryToTheStartPose) {
     EXPECT_LT(BrightShare(Load(Dir() / "start-pose.png"), 245), 0.5);
     EXPECT_GT(OilShare(Load(Dir() / "spill.png")), OilShare(Load(Dir() / "old-days.png")) + 0.005);
 
-    // The end: the story has gone, the areas need what this world's oil holds, the tank is empty, and the boat
-    // drove north from its start after the intro screen closed.
+    // The end: the story has gone, the areas need what this world's oil holds, the tank is empty, and the
+    // boat drove north from its start after the intro screen closed.
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
     const nlohmann::json* story = FindObject(state, "SimpleStory");
     ASSERT_NE(story, nullptr);
