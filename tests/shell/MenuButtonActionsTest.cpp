@@ -133,12 +133,12 @@ const ActionCase kCases[] = {
      }},
     {"start_credits", UIManager::kStartMenu, 4, nullptr, 10,
      [](MenuButtonActionsTest& t) {
-         EXPECT_EQ(A(t).Logged("-- Menu action not built yet: the credits (EndBoss.GoToCredits)"), 1);
+         EXPECT_EQ(A(t).Logged("-- UIManager: no end boss to run the credits"), 1);
      }},
     {"start_credits_while_they_run", UIManager::kStartMenu, 4,
      [](MenuButtonActionsTest&) { eng::GameObject::Create("Credits"); }, 100,
      [](MenuButtonActionsTest& t) {
-         EXPECT_EQ(A(t).Logged("-- Menu action not built yet: the credits (EndBoss.GoToCredits)"), 0);
+         EXPECT_EQ(A(t).Logged("-- UIManager: no end boss to run the credits"), 0);
          EXPECT_EQ(A(t).Logged("-- The credits run already"), 1);
          EXPECT_FALSE(A(t).manager()->startMenu) << "the start menu still goes";
      }},
