@@ -261,7 +261,7 @@ eng::Routine EndBoss::UnlockBarrierEnd() {
 
 // ---- the credits ----
 
-eng::Routine EndBoss::StepWait(float stepSeconds) {
+eng::Routine EndBoss::StepWait(float stepSeconds) const {
     float timer = 0.0f;
     do {
         co_await eng::NextFrame{};

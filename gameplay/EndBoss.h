@@ -111,7 +111,7 @@ private:
     eng::Routine Approach(float duration, bool leaveWhenThere);
     eng::Routine Hold(float duration);
     // Waits whole frames until their summed frame time reaches `stepSeconds` (the excess is dropped).
-    static eng::Routine StepWait(float stepSeconds);
+    eng::Routine StepWait(float stepSeconds) const;
     // Adds `delta` to the filter's red, green and blue at each of the 100 steps over `duration`; with
     // `hideTouchControls` the on-screen controls are hidden at every step while touch controls are active.
     eng::Routine FilterFade(float duration, float delta, bool hideTouchControls);
