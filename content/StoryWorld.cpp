@@ -39,6 +39,7 @@
 #include "shell/SoundManager.h"
 #include "shell/UIManager.h"
 
+#include <fmt/format.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,7 +191,7 @@ eng::GameObject* Bubble(eng::GameObject* parent, const std::string& name, bool s
         for (int k = 0; k < 3; ++k) {
             const float s = 0.42f - 0.1f * static_cast<float>(k);
             eng::GameObject* z =
-                Child(shape, "z" + std::to_string(k), {-0.4f + 0.4f * k, -0.2f + 0.25f * k, 0.0f});
+                Child(shape, fmt::format("z{}", k), {-0.4f + 0.4f * k, -0.2f + 0.25f * k, 0.0f});
             Prop(z, "Top", {0.0f, s * 0.5f, 0.0f}, ProceduralMeshes::Box({s, 0.07f, 0.06f}, ink));
             Prop(z, "Bottom", {0.0f, -s * 0.5f, 0.0f}, ProceduralMeshes::Box({s, 0.07f, 0.06f}, ink));
             Prop(z, "Slash", Vector3::zero(), ProceduralMeshes::Box({s * 1.3f, 0.07f, 0.06f}, ink),
