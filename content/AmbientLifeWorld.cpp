@@ -9,13 +9,13 @@
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/SpecialWasteWorld.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/PathCreator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
-#include "engine/gfx/Shader.h"
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/LineRenderer.h"
 #include "engine/gfx/scene/Renderer.h"
@@ -98,26 +98,14 @@ constexpr eng::Vector3 CampfirePosition() {
 
 // ---- helpers ----
 
-std::shared_ptr<eng::Material> LitMaterial() {
-    static std::weak_ptr<eng::Material> shared;
-    if (auto material = shared.lock()) return material;
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
-    material->name = "Ambient Life";
-    shared = material;
-    return material;
-}
+using world::Child;
 
-eng::GameObject* Child(eng::GameObject* parent, std::string name, const eng::Vector3& localPosition) {
-    eng::GameObject* go = eng::GameObject::Create(std::move(name), parent ? parent->transform() : nullptr);
-    go->transform()->SetLocalPosition(localPosition);
-    return go;
+std::shared_ptr<eng::Material> LitMaterial() {
+    return world::SharedLitMaterial("Ambient Life");
 }
 
 eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh) {
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* renderer = go->AddComponent<eng::MeshRenderer>();
-    renderer->SetSharedMaterial(LitMaterial());
-    return renderer;
+    return world::AddMesh(go, std::move(mesh), LitMaterial());
 }
 
 // A loop path through `anchors` (world positions), on its own object under `parent`.

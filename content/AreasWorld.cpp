@@ -3,11 +3,11 @@
 #include "content/GameCamera.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
@@ -42,10 +42,7 @@ namespace {
 
 using namespace layout;
 
-void AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh) {
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>();
-}
+using world::AddMesh;
 
 eng::GameObject* TriggerBox(eng::Transform* parent, const std::string& name, const std::string& tag,
                             const eng::Vector3& centre, const eng::Vector3& size) {

@@ -8,6 +8,7 @@
 #include "content/HudWorld.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/PathFollower.h"
 #include "engine/anim/Spline.h"
@@ -89,57 +90,23 @@ std::shared_ptr<eng::Material> LitMaterial(const char* name) {
 }
 
 std::shared_ptr<eng::Material> BossMaterial() {
-    static std::weak_ptr<eng::Material> shared;
-    if (auto material = shared.lock()) return material;
-    auto material = LitMaterial("End Boss");
-    shared = material;
-    return material;
+    return world::SharedLitMaterial("End Boss");
 }
 
-eng::GameObject* Child(eng::GameObject* parent, std::string name, const eng::Vector3& localPosition) {
-    eng::GameObject* go = eng::GameObject::Create(std::move(name), parent ? parent->transform() : nullptr);
-    go->transform()->SetLocalPosition(localPosition);
-    return go;
-}
+using world::AddLabel;
+using world::BuildPath;
+using world::Child;
 
+// The boss's meshes draw with its own material unless they are given another.
 void AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh,
              std::shared_ptr<eng::Material> material = BossMaterial()) {
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
+    world::AddMesh(go, std::move(mesh), std::move(material));
 }
 
-eng::TextMesh3D* AddLabel(eng::GameObject* go, std::string text, const eng::Color& color, float size) {
-    auto* label = go->AddComponent<eng::TextMesh3D>();
-    label->text = std::move(text);
-    label->color = color;
-    label->fontSize = 10;
-    label->characterSize = size;
-    label->anchor = eng::TextAnchor::MiddleCenter;
-    label->alignment = eng::TextAlignment::Center;
-    return label;
-}
-
-// A path through `anchors` (world positions) on its own object at the origin, smooth through every anchor.
-eng::SplineContainer* BuildPath(eng::GameObject* parent, std::string name,
-                                const std::vector<eng::Vector3>& anchors, bool closed) {
-    eng::GameObject* go = Child(parent, std::move(name), eng::Vector3::zero());
-    auto* container = go->AddComponent<eng::SplineContainer>();
-    auto spline = std::make_shared<eng::Spline>();
-    for (const eng::Vector3& a : anchors) spline->Add({a});
-    spline->SetClosed(closed);
-    spline->SetAutoSmooth();
-    container->splines.push_back(spline);
-    return container;
-}
-
+// The boss's movers wait until its intro or fight starts them.
 eng::PathFollower* AddFollower(eng::GameObject* go, eng::SplineContainer* path, float speed,
                                eng::PathFollower::EndOfPath end) {
-    auto* follower = go->AddComponent<eng::PathFollower>();
-    follower->path = path;
-    follower->speed = speed;
-    follower->endOfPath = end;
-    follower->SetEnabled(false);
-    return follower;
+    return world::AddFollower(go, path, speed, end, false);
 }
 
 // ---- the tanker ----

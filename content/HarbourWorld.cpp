@@ -2,6 +2,7 @@
 
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -12,7 +13,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
-#include "engine/gfx/Shader.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -44,38 +44,17 @@ namespace {
 
 constexpr int kStarCount = 7;
 
-eng::GameObject* Child(eng::GameObject* parent, std::string name, const eng::Vector3& localPosition) {
-    eng::GameObject* go = eng::GameObject::Create(std::move(name), parent->transform());
-    go->transform()->SetLocalPosition(localPosition);
-    return go;
-}
+using world::AddLabel;
+using world::Child;
+using world::FindInScene;
 
 // One lit, vertex-coloured material for the harbour's meshes (the meshes carry their colours).
 std::shared_ptr<eng::Material> HarbourMaterial() {
-    static std::weak_ptr<eng::Material> shared;
-    if (auto material = shared.lock()) return material;
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
-    material->name = "Harbour";
-    shared = material;
-    return material;
+    return world::SharedLitMaterial("Harbour");
 }
 
 void AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh) {
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(HarbourMaterial());
-}
-
-eng::TextMesh3D* AddLabel(eng::GameObject* go, std::string text, const eng::Color& color, float size) {
-    auto* label = go->AddComponent<eng::TextMesh3D>();
-    label->text = std::move(text);
-    label->color = color;
-    // Shaped at 10 pixels, so `size` is about the height of a line in world units; the world-text pass draws
-    // it at the pixels that height covers on screen.
-    label->fontSize = 10;
-    label->characterSize = size;
-    label->anchor = eng::TextAnchor::MiddleCenter;
-    label->alignment = eng::TextAlignment::Center;
-    return label;
+    world::AddMesh(go, std::move(mesh), HarbourMaterial());
 }
 
 // A prompt or panel that starts hidden.
@@ -104,15 +83,6 @@ eng::Animator* AddPopAnimator(eng::GameObject* go, const std::string& stateName,
     auto* animator = go->AddComponent<eng::Animator>();
     animator->runtimeAnimatorController = std::move(controller);
     return animator;
-}
-
-// The first component of type T on the scene's root objects or their children.
-template <class T>
-T* FindInScene(const eng::Scene& scene) {
-    for (eng::GameObject* root : scene.GetRootGameObjects()) {
-        if (T* found = root->GetComponentInChildren<T>(true)) return found;
-    }
-    return nullptr;
 }
 
 eng::GameObject* FindPlayer(const eng::Scene& scene) {

@@ -5,6 +5,7 @@
 #include "content/GeneratedSounds.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -22,7 +23,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/text/TextMesh3D.h"
 #include "gameplay/CoinParticles.h"
 #include "gameplay/DeliveryScript.h"
 #include "gameplay/FireManager.h"
@@ -57,35 +57,15 @@ constexpr float kMagnetRestY = 1.55f;
 constexpr float kMagnetDipY = 0.05f;
 constexpr float kMagnetSwingSeconds = 1.2f;
 
+using world::Child;
+using world::FindInScene;
+
 std::shared_ptr<eng::Material> LitMaterial() {
-    static std::weak_ptr<eng::Material> shared;
-    if (auto material = shared.lock()) return material;
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
-    material->name = "Special Waste";
-    shared = material;
-    return material;
-}
-
-// The first component of type T on the scene's objects, inactive ones too.
-template <class T>
-T* FindInScene(const eng::Scene& scene) {
-    for (eng::GameObject* root : scene.GetRootGameObjects()) {
-        if (T* found = root->GetComponentInChildren<T>(true)) return found;
-    }
-    return nullptr;
-}
-
-eng::GameObject* Child(eng::GameObject* parent, std::string name, const eng::Vector3& localPosition) {
-    eng::GameObject* go = eng::GameObject::Create(std::move(name), parent->transform());
-    go->transform()->SetLocalPosition(localPosition);
-    return go;
+    return world::SharedLitMaterial("Special Waste");
 }
 
 eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh) {
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    auto* renderer = go->AddComponent<eng::MeshRenderer>();
-    renderer->SetSharedMaterial(LitMaterial());
-    return renderer;
+    return world::AddMesh(go, std::move(mesh), LitMaterial());
 }
 
 eng::AudioSource* Sound(eng::GameObject* go, std::shared_ptr<eng::AudioClip> clip, bool loop, float volume) {
@@ -120,8 +100,7 @@ std::shared_ptr<eng::Material> FlatMaterial(const eng::Color& color) {
 }
 
 void AddFlatMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh, const eng::Color& color) {
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(FlatMaterial(color));
+    world::AddMesh(go, std::move(mesh), FlatMaterial(color));
 }
 
 // What a prompt shows: the key or the gamepad button to press.
@@ -134,14 +113,8 @@ eng::GameObject* Prompt(eng::GameObject* parent, std::string name, std::string t
     // Near the bottom edge of the picture, close to the camera so it stays above the water.
     eng::GameObject* go = Child(parent, std::move(name), {0.0f, -6.8f, 3.0f});
     go->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
-    auto* label = go->AddComponent<eng::TextMesh3D>();
-    label->text = std::move(text);
-    label->color = Palette::kWhite;
-    // Shaped at 10 pixels: a line about half a unit tall (before the prompt's scale).
-    label->fontSize = 10;
-    label->characterSize = 0.45f;
-    label->anchor = eng::TextAnchor::MiddleCenter;
-    label->alignment = eng::TextAlignment::Center;
+    // A line about half a unit tall (before the prompt's scale).
+    world::AddLabel(go, std::move(text), Palette::kWhite, 0.45f);
     if (icon != PromptIcon::None) {
         // A dark rim behind a lighter face (nearer the camera, which looks along +Z).
         eng::GameObject* rim = Child(go, "Rim", {0.0f, 0.0f, 0.05f});

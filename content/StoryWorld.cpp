@@ -7,11 +7,11 @@
 #include "content/MenuWorld.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/PathFollower.h"
-#include "engine/anim/Spline.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -19,7 +19,6 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/scene/Renderer.h"
-#include "engine/gfx/Shader.h"
 #include "engine/gfx/volume/Volume.h"
 #include "engine/gfx/volume/VolumeProfile.h"
 #include "engine/math/Mathf.h"
@@ -74,50 +73,20 @@ constexpr Vector3 kJetty = {-6.0f, 0.0f, -12.0f};
 // The middle cut-scene at area 4's gate: the enemy comes through from the north.
 constexpr int kMiddleArea = MiddleCutScene::kArea;
 
-std::shared_ptr<eng::Material> StoryMaterial() {
-    static std::weak_ptr<eng::Material> shared;
-    if (auto material = shared.lock()) return material;
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
-    material->name = "Story";
-    shared = material;
-    return material;
-}
+using world::AddFollower;
+using world::BuildPath;
+using world::Child;
 
-eng::GameObject* Child(eng::GameObject* parent, const std::string& name, const Vector3& localPosition) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent ? parent->transform() : nullptr);
-    go->transform()->SetLocalPosition(localPosition);
-    return go;
+std::shared_ptr<eng::Material> StoryMaterial() {
+    return world::SharedLitMaterial("Story");
 }
 
 eng::GameObject* Prop(eng::GameObject* parent, const std::string& name, const Vector3& localPosition,
                       std::shared_ptr<eng::Mesh> mesh, const Vector3& euler = Vector3::zero()) {
     eng::GameObject* go = Child(parent, name, localPosition);
     go->transform()->SetLocalEulerAngles(euler);
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(StoryMaterial());
+    world::AddMesh(go, std::move(mesh), StoryMaterial());
     return go;
-}
-
-eng::SplineContainer* Path(eng::GameObject* parent, const std::string& name,
-                           const std::vector<Vector3>& points, bool closed) {
-    eng::GameObject* go = Child(parent, name, Vector3::zero());
-    auto* container = go->AddComponent<eng::SplineContainer>();
-    auto spline = std::make_shared<eng::Spline>();
-    for (const Vector3& p : points) spline->Add(eng::BezierKnot{p});
-    spline->SetClosed(closed);
-    spline->SetAutoSmooth();
-    container->splines.push_back(std::move(spline));
-    return container;
-}
-
-eng::PathFollower* Follower(eng::GameObject* mover, eng::SplineContainer* path, float speed,
-                            eng::PathFollower::EndOfPath end, bool enabled) {
-    auto* follow = mover->AddComponent<eng::PathFollower>();
-    follow->path = path;
-    follow->speed = speed;
-    follow->endOfPath = end;
-    follow->SetEnabled(enabled);
-    return follow;
 }
 
 eng::AudioSource* Loop(eng::GameObject* go, std::shared_ptr<eng::AudioClip> clip, float volume) {
@@ -327,15 +296,16 @@ StoryWorld BuildStory(eng::Scene& scene, const BoatWorld& boat, const AreasWorld
          ProceduralMeshes::Box({1.8f, 0.3f, 6.0f}, Palette::kConcrete));
 
     // The boat's two paths.
-    auto* oldDayPath = Follower(world.boatParent, Path(root, "OldDayPath", kOldDayLoop, true), 1.2f,
-                                eng::PathFollower::EndOfPath::Loop, false);
-    auto* currentDayPath = Follower(world.boatParent, Path(root, "CurrentDayPath", kCurrentDayRetreat, false),
-                                    2.5f, eng::PathFollower::EndOfPath::Stop, false);
+    auto* oldDayPath = AddFollower(world.boatParent, BuildPath(root, "OldDayPath", kOldDayLoop, true), 1.2f,
+                                   eng::PathFollower::EndOfPath::Loop, false);
+    auto* currentDayPath =
+        AddFollower(world.boatParent, BuildPath(root, "CurrentDayPath", kCurrentDayRetreat, false), 2.5f,
+                    eng::PathFollower::EndOfPath::Stop, false);
 
     // The enemy of the present day, its run and its three spills.
     eng::GameObject* enemy = EnemyBoat(root, "CurrentDayEnemy");
-    Follower(enemy, Path(root, "EnemyRun", kEnemyRun, false), kEnemySpeed, eng::PathFollower::EndOfPath::Stop,
-             true);
+    AddFollower(enemy, BuildPath(root, "EnemyRun", kEnemyRun, false), kEnemySpeed,
+                eng::PathFollower::EndOfPath::Stop, true);
     eng::AudioSource* enemyMotor = Loop(enemy, GeneratedSounds::EnemyMotorLoop(), 0.3f);
     enemy->SetActive(false);
     std::array<eng::Ref<eng::GameObject>, 3> spills;
@@ -409,8 +379,8 @@ StoryWorld BuildStory(eng::Scene& scene, const BoatWorld& boat, const AreasWorld
                                       gate + Vector3{3.0f, 0.0f, -8.0f}, gate + Vector3{12.0f, 0.0f, -14.0f},
                                       gate + Vector3{40.0f, 0.0f, -16.0f}};
     eng::GameObject* middleEnemy = EnemyBoat(middle, "MiddleEnemy");
-    Follower(middleEnemy, Path(middle, "MiddleEnemyRun", run, false), 3.0f,
-             eng::PathFollower::EndOfPath::Stop, true);
+    AddFollower(middleEnemy, BuildPath(middle, "MiddleEnemyRun", run, false), 3.0f,
+                eng::PathFollower::EndOfPath::Stop, true);
     eng::AudioSource* middleMotor = Loop(middleEnemy, GeneratedSounds::EnemyMotorLoop(), 0.0f);
     middleEnemy->SetActive(false);
     cut->expressionsManager = bubbles;
