@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -40,6 +41,13 @@ void GraphicsBuffer::SetBytes(const void* data, std::size_t bytes, std::uint64_t
                                             bytes, offset, cpu_.size()));
     if (bytes == 0) return;
     std::memcpy(cpu_.data() + offset, data, bytes);
+    if (dirtyEnd_ == dirtyBegin_) {
+        dirtyBegin_ = offset;
+        dirtyEnd_ = offset + bytes;
+    } else {
+        dirtyBegin_ = std::min<std::uint64_t>(dirtyBegin_, offset);
+        dirtyEnd_ = std::max<std::uint64_t>(dirtyEnd_, offset + bytes);
+    }
     ++version_;
 }
 
@@ -60,13 +68,38 @@ unsigned GraphicsBuffer::EnsureGpu() {
     if (gl_ == 0) {
         glCreateBuffers(1, &gl_);
         glNamedBufferStorage(gl_, static_cast<GLsizeiptr>(cpu_.size()), nullptr, GL_DYNAMIC_STORAGE_BIT);
+        // A new GPU buffer takes the whole CPU copy.
         uploaded_ = 0;
+        dirtyBegin_ = 0;
+        dirtyEnd_ = cpu_.size();
     }
     if (uploaded_ != version_) {
-        glNamedBufferSubData(gl_, 0, static_cast<GLsizeiptr>(cpu_.size()), cpu_.data());
+        if (dirtyEnd_ > dirtyBegin_) {
+            glNamedBufferSubData(gl_, static_cast<GLintptr>(dirtyBegin_),
+                                 static_cast<GLsizeiptr>(dirtyEnd_ - dirtyBegin_), cpu_.data() + dirtyBegin_);
+            ++uploads_;
+        }
+        dirtyBegin_ = dirtyEnd_ = 0;
         uploaded_ = version_;
     }
     return gl_;
+}
+
+GraphicsBuffer::IndirectDrawIndexedArgs GraphicsBuffer::ArgumentsAt(int index) const {
+    IndirectDrawIndexedArgs record;
+    const std::uint64_t offset = static_cast<std::uint64_t>(index) * sizeof(record);
+    if (index >= 0 && offset + sizeof(record) <= cpu_.size()) std::memcpy(&record, cpu_.data() + offset, sizeof(record));
+    return record;
+}
+
+std::uint64_t GraphicsBuffer::MaxStorageBlockBytes() {
+    static std::uint64_t device = 0;
+    if (device == 0 && GraphicsDevice::Available()) {
+        GLint64 size = 0;
+        glGetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &size);
+        device = size > 0 ? static_cast<std::uint64_t>(size) : kMaxBytes;
+    }
+    return device == 0 ? kMaxBytes : std::min(device, kMaxBytes);
 }
 
 int GraphicsBuffer::LiveCount() {

@@ -2,7 +2,9 @@
 // GraphicsBuffer: a GPU buffer of fixed-size records, either structured (read by shaders as a storage block
 // of the same name as the property it is set under) or indirect draw arguments. The CPU copy is the truth;
 // the GPU buffer is made and filled from it on first use after a change, and rebuilt after a lost context.
-// Without a device only the CPU copy exists. Sizes are computed in 64 bits.
+// Only the bytes changed since the last upload go up again (one range spanning every change), so a big buffer
+// whose few records change uploads only those. Without a device only the CPU copy exists. Sizes are computed
+// in 64 bits.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,18 @@ public:
 
     // The largest buffer made (the smallest storage-block limit a GL 4.5 driver here offers).
     static constexpr std::uint64_t kMaxBytes = 128ull * 1024ull * 1024ull;
+    // The largest buffer a shader storage block may see: kMaxBytes, or less when the device says so.
+    static std::uint64_t MaxStorageBlockBytes();
+
+    // One record of an indexed indirect draw (index count, instance count, first index, base vertex, base
+    // instance), 20 bytes; an arguments buffer holds one per draw.
+    struct IndirectDrawIndexedArgs {
+        std::uint32_t indexCountPerInstance = 0;
+        std::uint32_t instanceCount = 0;
+        std::uint32_t startIndex = 0;
+        std::int32_t baseVertex = 0;
+        std::uint32_t startInstance = 0;
+    };
 
     Target target() const { return target_; }
     int count() const { return count_; }
@@ -40,6 +54,10 @@ public:
     }
     void SetBytes(const void* data, std::size_t bytes, std::uint64_t offset);
     std::span<const std::byte> data() const { return cpu_; }
+    // The indirect record at `index`, from the CPU copy (zeros outside the buffer).
+    IndirectDrawIndexedArgs ArgumentsAt(int index) const;
+    // Uploads made to the GPU (tests check that an unchanged buffer is not uploaded again).
+    std::uint64_t uploadCount() const { return uploads_; }
 
     // Frees the GPU buffer and the CPU copy; the buffer then holds nothing and draws skip it.
     void Release();
@@ -60,6 +78,11 @@ private:
     std::uint64_t glGeneration_ = 0;
     std::uint64_t version_ = 1;
     std::uint64_t uploaded_ = 0;
+    std::uint64_t uploads_ = 0;
+    // Bytes changed since the last upload: [dirtyBegin_, dirtyEnd_).
+    std::uint64_t dirtyBegin_ = 0;
+    std::uint64_t dirtyEnd_ = 0;
 };
+static_assert(sizeof(GraphicsBuffer::IndirectDrawIndexedArgs) == 20);
 
 }  // namespace eng

@@ -129,4 +129,14 @@ void Physics::ResetForTests() {
     W().ClearPairs();
 }
 
+void Physics::RaycastBatch(const std::vector<RaycastCommand>& commands, std::vector<RaycastHit>& hits,
+                           QueryTriggerInteraction query) {
+    hits.assign(commands.size(), RaycastHit{});
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const RaycastCommand& c = commands[i];
+        RaycastHit hit;
+        if (Raycast(c.from, c.direction, hit, c.distance, c.layerMask, query)) hits[i] = hit;
+    }
+}
+
 }  // namespace eng

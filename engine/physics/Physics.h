@@ -78,6 +78,18 @@ public:
         const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::Infinity,
         int layerMask = kDefaultRaycastLayers,
         QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
+    // One downward-or-any ray of a batch: origin, direction, length and layers; the batch answers at most one
+    // hit per ray.
+    struct RaycastCommand {
+        Vector3 from;
+        Vector3 direction;
+        float distance = Mathf::Infinity;
+        int layerMask = kDefaultRaycastLayers;
+    };
+    // Runs every ray of the batch and writes hits[i] for commands[i] (a hit without collider when nothing
+    // was hit). The caller waits for the whole batch; the results are in command order.
+    static void RaycastBatch(const std::vector<RaycastCommand>& commands, std::vector<RaycastHit>& hits,
+                             QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     // Every collider touching or inside the sphere, in a stable order. Pointers valid until the next step.
     static std::vector<Collider*> OverlapSphere(
         const Vector3& center, float radius, int layerMask = kAllLayers,

@@ -12,6 +12,7 @@
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
+#include "engine/gfx/scene/TransientDraws.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Display.h"
 
@@ -218,16 +219,20 @@ void PutObjectMatrices(PropertySheet& sheet, const Matrix4x4& objectToWorld) {
     sheet.SetMatrix(worldToObjectId, objectToWorld.inverse());
 }
 
-// One submesh draw; instanced when instanceCount > 0, and through the first indirect record of `arguments`
-// (index count, instance count, first index, base vertex, base instance) when it is given.
+// One submesh draw; instanced when instanceCount > 0, and through the indirect record `record` of `arguments`
+// (index count, instance count, first index, base vertex, base instance) when it is given. `instancesOut`
+// gets the instances drawn.
 bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const PropertySheet& draw,
-                 int instanceCount = 0, GraphicsBuffer* arguments = nullptr) {
+                 int instanceCount = 0, GraphicsBuffer* arguments = nullptr, int record = 0,
+                 uint64_t* instancesOut = nullptr) {
     if (submesh < 0 || submesh >= mesh.subMeshCount()) return false;
     const SubMeshDescriptor& d = mesh.GetSubMesh(submesh);
     if (d.indexCount == 0) return false;
     GLuint argumentBuffer = 0;
     if (arguments) {
-        if (arguments->target() != GraphicsBuffer::Target::IndirectArguments || arguments->sizeBytes() < 20)
+        constexpr uint64_t kRecord = sizeof(GraphicsBuffer::IndirectDrawIndexedArgs);
+        if (arguments->target() != GraphicsBuffer::Target::IndirectArguments || record < 0 ||
+            arguments->sizeBytes() < (static_cast<uint64_t>(record) + 1) * kRecord)
             return false;
         argumentBuffer = arguments->EnsureGpu();
         if (argumentBuffer == 0) return false;
@@ -242,11 +247,16 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
     uint64_t instances = 1;
     if (argumentBuffer != 0) {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, argumentBuffer);
-        glDrawElementsIndirect(Mode(d.topology), type, nullptr);
+        const std::size_t at = static_cast<std::size_t>(record) * sizeof(GraphicsBuffer::IndirectDrawIndexedArgs);
+        glDrawElementsIndirect(Mode(d.topology), type, reinterpret_cast<const void*>(at));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
-        uint32_t record[5] = {};
-        std::memcpy(record, arguments->data().data(), sizeof(record));
-        instances = record[1];
+        const GraphicsBuffer::IndirectDrawIndexedArgs args = arguments->ArgumentsAt(record);
+        instances = args.instanceCount;
+        if (d.topology == MeshTopology::Triangles)
+            S().triangles += static_cast<uint64_t>(args.indexCountPerInstance / 3) * instances;
+        if (instancesOut) *instancesOut = instances;
+        glBindVertexArray(0);
+        return true;
     } else if (instanceCount > 0) {
         glDrawElementsInstancedBaseVertex(Mode(d.topology), d.indexCount, type,
                                           reinterpret_cast<const void*>(offset), instanceCount, d.baseVertex);
@@ -501,10 +511,14 @@ void DrawRendererList(const command::DrawRendererList& c) {
             draw.SetInt(lightCountId, static_cast<int>(std::min<std::size_t>(item.lightIndices.size(), 8)));
             draw.SetVectorArray(lightIndicesId, packed);
         }
+        uint64_t instances = 0;
         if (item.mesh && item.material &&
             DrawSubmesh(*item.mesh, item.submesh, *item.material, item.pass, draw, item.instanceCount,
-                        item.arguments)) {
+                        item.arguments, item.argumentsRecord, &instances)) {
             ++s.draws;
+            if (item.arguments)
+                TransientDraws::executed().push_back({item.tag, item.label, item.material->name,
+                                                      item.argumentsRecord, static_cast<uint32_t>(instances)});
         } else {
             ++s.skipped;
         }

@@ -59,6 +59,7 @@ void AddTransientDraws(const RendererListDesc& desc, std::vector<RendererListIte
     const ScriptableCullingParameters& culling = desc.cullingResults.parameters();
     const bool haveFrustum = culling.camera != nullptr;
     for (const TransientDraw& draw : TransientDraws::current()) {
+        if (draw.camera && draw.camera != desc.camera) continue;
         const unsigned layerBit = 1u << static_cast<unsigned>(draw.layer & 31);
         if ((desc.layerMask & layerBit) == 0 || (culling.cullingMask & layerBit) == 0) continue;
         if ((draw.renderingLayerMask & desc.renderingLayerMask) == 0) continue;
@@ -86,6 +87,11 @@ void AddTransientDraws(const RendererListDesc& desc, std::vector<RendererListIte
                 item.properties = &draw.properties;
                 item.instanceCount = draw.instanceCount;
                 item.arguments = draw.arguments.get();
+                item.argumentsRecord = draw.argumentsRecord;
+                if (draw.arguments) {
+                    item.label = draw.label.empty() ? draw.mesh->name : draw.label;
+                    item.tag = tag;
+                }
                 items.push_back(std::move(item));
             }
         }

@@ -101,6 +101,10 @@ struct RendererListItem {
     const PropertySheet* properties = nullptr;
     int instanceCount = 0;
     GraphicsBuffer* arguments = nullptr;
+    int argumentsRecord = 0;
+    // For the frame report's indirect draws: the draw's label and the pass tag it was taken for.
+    std::string label;
+    std::string tag;
 };
 
 class RendererList {

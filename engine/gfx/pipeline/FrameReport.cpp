@@ -7,6 +7,7 @@
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/graph/RenderGraph.h"
+#include "engine/gfx/scene/TransientDraws.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -133,6 +134,15 @@ void FrameReport::CaptureGraph(const RenderGraph& graph) {
     camera["passes"] = std::move(passes);
     camera["draws"] = graph.lastDrawCount();
     camera["triangles"] = graph.lastTriangleCount();
+    nlohmann::ordered_json indirect = nlohmann::ordered_json::array();
+    for (const ExecutedIndirectDraw& r : TransientDraws::executed()) {
+        indirect.push_back({{"tag", r.tag},
+                            {"mesh", r.label},
+                            {"material", r.material},
+                            {"command", r.record},
+                            {"instances", r.instances}});
+    }
+    camera["indirectDraws"] = std::move(indirect);
     nlohmann::ordered_json textures = nlohmann::ordered_json::array();
     for (const auto& t : graph.executedTextures()) {
         textures.push_back({{"name", t.name},

@@ -1,6 +1,7 @@
 #include "engine/gfx/pipeline/RenderPipeline.h"
 
 #include "engine/gfx/pipeline/RenderPipelineManager.h"
+#include "engine/gfx/scene/TransientDraws.h"
 
 namespace eng {
 
@@ -13,6 +14,8 @@ void RenderPipeline::EndFrameRendering(ScriptableRenderContext& context, std::sp
 }
 
 void RenderPipeline::BeginCameraRendering(ScriptableRenderContext& context, Camera& camera) {
+    // The handlers queue this camera's own draws afresh.
+    TransientDraws::ClearCamera(&camera);
     RenderPipelineManager::beginCameraRendering(context, camera);
 }
 

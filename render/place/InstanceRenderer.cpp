@@ -1,0 +1,415 @@
+#include "render/place/InstanceRenderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/pipeline/RenderPipelineManager.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Culling.h"
+#include "engine/gfx/scene/Mesh.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::zizar {
+
+int InstanceRenderer::TransformBufferID() {
+    static const int id = eng::Shader::PropertyToID("_TransformBuffer");
+    return id;
+}
+int InstanceRenderer::SpriteBufferID() {
+    static const int id = eng::Shader::PropertyToID("_SpriteBuffer");
+    return id;
+}
+int InstanceRenderer::IndexBufferID() {
+    static const int id = eng::Shader::PropertyToID("_IndexBuffer");
+    return id;
+}
+int InstanceRenderer::IndexBufferStartID() {
+    static const int id = eng::Shader::PropertyToID("_IndexBufferStart");
+    return id;
+}
+int InstanceRenderer::InstanceRendererCenterID() {
+    static const int id = eng::Shader::PropertyToID("_InstanceRendererCenter");
+    return id;
+}
+int InstanceRenderer::InstanceRendererFadeParamsID() {
+    static const int id = eng::Shader::PropertyToID("_InstanceRendererFadeParams");
+    return id;
+}
+
+// A copy takes the settings only; buffers and slots are built by its own Setup.
+InstanceRenderer::InstanceRenderer(const InstanceRenderer& o)
+    : eng::Behaviour(o),
+      _container(o._container),
+      center(o.center),
+      renderDistance(o.renderDistance),
+      renderDistanceFadeStart(o.renderDistanceFadeStart),
+      frustumCulling(o.frustumCulling),
+      frustumProvider(o.frustumProvider),
+      maxInstancesPerChunk(o.maxInstancesPerChunk),
+      pretendPlayMode(o.pretendPlayMode),
+      alwaysDrawGizmos(o.alwaysDrawGizmos),
+      logChunkChanges(o.logChunkChanges) {}
+
+InstanceContainer* InstanceRenderer::GetContainer() {
+    if (!_container) _container = gameObject()->GetComponent<InstanceContainer>();
+    return _container.get();
+}
+
+void InstanceRenderer::CalculateNeighbourhoodCoords() {
+    const float x = (renderDistance + InstanceContainer::chunkDiagonal) / static_cast<float>(InstanceContainer::chunkSize);
+    const int e = static_cast<int>(std::ceil(x));
+    _relativeNeighbourhoodCoords.clear();
+    for (int i = -e; i <= e; ++i)
+        for (int j = -e; j <= e; ++j)
+            if (static_cast<float>(i * i + j * j) < x * x) _relativeNeighbourhoodCoords.push_back({i, j});
+}
+
+void InstanceRenderer::Dispose() {
+    _nativeTransformData.clear();
+    _nativeTransformData.shrink_to_fit();
+    _nativeSpriteData.clear();
+    _nativeSpriteData.shrink_to_fit();
+    _indexArray.clear();
+    _indexArray.shrink_to_fit();
+    _commandBuffer.reset();
+    _indexBuffer.reset();
+    _transformBuffer.reset();
+    _spriteBuffer.reset();
+    // The material copies of the last setup go with it.
+    for (RenderPrefab& p : _prefabs) p.renderParams.material.reset();
+    _prefabs.clear();
+    _renderChunks.clear();
+    _renderChunkIndexByCoords.clear();
+    while (!_renderChunkIndexNextFree.empty()) _renderChunkIndexNextFree.pop();
+    _coordsToRender.clear();
+    _commandData.clear();
+}
+
+void InstanceRenderer::Setup() {
+    // 1. From scratch.
+    Dispose();
+    _isSetup = false;
+    // 2. Nothing to draw.
+    InstanceContainer* c = GetContainer();
+    if (!c || c->registeredPrefabs.empty()) return;
+    // 3. Slot layout.
+    CalculateNeighbourhoodCoords();
+    const int n = static_cast<int>(_relativeNeighbourhoodCoords.size());
+    const int p = static_cast<int>(c->registeredPrefabs.size());
+    // 4. Slots, the key map and the free stack (slot 0 on top).
+    _coordsToRender.reserve(static_cast<std::size_t>(n));
+    _renderChunks.assign(static_cast<std::size_t>(n), RenderChunk{});
+    for (RenderChunk& rc : _renderChunks) {
+        rc.instanceCountByPrefab.assign(static_cast<std::size_t>(p), 0);
+        rc.instanceStartByPrefab.assign(static_cast<std::size_t>(p), 0);
+    }
+    for (int s = n - 1; s >= 0; --s) _renderChunkIndexNextFree.push(s);
+    // 5. Capacity in 64 bits, kept within what a storage block may hold.
+    maxInstancesPerChunk = std::max(1, maxInstancesPerChunk);
+    const std::int64_t limitRecords = eng::GraphicsBuffer::MaxStorageBlockBytes() / IndirectBufferData::Transform::Size();
+    std::int64_t perChunk = maxInstancesPerChunk;
+    if (perChunk * n > limitRecords) {
+        perChunk = std::max<std::int64_t>(1, limitRecords / n);
+        eng::Log::Warning(fmt::format(
+            "Instance Renderer: {} instances per chunk in {} slots exceed the GPU's storage limit; using {} per chunk.",
+            maxInstancesPerChunk, n, perChunk));
+        maxInstancesPerChunk = static_cast<int>(perChunk);
+    }
+    instanceBufferSize = perChunk * n;
+    const auto size = static_cast<std::size_t>(instanceBufferSize);
+    _indexArray.assign(size, 0);
+    _nativeTransformData.resize(size);
+    _nativeSpriteData.resize(size);
+    _transformBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
+                                                             IndirectBufferData::Transform::Size(), "_TransformBuffer");
+    _spriteBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
+                                                          IndirectBufferData::Sprite::Size(), "_SpriteBuffer");
+    _indexBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize, 4,
+                                                         "_IndexBuffer");
+    // 6. Draw state per prefab.
+    _prefabs.resize(static_cast<std::size_t>(p));
+    for (int i = 0; i < p; ++i) {
+        RenderPrefab& rp = _prefabs[static_cast<std::size_t>(i)];
+        rp.prefab = c->registeredPrefabs[static_cast<std::size_t>(i)];
+        rp.renderParams = rp.prefab->GetNewRenderParams();
+        rp.renderParams.worldBounds = eng::Bounds(eng::Vector3::zero(), {10000, 10000, 10000});
+        rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
+        rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
+        rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);
+        if (rp.renderParams.material) {
+            rp.renderParams.material->name = rp.prefab->material ? rp.prefab->material->name : rp.prefab->name;
+            rp.renderParams.material->SetFloat(IndexBufferStartID(), static_cast<float>(i * n));
+            rp.renderParams.material->EnableKeyword(PlaceInstancingKeyword);
+        }
+        rp.chunkCount = 0;
+    }
+    // 7. Argument records.
+    _isSetup = true;
+    _commandBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::IndirectArguments, p,
+                                                           sizeof(eng::GraphicsBuffer::IndirectDrawIndexedArgs),
+                                                           "Instance Renderer Arguments");
+    _commandData.assign(static_cast<std::size_t>(p), {});
+    // 8. Stream.
+    UpdateChunks();
+}
+
+void InstanceRenderer::UpdateChunks() {
+    InstanceContainer* c = GetContainer();
+    if (!c || !_isSetup) return;
+    // 1. The flattened centre and the frustum.
+    _center.y = 0.0f;
+    std::array<eng::Vector4, 6> planes{};
+    eng::Camera* frustumCamera = frustumCulling ? _frustumProvider.get() : nullptr;
+    if (frustumCamera)
+        planes = eng::Culling::ExtractPlanes(frustumCamera->projectionMatrix() * frustumCamera->worldToCameraMatrix());
+    // 2. Chunks in range, in slot-layout order.
+    const ChunkKey centreKey = InstanceContainer::GetChunkCoordinate(_center);
+    const float reach = renderDistance + InstanceContainer::chunkDiagonal;
+    _coordsToRender.clear();
+    for (const ChunkKey& offset : _relativeNeighbourhoodCoords) {
+        const ChunkKey key = centreKey + offset;
+        auto it = c->chunks.find(key);
+        if (it == c->chunks.end()) continue;
+        const eng::Vector3 d = it->second.bounds.center - _center;
+        if (d.sqrMagnitude() > reach * reach) continue;
+        if (frustumCamera && !eng::Culling::Intersects(planes, it->second.bounds)) continue;
+        _coordsToRender.push_back(key);
+    }
+    // 3. Visibility.
+    for (RenderChunk& rc : _renderChunks) rc.visible = false;
+    for (const ChunkKey& key : _coordsToRender) {
+        auto slot = _renderChunkIndexByCoords.find(key);
+        if (slot != _renderChunkIndexByCoords.end()) _renderChunks[static_cast<std::size_t>(slot->second)].visible = true;
+    }
+    // 4. Release the slots that left.
+    int released = 0;
+    for (std::size_t s = 0; s < _renderChunks.size(); ++s) {
+        RenderChunk& rc = _renderChunks[s];
+        if (!rc.rendering || rc.visible) continue;
+        rc.rendering = false;
+        _renderChunkIndexNextFree.push(static_cast<int>(s));
+        _renderChunkIndexByCoords.erase(rc.coords);
+        ++released;
+    }
+    // 5. Fill slots for the chunks that came.
+    int built = 0;
+    for (const ChunkKey& key : _coordsToRender) {
+        if (_renderChunkIndexByCoords.count(key)) continue;
+        if (_renderChunkIndexNextFree.empty()) {
+            eng::Log::Error("No free chunks. This shouldn't happen.");
+            break;
+        }
+        const int slot = _renderChunkIndexNextFree.top();
+        _renderChunkIndexNextFree.pop();
+        _renderChunkIndexByCoords[key] = slot;
+        RenderChunk& rc = _renderChunks[static_cast<std::size_t>(slot)];
+        rc.coords = key;
+        rc.visible = true;
+        BuildChunk(slot);
+        rc.rendering = true;
+        ++built;
+    }
+    // 6. Index list, arguments and statistics when the slot set changed.
+    if (released == 0 && built == 0) return;
+    lastBuilt_ = built;
+    lastReleased_ = released;
+    BuildIndices();
+    SetCommandBuffer();
+    _chunkRenderingCount = 0;
+    _instanceRenderingCount = 0;
+    _prefabRenderingCount = 0;
+    for (const RenderPrefab& rp : _prefabs) {
+        _chunkRenderingCount = std::max(_chunkRenderingCount, rp.chunkCount);
+        _instanceRenderingCount += rp.instanceCount;
+        if (rp.instanceCount > 0) ++_prefabRenderingCount;
+    }
+    // 7. The log line.
+    if (logChunkChanges) {
+        eng::Log::Info(fmt::format("Chunk buffers updated. Rendering {} ", _instanceRenderingCount) +
+                       fmt::format("instances with {} prefabs in {} chunks. ", _prefabRenderingCount,
+                                   _chunkRenderingCount) +
+                       fmt::format("(+{}/-{})", built, released));
+    }
+}
+
+void InstanceRenderer::BuildChunk(int slot) {
+    RenderChunk& rc = _renderChunks[static_cast<std::size_t>(slot)];
+    InstanceContainer* c = GetContainer();
+    // 1. The chunk.
+    auto it = c ? c->chunks.find(rc.coords) : decltype(c->chunks.find(rc.coords)){};
+    if (!c || it == c->chunks.end()) {
+        eng::Log::Error("Tried to get a chunk that does not exist. This shouldn't happen.");
+        return;
+    }
+    const Chunk& chunk = it->second;
+    // 2. The slot's range.
+    std::int64_t remaining = maxInstancesPerChunk;
+    std::int64_t next = static_cast<std::int64_t>(slot) * maxInstancesPerChunk;
+    // 3. Each prefab's records, as far as the slot holds them.
+    for (std::size_t i = 0; i < _prefabs.size(); ++i) {
+        std::int64_t n = 0;
+        if (const auto* transforms = chunk.TransformsOf(_prefabs[i].prefab.get())) {
+            const auto count = static_cast<std::int64_t>(transforms->size());
+            if (count > remaining)
+                eng::Log::Warning("Maximum instance count per chunk reached. Some instances will not be rendered.");
+            n = std::min(count, remaining);
+            if (n > 0) {
+                std::copy_n(transforms->begin(), n, _nativeTransformData.begin() + next);
+                _transformBuffer->SetData(std::span<const IndirectBufferData::Transform>(_nativeTransformData), next,
+                                          next, n);
+                if (const auto* sprites = chunk.SpritesOf(_prefabs[i].prefab.get())) {
+                    const std::int64_t ns = std::min<std::int64_t>(n, static_cast<std::int64_t>(sprites->size()));
+                    std::copy_n(sprites->begin(), ns, _nativeSpriteData.begin() + next);
+                    _spriteBuffer->SetData(std::span<const IndirectBufferData::Sprite>(_nativeSpriteData), next,
+                                           next, ns);
+                }
+            }
+        }
+        rc.instanceStartByPrefab[i] = static_cast<int>(next);
+        rc.instanceCountByPrefab[i] = static_cast<int>(n);
+        next += n;
+        remaining -= n;
+    }
+}
+
+void InstanceRenderer::BuildIndices() {
+    std::int64_t running = 0;
+    for (std::size_t i = 0; i < _prefabs.size(); ++i) {
+        RenderPrefab& rp = _prefabs[i];
+        rp.chunkCount = 0;
+        rp.instanceCount = 0;
+        rp.renderParams.matProps.SetFloat(IndexBufferStartID(), static_cast<float>(running));
+        for (const RenderChunk& rc : _renderChunks) {
+            const int n = rc.instanceCountByPrefab[i];
+            if (!rc.rendering || n <= 0) continue;
+            const int start = rc.instanceStartByPrefab[i];
+            for (int k = 0; k < n; ++k) _indexArray[static_cast<std::size_t>(running + k)] = start + k;
+            running += n;
+            rp.instanceCount += n;
+            rp.chunkCount += 1;
+        }
+    }
+    if (running > 0)
+        _indexBuffer->SetData(std::span<const std::int32_t>(_indexArray.data(), static_cast<std::size_t>(running)));
+}
+
+void InstanceRenderer::SetCommandBuffer() {
+    for (std::size_t i = 0; i < _prefabs.size(); ++i) {
+        RenderPrefab& rp = _prefabs[i];
+        auto& record = _commandData[i];
+        record = {};
+        if (rp.prefab && rp.prefab->CanBeRendered() && rp.instanceCount > 0 && rp.prefab->mesh->subMeshCount() > 0) {
+            record.indexCountPerInstance = static_cast<std::uint32_t>(rp.prefab->mesh->GetSubMesh(0).indexCount);
+            record.instanceCount = static_cast<std::uint32_t>(rp.instanceCount);
+            rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
+            rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
+            rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);
+        }
+    }
+    if (!_commandData.empty())
+        _commandBuffer->SetData(std::span<const eng::GraphicsBuffer::IndirectDrawIndexedArgs>(_commandData), 0, 0,
+                                static_cast<std::int64_t>(_commandData.size()));
+}
+
+void InstanceRenderer::Render(eng::ScriptableRenderContext& /*context*/, eng::Camera& camera) {
+    if (!GetContainer() || !_isSetup) return;
+    eng::Shader::SetGlobalVector(InstanceRendererCenterID(), {_center.x, _center.y, _center.z, 0.0f});
+    eng::Shader::SetGlobalVector(InstanceRendererFadeParamsID(), {renderDistance, renderDistanceFadeStart, 0, 0});
+    for (std::size_t i = 0; i < _prefabs.size(); ++i) {
+        RenderPrefab& rp = _prefabs[i];
+        if (_commandData[i].instanceCount == 0 || !rp.prefab || !rp.prefab->CanBeRendered()) continue;
+        const RenderParams& params = rp.renderParams;
+        eng::TransientDraw draw;
+        draw.mesh = rp.prefab->mesh;
+        draw.material = params.material;
+        draw.worldBounds = params.worldBounds;
+        draw.properties = params.matProps;
+        draw.layer = params.layer;
+        draw.renderingLayerMask = params.renderingLayerMask;
+        draw.shadowCasting = params.shadowCastingMode;
+        draw.receiveShadows = params.receiveShadows;
+        draw.arguments = _commandBuffer;
+        draw.argumentsRecord = static_cast<int>(i);
+        draw.camera = &camera;
+        draw.label = rp.prefab->mesh->name;
+        eng::TransientDraws::Add(std::move(draw));
+    }
+}
+
+eng::Vector3 InstanceRenderer::GetCenter() const {
+    if (center) return center->position();
+    if (eng::Camera* main = eng::Camera::main()) return main->transform()->position();
+    return eng::Vector3::zero();
+}
+
+eng::Camera* InstanceRenderer::GetFrustumProvider() const {
+    if (center && frustumProvider) return frustumProvider.get();
+    return eng::Camera::main();
+}
+
+void InstanceRenderer::Unsubscribe() {
+    if (renderToken_ >= 0) eng::RenderPipelineManager::beginCameraRendering -= renderToken_;
+    renderToken_ = -1;
+    if (updatedToken_ >= 0 && subscribedContainer_) subscribedContainer_->onContainerUpdated -= updatedToken_;
+    updatedToken_ = -1;
+    subscribedContainer_ = nullptr;
+}
+
+void InstanceRenderer::OnEnable() {
+    _center = GetCenter();
+    _frustumProvider = GetFrustumProvider();
+    Setup();
+    Unsubscribe();
+    renderToken_ = eng::RenderPipelineManager::beginCameraRendering += eng::Bind(this, &InstanceRenderer::Render);
+    if (InstanceContainer* c = GetContainer()) {
+        updatedToken_ = c->onContainerUpdated += eng::Bind(this, &InstanceRenderer::Setup);
+        subscribedContainer_ = c;
+    }
+}
+
+void InstanceRenderer::OnDisable() {
+    Unsubscribe();
+    Dispose();
+    _isSetup = false;
+}
+
+void InstanceRenderer::OnDestroy() {
+    Unsubscribe();
+    Dispose();
+}
+
+void InstanceRenderer::Update() {
+    _center = GetCenter();
+    _frustumProvider = GetFrustumProvider();
+    if (_isSetup && GetContainer()) UpdateChunks();
+}
+
+void InstanceRenderer::Fields(eng::FieldVisitor& v) {
+    v.Field("_container", _container);
+    v.Field("center", center);
+    v.Field("renderDistance", renderDistance);
+    v.Field("renderDistanceFadeStart", renderDistanceFadeStart);
+    v.Field("frustumCulling", frustumCulling);
+    v.Field("frustumProvider", frustumProvider);
+    v.Field("maxInstancesPerChunk", maxInstancesPerChunk);
+    long long size = instanceBufferSize;
+    v.Field("instanceBufferSize", size);
+    v.Field("pretendPlayMode", pretendPlayMode);
+    v.Field("alwaysDrawGizmos", alwaysDrawGizmos);
+    v.Field("logChunkChanges", logChunkChanges);
+    v.Field("_instanceRenderingCount", _instanceRenderingCount);
+    v.Field("_prefabRenderingCount", _prefabRenderingCount);
+    v.Field("_chunkRenderingCount", _chunkRenderingCount);
+    int slots = static_cast<int>(_renderChunks.size());
+    v.Field("slotCount", slots);
+    v.Field("_isSetup", _isSetup);
+}
+
+}  // namespace vantrel::zizar

@@ -1,0 +1,129 @@
+#pragma once
+// Draws the store's instances: a fixed set of GPU slots, one per chunk offset within reach of a centre (the
+// given transform, else the main camera). Every frame the chunks in range (and, optionally, in a camera's
+// frustum) keep or get a slot; slots of chunks that left are freed, and a compact index list per prefab is
+// rebuilt when the slot set changed. At the start of each camera's rendering it queues one indexed indirect
+// draw per prefab with instances; the draws join every scene pass of that camera (pre-pass, geometry and,
+// for prefabs that cast, the shadow casters).
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/gfx/GraphicsBuffer.h"
+#include "engine/gfx/scene/TransientDraws.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
+#include "render/place/InstanceContainer.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stack>
+#include <vector>
+
+namespace eng {
+class Camera;
+class ScriptableRenderContext;
+class Transform;
+}  // namespace eng
+
+namespace vantrel::zizar {
+
+struct RenderChunk {
+    bool rendering = false;
+    bool visible = false;
+    ChunkKey coords;
+    std::vector<int> instanceCountByPrefab;
+    std::vector<int> instanceStartByPrefab;
+};
+
+struct RenderPrefab {
+    std::shared_ptr<InstancePrefab> prefab;
+    int chunkCount = 0;
+    int instanceCount = 0;
+    RenderParams renderParams;
+};
+
+class InstanceRenderer : public eng::Behaviour {
+    ENG_COMPONENT(InstanceRenderer)
+
+    static int TransformBufferID();
+    static int SpriteBufferID();
+    static int IndexBufferID();
+    static int IndexBufferStartID();
+    static int InstanceRendererCenterID();
+    static int InstanceRendererFadeParamsID();
+    static constexpr const char* PlaceInstancingKeyword = "_PLACE_INSTANCING";
+
+    eng::Ref<InstanceContainer> _container;
+    eng::Ref<eng::Transform> center;
+    float renderDistance = 50.0f;
+    float renderDistanceFadeStart = 0.9f;
+    bool frustumCulling = false;
+    eng::Ref<eng::Camera> frustumProvider;
+    int maxInstancesPerChunk = 5000;
+    // Total capacity (64-bit: maxInstancesPerChunk x slots can pass 32 bits), set by Setup.
+    std::int64_t instanceBufferSize = 0;
+    bool pretendPlayMode = false;
+    bool alwaysDrawGizmos = false;
+    bool logChunkChanges = false;
+
+    std::vector<ChunkKey> _relativeNeighbourhoodCoords;
+    std::vector<RenderChunk> _renderChunks;
+    std::stack<int> _renderChunkIndexNextFree;
+    std::map<ChunkKey, int> _renderChunkIndexByCoords;
+    std::vector<ChunkKey> _coordsToRender;
+    std::vector<RenderPrefab> _prefabs;
+    std::vector<IndirectBufferData::Transform> _nativeTransformData;
+    std::vector<IndirectBufferData::Sprite> _nativeSpriteData;
+    std::shared_ptr<eng::GraphicsBuffer> _transformBuffer;
+    std::shared_ptr<eng::GraphicsBuffer> _spriteBuffer;
+    std::shared_ptr<eng::GraphicsBuffer> _indexBuffer;
+    std::vector<std::int32_t> _indexArray;
+    std::shared_ptr<eng::GraphicsBuffer> _commandBuffer;
+    std::vector<eng::GraphicsBuffer::IndirectDrawIndexedArgs> _commandData;
+    int _instanceRenderingCount = 0;
+    int _prefabRenderingCount = 0;
+    int _chunkRenderingCount = 0;
+    bool _isSetup = false;
+    eng::Vector3 _center;
+    eng::Ref<eng::Camera> _frustumProvider;
+
+    void Setup();
+    void UpdateChunks();
+    void BuildChunk(int slot);
+    void BuildIndices();
+    void SetCommandBuffer();
+    void Render(eng::ScriptableRenderContext& context, eng::Camera& camera);
+    void CalculateNeighbourhoodCoords();
+    eng::Vector3 GetCenter() const;
+    eng::Camera* GetFrustumProvider() const;
+    InstanceContainer* GetContainer();
+    InstanceContainer* container() { return GetContainer(); }
+    void Dispose();
+    // In place of an editor check after a value changed.
+    void OnValidate() { Setup(); }
+
+    // Slots built and released by the last streaming change (the log line's numbers).
+    int lastBuilt() const { return lastBuilt_; }
+    int lastReleased() const { return lastReleased_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void OnDestroy() override;
+    void Fields(eng::FieldVisitor& visitor) override;
+
+    InstanceRenderer() = default;
+    InstanceRenderer(const InstanceRenderer& other);
+
+private:
+    void Unsubscribe();
+    eng::EventToken renderToken_ = -1;
+    eng::EventToken updatedToken_ = -1;
+    eng::Ref<InstanceContainer> subscribedContainer_;
+    int lastBuilt_ = 0;
+    int lastReleased_ = 0;
+};
+
+}  // namespace vantrel::zizar
