@@ -17,6 +17,7 @@
 #include "content/TouchOverlayWorld.h"
 #include "content/WorldLayout.h"
 #include "content/WaterLook.h"
+#include "content/ZizarWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -187,9 +188,11 @@ void BuildSampleScene(eng::Scene& scene) {
     demoEndTrigger->boat = boat.boat;
 
     // The scenery around it all; then every prop still without a material gets the world's lit one.
-    BuildCoast(scene);
+    const CoastWorld coast = BuildCoast(scene);
     BuildWaterVolumes(scene);
     AssignMissingMaterials(scene);
+    // The coast's grass, reeds, bushes and rocks, streamed around the camera.
+    BuildZizarWorld(scene, coast, areas.camera ? areas.camera->transform() : nullptr);
 }
 
 }  // namespace content

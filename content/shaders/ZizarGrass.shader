@@ -1,0 +1,150 @@
+# Grass and reeds of the world dressing, in the pixel-art look: blades drawn in their vertex colour, lit
+# flat by the normal of the ground they stand on (the instance's sprite normal) in a few light bands, so a
+# tuft reads as one patch of colour, and swaying in the wind from the root up (vertex colour alpha = how far
+# up the blade a vertex sits). Under _PLACE_INSTANCING the instance comes from the dressing's buffers.
+shader Vantrel/Zizar Grass
+
+property _Tint color 1 1 1 1 "Tint"
+property _LightBands float 3 "Light bands"
+property _WindStrength float 0.12 "Wind strength"
+property _RenderingLayer float 1 "Rendering layer"
+
+glsl common
+uniform mat4 _ObjectToWorld;
+uniform mat4 _WorldToObject;
+uniform mat4 _MatrixVP;
+uniform vec4 _Time;
+uniform vec4 _InstanceRendererCenter;
+uniform vec4 _InstanceRendererFadeParams;
+#ifdef SHADER_STAGE_VERTEX
+uniform float _WindStrength;
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec3 inNormal;
+layout(location = 3) in vec4 inColor;
+#ifdef _PLACE_INSTANCING
+// The instance records of the world dressing, reached through the draw's run of the index list.
+struct InstanceTransform { mat4 localToWorld; mat4 worldToLocal; };
+struct InstanceSprite { vec3 normal; float height; };
+layout(std430) readonly buffer _TransformBuffer { InstanceTransform transforms[]; };
+layout(std430) readonly buffer _SpriteBuffer { InstanceSprite sprites[]; };
+layout(std430) readonly buffer _IndexBuffer { int instanceIndices[]; };
+uniform float _IndexBufferStart;
+#endif
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec4 vColor;
+out float vFade;
+void InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal) {
+#ifdef _PLACE_INSTANCING
+    int entry = instanceIndices[int(_IndexBufferStart) + gl_InstanceID];
+    l2w = transforms[entry].localToWorld;
+    w2l = transforms[entry].worldToLocal;
+    spriteNormal = sprites[entry].normal;
+#else
+    l2w = _ObjectToWorld;
+    w2l = _WorldToObject;
+    spriteNormal = vec3(0.0, 1.0, 0.0);
+#endif
+}
+// 1 inside the fade start, falling to 0 at the render distance (flat distance to the streaming centre).
+float DistanceFade(vec3 world) {
+    float range = max(_InstanceRendererFadeParams.x, 0.001);
+    float start = _InstanceRendererFadeParams.y * range;
+    float d = length(world.xz - _InstanceRendererCenter.xz);
+    if (_InstanceRendererFadeParams.x <= 0.0) return 1.0;
+    return clamp((range - d) / max(range - start, 0.001), 0.0, 1.0);
+}
+void main() {
+    mat4 l2w, w2l;
+    vec3 spriteNormal;
+    InstanceMatrices(l2w, w2l, spriteNormal);
+    vec4 world = l2w * vec4(inPosition, 1.0);
+    float up = inColor.a;
+    vec2 phase = world.xz * 0.35 + vec2(_Time.y * 1.7, _Time.y * 1.3);
+    world.xz += vec2(sin(phase.x), cos(phase.y)) * _WindStrength * up * up;
+    vWorldPos = world.xyz;
+    vNormal = normalize(spriteNormal);
+    vColor = vec4(inColor.rgb * (0.8 + 0.2 * up), 1.0);
+    vFade = DistanceFade(world.xyz);
+    gl_Position = _MatrixVP * world;
+}
+#endif
+#ifdef SHADER_STAGE_FRAGMENT
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec4 vColor;
+in float vFade;
+uniform vec4 _Tint;
+float Bayer4(vec2 p) {
+    ivec2 i = ivec2(mod(p, 4.0));
+    int m[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    return (float(m[i.y * 4 + i.x]) + 0.5) / 16.0;
+}
+vec4 BaseColor() {
+    // Instances far out dissolve in an ordered pattern instead of popping.
+    if (Bayer4(gl_FragCoord.xy) >= vFade) discard;
+    return _Tint * vColor;
+}
+#endif
+endglsl
+
+pass VantrelLit
+    tag LightMode VantrelLit
+    cull off
+    multi_compile _ _PLACE_INSTANCING
+    glsl vertex
+    endglsl
+    glsl fragment
+uniform int _DirectionalLightCount;
+uniform vec4 _DirectionalLightColors[4];
+uniform vec4 _DirectionalLightDirectionsAndMasks[4];
+uniform vec4 _AmbientLight;
+uniform float _LightBands;
+out vec4 outColor;
+float Band(float x) {
+    float bands = max(_LightBands, 1.0);
+    return floor(clamp(x, 0.0, 1.0) * bands + 0.5) / bands;
+}
+void main() {
+    vec4 base = BaseColor();
+    vec3 n = normalize(vNormal);
+    vec3 light = vec3(0.32, 0.36, 0.42) + _AmbientLight.rgb;
+    if (_DirectionalLightCount <= 0) light += vec3(1.0, 0.96, 0.88) * Band(dot(n, normalize(vec3(0.35, 0.8, -0.45))));
+    for (int i = 0; i < min(_DirectionalLightCount, 4); ++i)
+        light += _DirectionalLightColors[i].rgb * Band(dot(n, normalize(_DirectionalLightDirectionsAndMasks[i].xyz)));
+    outColor = vec4(base.rgb * light, 1.0);
+}
+    endglsl
+end
+
+pass VantrelOpaquePrePass
+    tag LightMode VantrelOpaquePrePass
+    cull off
+    multi_compile _ _PLACE_INSTANCING
+    glsl vertex
+    endglsl
+    glsl fragment
+uniform float _RenderingLayer;
+layout(location = 0) out vec4 outNormalSegment;
+layout(location = 1) out vec4 outRenderingLayer;
+void main() {
+    BaseColor();
+    outNormalSegment = vec4(normalize(vNormal) * 0.5 + 0.5, 0.0);
+    outRenderingLayer = vec4(_RenderingLayer, 0.0, 0.0, 1.0);
+}
+    endglsl
+end
+
+pass ShadowCaster
+    tag LightMode ShadowCaster
+    cull off
+    multi_compile _ _PLACE_INSTANCING
+    colormask 0
+    glsl vertex
+    endglsl
+    glsl fragment
+void main() {
+    BaseColor();
+}
+    endglsl
+end
