@@ -253,7 +253,7 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
     // What is scattered.
     auto grassMaterial = DressingMaterial("Vantrel/Zizar Grass", "Dressing Grass");
     auto foliageMaterial = DressingMaterial("Vantrel/Zizar Foliage", "Dressing Foliage");
-    auto grass = Prefab("Grass", BladeTuft("Dressing Grass Tuft", 5, 0.45f, 0.16f, Palette::kGrassDark,
+    auto grass = Prefab("Grass", BladeTuft("Dressing Grass Tuft", 6, 0.6f, 0.3f, Palette::kGrassDark,
                                            Palette::kGrassLight, 7),
                         grassMaterial);
     auto reeds = Prefab("Reeds", BladeTuft("Dressing Reeds", 4, 1.1f, 0.09f, Palette::kDirt,
