@@ -6,16 +6,19 @@
 #include "content/ProceduralMeshes.h"
 #include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/ImageFile.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Paths.h"
 #include "render/place/InstanceContainer.h"
 #include "render/place/InstanceGenerator.h"
 #include "render/place/InstanceRenderer.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace content {
@@ -53,23 +57,31 @@ std::vector<std::uint8_t> VoidAndCluster(int size, std::uint32_t seed) {
     for (int dy = -kRadius; dy <= kRadius; ++dy)
         for (int dx = -kRadius; dx <= kRadius; ++dx)
             kernel[dy + kRadius][dx + kRadius] = std::exp(-(dx * dx + dy * dy) / (2 * kSigma * kSigma));
-    std::vector<float> energy(static_cast<std::size_t>(n), 0.0f);
-    std::vector<bool> on(static_cast<std::size_t>(n), false);
+    // Plain arrays and pointer loops: this runs at every start, also in the sanitised test builds.
+    std::vector<float> energyStore(static_cast<std::size_t>(n), 0.0f);
+    std::vector<std::uint8_t> onStore(static_cast<std::size_t>(n), 0);
+    float* energy = energyStore.data();
+    std::uint8_t* on = onStore.data();
     auto splat = [&](int index, float sign) {
         const int x = index % size, y = index / size;
-        for (int dy = -kRadius; dy <= kRadius; ++dy)
-            for (int dx = -kRadius; dx <= kRadius; ++dx) {
-                const int tx = (x + dx + size) % size, ty = (y + dy + size) % size;
-                energy[static_cast<std::size_t>(tx + ty * size)] += sign * kernel[dy + kRadius][dx + kRadius];
-            }
+        for (int dy = -kRadius; dy <= kRadius; ++dy) {
+            float* row = energy + ((y + dy + size) % size) * size;
+            const float* k = kernel[dy + kRadius];
+            for (int dx = -kRadius; dx <= kRadius; ++dx) row[(x + dx + size) % size] += sign * k[dx + kRadius];
+        }
     };
+    // The tightest cluster (highest energy among the set texels) or the largest void (lowest among the rest).
     auto extreme = [&](bool wantOn, bool largest) {
         int best = -1;
+        float bestEnergy = largest ? -1e30f : 1e30f;
+        const std::uint8_t want = wantOn ? 1 : 0;
         for (int i = 0; i < n; ++i) {
-            if (on[static_cast<std::size_t>(i)] != wantOn) continue;
-            if (best < 0 || (largest ? energy[static_cast<std::size_t>(i)] > energy[static_cast<std::size_t>(best)]
-                                     : energy[static_cast<std::size_t>(i)] < energy[static_cast<std::size_t>(best)]))
+            if (on[i] != want) continue;
+            const float e = energy[i];
+            if (largest ? e > bestEnergy : e < bestEnergy) {
+                bestEnergy = e;
                 best = i;
+            }
         }
         return best;
     };
@@ -78,38 +90,40 @@ std::vector<std::uint8_t> VoidAndCluster(int size, std::uint32_t seed) {
     int ones = 0;
     while (ones < n / 10) {
         const int i = static_cast<int>(rng.Next() % static_cast<std::uint32_t>(n));
-        if (on[static_cast<std::size_t>(i)]) continue;
-        on[static_cast<std::size_t>(i)] = true;
+        if (on[i]) continue;
+        on[i] = 1;
         splat(i, 1.0f);
         ++ones;
     }
-    for (int iteration = 0; iteration < n / 2; ++iteration) {
+    for (int iteration = 0; iteration < n / 8; ++iteration) {
         const int cluster = extreme(true, true);
-        on[static_cast<std::size_t>(cluster)] = false;
+        on[cluster] = 0;
         splat(cluster, -1.0f);
         const int voidIndex = extreme(false, false);
-        on[static_cast<std::size_t>(voidIndex)] = true;
+        on[voidIndex] = 1;
         splat(voidIndex, 1.0f);
         if (voidIndex == cluster) break;
     }
     std::vector<int> rank(static_cast<std::size_t>(n), 0);
     // Ranks below the start: remove the tightest clusters one by one.
     {
-        std::vector<bool> keep = on;
-        std::vector<float> saved = energy;
+        const std::vector<std::uint8_t> keep = onStore;
+        const std::vector<float> saved = energyStore;
         for (int r = ones - 1; r >= 0; --r) {
             const int cluster = extreme(true, true);
-            on[static_cast<std::size_t>(cluster)] = false;
+            on[cluster] = 0;
             splat(cluster, -1.0f);
             rank[static_cast<std::size_t>(cluster)] = r;
         }
-        on = keep;
-        energy = saved;
+        onStore = keep;
+        energyStore = saved;
+        energy = energyStore.data();
+        on = onStore.data();
     }
     // Ranks above: fill the largest voids.
     for (int r = ones; r < n; ++r) {
         const int voidIndex = extreme(false, false);
-        on[static_cast<std::size_t>(voidIndex)] = true;
+        on[voidIndex] = 1;
         splat(voidIndex, 1.0f);
         rank[static_cast<std::size_t>(voidIndex)] = r;
     }
@@ -224,24 +238,47 @@ void GroundCollider(eng::GameObject* shore) {
 
 }  // namespace
 
+std::shared_ptr<eng::Texture2D> LoadTextureAsset(std::string_view key) {
+    const bool plain = !key.empty() && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+    if (!plain) {
+        eng::Log::Error("Texture asset keys are plain names; refused '" + std::string(key) + "'.");
+        return nullptr;
+    }
+    const std::filesystem::path path = eng::Paths::ContentPath() / "textures" / (std::string(key) + ".png");
+    eng::Image32 image;
+    std::string error;
+    if (!eng::ReadPng(path, image, &error)) {
+        eng::Log::Error("Cannot load the texture asset '" + std::string(key) + "': " + error);
+        return nullptr;
+    }
+    auto texture = std::make_shared<eng::Texture2D>(image.width, image.height, eng::GraphicsFormat::R8G8B8A8_UNorm,
+                                                    false);
+    texture->name = std::string(key);
+    std::span<eng::Color32> texels = texture->GetPixelData32();
+    std::copy(image.texels.begin(), image.texels.end(), texels.begin());
+    return texture;
+}
+
 std::shared_ptr<eng::Texture2D> MakeBlueNoiseTexture(int size) {
-    static std::shared_ptr<eng::Texture2D> cached;
-    if (cached && cached->width() == size) return cached;
     const std::vector<std::uint8_t> r = VoidAndCluster(size, 0x5EED01u);
     const std::vector<std::uint8_t> g = VoidAndCluster(size, 0xB10E02u);
     auto texture = std::make_shared<eng::Texture2D>(size, size, eng::GraphicsFormat::R8G8B8A8_UNorm, false);
     texture->name = "Precomputed-Blue-Noise";
     std::span<eng::Color32> texels = texture->GetPixelData32();
     for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = eng::Color32(r[i], g[i], 0, 255);
-    cached = texture;
     return texture;
 }
 
 ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Transform* center) {
     ZizarWorld world;
+    // Loaded once per run; the generators' handle is released every frame, the asset stays cached here.
     vantrel::zizar::DaruzOvodoz::SetLoader([](std::string_view key) -> std::shared_ptr<eng::Texture2D> {
-        if (key != vantrel::zizar::DaruzOvodoz::kBlueNoiseKey) return nullptr;
-        return MakeBlueNoiseTexture();
+        static std::shared_ptr<eng::Texture2D> blueNoise;
+        if (key != vantrel::zizar::DaruzOvodoz::kBlueNoiseKey) return LoadTextureAsset(key);
+        if (!blueNoise) blueNoise = LoadTextureAsset(key);
+        return blueNoise;
     });
 
     // The ground: every shore and island, on a layer that collides with nothing (only the generators' rays

@@ -5,6 +5,7 @@
 // stream around the camera rig. Also the blue-noise texture the generators read.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -31,8 +32,13 @@ struct ZizarWorld {
     std::vector<std::shared_ptr<vantrel::zizar::InstancePrefab>> prefabs;  // grass, reeds, bushes, rocks
 };
 
-// A 64 x 64 blue-noise texture (void and cluster, R and G from different seeds), the same on every run.
+// A size x size blue-noise texture (void and cluster, R and G from different seeds), the same on every run.
+// The tools' `skimmer-noise blue-noise` writes it to content/textures/Precomputed-Blue-Noise.png; the game
+// loads that file, because making it takes a while.
 std::shared_ptr<eng::Texture2D> MakeBlueNoiseTexture(int size = 64);
+// The texture asset of a key from content/textures/<key>.png, or null (logged) when the key is not a plain
+// name or the file cannot be read. Keys never reach outside that folder.
+std::shared_ptr<eng::Texture2D> LoadTextureAsset(std::string_view key);
 
 // Builds the dressing over the coast (its shores must exist); `center` is what the renderer streams around.
 ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Transform* center);
