@@ -170,9 +170,9 @@ std::shared_ptr<eng::Mesh> BladeTuft(const std::string& name, int blades, float 
 std::shared_ptr<eng::Mesh> Bush() {
     MeshBuilder b;
     const eng::Color shades[3] = {Palette::kLeaf, Palette::kGrassDark, eng::Color(0.32f, 0.55f, 0.27f, 1.0f)};
-    const eng::Vector3 blobs[3] = {{0.0f, 0.35f, 0.0f}, {0.35f, 0.28f, 0.15f}, {-0.3f, 0.25f, -0.1f}};
-    for (int i = 0; i < 3; ++i)
-        b.Frustum(0.42f - 0.08f * i, 0.18f, 0.6f - 0.1f * i, 6, shades[i],
+    const eng::Vector3 blobs[2] = {{0.0f, 0.35f, 0.0f}, {0.3f, 0.26f, 0.12f}};
+    for (int i = 0; i < 2; ++i)
+        b.Frustum(0.42f - 0.08f * i, 0.18f, 0.6f - 0.1f * i, 5, shades[i],
                   eng::Matrix4x4::TRS(blobs[i], eng::Quaternion::Euler(0, 30.0f * i, 0), eng::Vector3::one()));
     return b.Build("Dressing Bush");
 }
@@ -302,7 +302,7 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
 
     const auto grassProfile = Profile(0.22f, 12, 0, 40.0f, 0.3f, 360.0f);
     const auto reedProfile = Profile(0.3f, 18, 1, 60.0f, 0.35f, 360.0f);
-    const auto bushProfile = Profile(0.9f, 10, 2, 25.0f, 0.4f, 360.0f);
+    const auto bushProfile = Profile(0.9f, 7, 2, 25.0f, 0.4f, 360.0f);
     const auto rockProfile = Profile(1.1f, 6, 3, 45.0f, 0.6f, 360.0f);
     rockProfile->grounding.moveAlongHitNormal = -0.05f;
 
@@ -340,7 +340,11 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
     renderer->center = center;
     renderer->renderDistance = 50.0f;
     renderer->renderDistanceFadeStart = 0.9f;
-    renderer->maxInstancesPerChunk = 5000;
+    // Only the chunks the game camera sees hold slots: the software renderer pays per instance drawn.
+    renderer->frustumCulling = true;
+    // The densest chunk of this world holds well under a thousand instances; slots of 1,500 keep the
+    // buffers (and their staging copies) at a tenth of the 5,000-instance default.
+    renderer->maxInstancesPerChunk = 1500;
     return world;
 }
 

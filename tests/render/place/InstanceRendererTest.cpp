@@ -222,3 +222,30 @@ TEST_F(InstanceRendererTest, NothingIsSetUpWithoutPrefabs) {
 
 }  // namespace
 }  // namespace zizartest
+
+namespace zizartest {
+namespace {
+
+TEST_F(InstanceRendererTest, FrustumCullingKeepsOnlyTheChunksTheMainCameraSees) {
+    renderer->center = nullptr;
+    renderer->frustumCulling = true;
+    auto* cameraObject = eng::GameObject::Create("Main Camera");
+    cameraObject->tag = "MainCamera";
+    cameraObject->transform()->SetPosition({8, 30, 8});
+    cameraObject->transform()->SetRotation(eng::Quaternion::Euler(90, 0, 0));  // straight down
+    auto* camera = cameraObject->AddComponent<eng::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 6;
+    Start();
+    Register(Fill(MakePrefab("Grass"), {{0, 0}, {2, 0}, {-2, 0}, {0, 2}}, 2));
+    renderer->Update();
+    container->BuildChunks();
+    EXPECT_EQ(renderer->_chunkRenderingCount, 1) << "only the chunk under the camera";
+    EXPECT_EQ(renderer->_renderChunkIndexByCoords.count({0, 0}), 1u);
+    renderer->frustumCulling = false;
+    renderer->Update();
+    EXPECT_EQ(renderer->_chunkRenderingCount, 4);
+}
+
+}  // namespace
+}  // namespace zizartest
