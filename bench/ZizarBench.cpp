@@ -141,7 +141,8 @@ void BM_StreamAlongTheCoast(benchmark::State& state) {
         for (int cx = 3; cx < 6; ++cx)
             for (int i = 0; i < 2000; ++i) {
                 WorldSample s;
-                s.position = {16.0f * cx + static_cast<float>(i % 40) * 0.4f, 0, 16.0f * cz + (i / 40) * 0.32f};
+                s.position = {16.0f * cx + static_cast<float>(i % 40) * 0.4f, 0,
+                              16.0f * cz + (i / 40) * 0.32f};
                 samples.push_back(s);
             }
     container->RegisterGenerator(*g, samples);
@@ -205,7 +206,8 @@ void BM_FrameWithInstances(benchmark::State& state) {
     g->profile->blueNoiseThreshold = 0;
     go->SetActive(true);
     std::vector<WorldSample> samples;
-    const int perChunk = (instances + static_cast<int>(offsets.size()) - 1) / static_cast<int>(offsets.size());
+    const int perChunk =
+        (instances + static_cast<int>(offsets.size()) - 1) / static_cast<int>(offsets.size());
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(perChunk))));
     for (const ChunkKey& o : offsets)
         for (int i = 0; i < perChunk && static_cast<int>(samples.size()) < instances; ++i) {
@@ -225,12 +227,18 @@ void BM_FrameWithInstances(benchmark::State& state) {
         glFinish();
     }
     state.counters["visible"] = static_cast<double>(renderer->_instanceRenderingCount);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     vantrel::ShutdownPipeline();
     vantrel::PixelArt::ResetStaticsForTests();
     Reset();
 }
-BENCHMARK(BM_FrameWithInstances)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameWithInstances)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -48,7 +48,8 @@ struct Lcg {
     float Value() { return static_cast<float>(Next() & 0xFFFF) / 65535.0f; }
 };
 
-// One channel of void-and-cluster blue noise: ranks 0..n-1 of every texel, each texel's rank scaled to 0..255.
+// One channel of void-and-cluster blue noise: ranks 0..n-1 of every texel, each texel's rank scaled to
+// 0..255.
 std::vector<std::uint8_t> VoidAndCluster(int size, std::uint32_t seed) {
     const int n = size * size;
     constexpr int kRadius = 6;
@@ -67,7 +68,8 @@ std::vector<std::uint8_t> VoidAndCluster(int size, std::uint32_t seed) {
         for (int dy = -kRadius; dy <= kRadius; ++dy) {
             float* row = energy + ((y + dy + size) % size) * size;
             const float* k = kernel[dy + kRadius];
-            for (int dx = -kRadius; dx <= kRadius; ++dx) row[(x + dx + size) % size] += sign * k[dx + kRadius];
+            for (int dx = -kRadius; dx <= kRadius; ++dx)
+                row[(x + dx + size) % size] += sign * k[dx + kRadius];
         }
     };
     // The tightest cluster (highest energy among the set texels) or the largest void (lowest among the rest).
@@ -129,7 +131,8 @@ std::vector<std::uint8_t> VoidAndCluster(int size, std::uint32_t seed) {
     }
     std::vector<std::uint8_t> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(rank[static_cast<std::size_t>(i)] * 256 / n);
+        out[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(rank[static_cast<std::size_t>(i)] * 256 / n);
     return out;
 }
 
@@ -172,8 +175,9 @@ std::shared_ptr<eng::Mesh> Bush() {
     const eng::Color shades[3] = {Palette::kLeaf, Palette::kGrassDark, eng::Color(0.32f, 0.55f, 0.27f, 1.0f)};
     const eng::Vector3 blobs[2] = {{0.0f, 0.35f, 0.0f}, {0.3f, 0.26f, 0.12f}};
     for (int i = 0; i < 2; ++i)
-        b.Frustum(0.42f - 0.08f * i, 0.18f, 0.6f - 0.1f * i, 5, shades[i],
-                  eng::Matrix4x4::TRS(blobs[i], eng::Quaternion::Euler(0, 30.0f * i, 0), eng::Vector3::one()));
+        b.Frustum(
+            0.42f - 0.08f * i, 0.18f, 0.6f - 0.1f * i, 5, shades[i],
+            eng::Matrix4x4::TRS(blobs[i], eng::Quaternion::Euler(0, 30.0f * i, 0), eng::Vector3::one()));
     return b.Build("Dressing Bush");
 }
 
@@ -240,7 +244,8 @@ void GroundCollider(eng::GameObject* shore) {
 
 std::shared_ptr<eng::Texture2D> LoadTextureAsset(std::string_view key) {
     const bool plain = !key.empty() && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
     });
     if (!plain) {
         eng::Log::Error("Texture asset keys are plain names; refused '" + std::string(key) + "'.");
@@ -253,8 +258,8 @@ std::shared_ptr<eng::Texture2D> LoadTextureAsset(std::string_view key) {
         eng::Log::Error("Cannot load the texture asset '" + std::string(key) + "': " + error);
         return nullptr;
     }
-    auto texture = std::make_shared<eng::Texture2D>(image.width, image.height, eng::GraphicsFormat::R8G8B8A8_UNorm,
-                                                    false);
+    auto texture = std::make_shared<eng::Texture2D>(image.width, image.height,
+                                                    eng::GraphicsFormat::R8G8B8A8_UNorm, false);
     texture->name = std::string(key);
     std::span<eng::Color32> texels = texture->GetPixelData32();
     std::copy(image.texels.begin(), image.texels.end(), texels.begin());
@@ -290,11 +295,13 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
     // What is scattered.
     auto grassMaterial = DressingMaterial("Vantrel/Zizar Grass", "Dressing Grass");
     auto foliageMaterial = DressingMaterial("Vantrel/Zizar Foliage", "Dressing Foliage");
-    auto grass = Prefab("Grass", BladeTuft("Dressing Grass Tuft", 6, 0.6f, 0.3f, Palette::kGrassDark,
-                                           Palette::kGrassLight, 7),
-                        grassMaterial);
-    auto reeds = Prefab("Reeds", BladeTuft("Dressing Reeds", 4, 1.1f, 0.09f, Palette::kDirt,
-                                           eng::Color(0.78f, 0.74f, 0.45f, 1.0f), 11),
+    auto grass =
+        Prefab("Grass",
+               BladeTuft("Dressing Grass Tuft", 6, 0.6f, 0.3f, Palette::kGrassDark, Palette::kGrassLight, 7),
+               grassMaterial);
+    auto reeds = Prefab("Reeds",
+                        BladeTuft("Dressing Reeds", 4, 1.1f, 0.09f, Palette::kDirt,
+                                  eng::Color(0.78f, 0.74f, 0.45f, 1.0f), 11),
                         grassMaterial);
     auto bushes = Prefab("Bushes", Bush(), foliageMaterial);
     auto rocks = Prefab("Rocks", ProceduralMeshes::Rock(901, 0.35f, Palette::kRockLight), foliageMaterial);
@@ -313,19 +320,19 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
         const float z = AreaCentre(area).z;
         const int seed = 1000 + 17 * area;
         // The land behind the beach, the beach's wet edge, and a few bushes and rocks among the grass.
-        AddGenerator(world, root->transform(), "Grass" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f}, grass,
-                     grassProfile, seed);
-        AddGenerator(world, root->transform(), "Reeds" + n, {kCoastX - 3.0f, 1.5f, z}, {4.0f, 6.0f, 32.0f}, reeds,
-                     reedProfile, seed + 1);
+        AddGenerator(world, root->transform(), "Grass" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f},
+                     grass, grassProfile, seed);
+        AddGenerator(world, root->transform(), "Reeds" + n, {kCoastX - 3.0f, 1.5f, z}, {4.0f, 6.0f, 32.0f},
+                     reeds, reedProfile, seed + 1);
         AddGenerator(world, root->transform(), "Bushes" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f},
                      bushes, bushProfile, seed + 2);
-        AddGenerator(world, root->transform(), "Rocks" + n, {kCoastX + 5.0f, 1.5f, z}, {18.0f, 6.0f, 32.0f}, rocks,
-                     rockProfile, seed + 3);
+        AddGenerator(world, root->transform(), "Rocks" + n, {kCoastX + 5.0f, 1.5f, z}, {18.0f, 6.0f, 32.0f},
+                     rocks, rockProfile, seed + 3);
         // The island's grass.
         if (area < static_cast<int>(coast.islands.size())) {
             const eng::Vector3 at = coast.islands[static_cast<std::size_t>(area)]->transform()->position();
-            AddGenerator(world, root->transform(), "IslandGrass" + n, {at.x, 1.5f, at.z}, {13.0f, 6.0f, 10.0f},
-                         grass, grassProfile, seed + 4);
+            AddGenerator(world, root->transform(), "IslandGrass" + n, {at.x, 1.5f, at.z},
+                         {13.0f, 6.0f, 10.0f}, grass, grassProfile, seed + 4);
         }
     }
     // The harbour's shore behind the south sea wall.

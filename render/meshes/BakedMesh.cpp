@@ -46,8 +46,9 @@ const char* Name(VertexAttribute a) {
 
 void BakedMesh::Validate() const {
     const std::size_t n = positions.size();
-    for (VertexAttribute a : {VertexAttribute::Position, VertexAttribute::Normal, VertexAttribute::Tangent,
-                              VertexAttribute::TexCoord0, VertexAttribute::TexCoord1, VertexAttribute::TexCoord2}) {
+    for (VertexAttribute a :
+         {VertexAttribute::Position, VertexAttribute::Normal, VertexAttribute::Tangent,
+          VertexAttribute::TexCoord0, VertexAttribute::TexCoord1, VertexAttribute::TexCoord2}) {
         bool inLayout = false;
         for (const auto& d : layout) inLayout = inLayout || d.attribute == a;
         const std::size_t length = ChannelLength(*this, a);

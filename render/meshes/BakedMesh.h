@@ -33,9 +33,9 @@ struct BakedMesh {
     std::vector<eng::Vector3> normals;
     std::vector<eng::Vector4> tangents;
     std::vector<eng::Vector2> uv0;
-    std::vector<eng::Vector3> uv1;   // the detail card's origin
-    std::vector<float> uv2;          // the root distance
-    std::vector<int> indices;        // triangles
+    std::vector<eng::Vector3> uv1;  // the detail card's origin
+    std::vector<float> uv2;         // the root distance
+    std::vector<int> indices;       // triangles
     eng::Bounds bounds;
 
     int vertexCount() const { return static_cast<int>(positions.size()); }

@@ -21,7 +21,8 @@ eng::Vector3 NormalizedOrZero(const eng::Vector3& v) {
 eng::Vector3 MeshUtil::Barycentric(const eng::Vector3& p, const eng::Vector3& a, const eng::Vector3& b,
                                    const eng::Vector3& c) {
     const eng::Vector3 e0 = b - a, e1 = c - a, e2 = p - a;
-    const float d00 = eng::Vector3::Dot(e0, e0), d01 = eng::Vector3::Dot(e0, e1), d11 = eng::Vector3::Dot(e1, e1);
+    const float d00 = eng::Vector3::Dot(e0, e0), d01 = eng::Vector3::Dot(e0, e1),
+                d11 = eng::Vector3::Dot(e1, e1);
     const float d20 = eng::Vector3::Dot(e2, e0), d21 = eng::Vector3::Dot(e2, e1);
     const float den = d00 * d11 - d01 * d01;
     const float v = (d11 * d20 - d01 * d21) / den;
@@ -37,8 +38,9 @@ eng::Vector3 MeshUtil::GetInterpolatedNormalFromRaycastHit(const eng::RaycastHit
     const std::vector<eng::Vector3>& vertices = collider->vertices();
     const std::vector<int32_t>& indices = collider->indices();
     if (!mesh || mesh->normals().size() != vertices.size() || mesh->normals().empty()) {
-        eng::Log::Error("Mesh '" + (mesh ? mesh->name : collider->gameObject()->name) +
-                        "' has read/write disabled. Using hit normal. Enable read/write in model import settings.");
+        eng::Log::Error(
+            "Mesh '" + (mesh ? mesh->name : collider->gameObject()->name) +
+            "' has read/write disabled. Using hit normal. Enable read/write in model import settings.");
         return hit.normal;
     }
     // Untrusted indices: the triangle and its corners must lie inside the arrays.
@@ -54,7 +56,8 @@ eng::Vector3 MeshUtil::GetInterpolatedNormalFromRaycastHit(const eng::RaycastHit
     eng::Vector3 p[3], n[3];
     for (int k = 0; k < 3; ++k) {
         p[k] = localToWorld.MultiplyPoint3x4(vertices[static_cast<std::size_t>(corner[k])]);
-        n[k] = NormalizedOrZero(normalMatrix.MultiplyVector(mesh->normals()[static_cast<std::size_t>(corner[k])]));
+        n[k] = NormalizedOrZero(
+            normalMatrix.MultiplyVector(mesh->normals()[static_cast<std::size_t>(corner[k])]));
     }
     const eng::Vector3 b = Barycentric(hit.point, p[0], p[1], p[2]);
     return n[0] * b.x + n[1] * b.y + n[2] * b.z;

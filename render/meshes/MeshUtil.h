@@ -25,7 +25,8 @@ struct MeshUtil {
     // Reserved; returns nothing.
     static std::vector<float> GetMeshBranchWeights(const eng::Mesh& mesh, int rootVertexIndex);
     // The nearest vertex (the first on ties); std::invalid_argument "The mesh has no vertices." when empty.
-    static int GetClosestVertexIndex(std::span<const eng::Vector3> vertices, const eng::Vector3& localPosition);
+    static int GetClosestVertexIndex(std::span<const eng::Vector3> vertices,
+                                     const eng::Vector3& localPosition);
     // std::invalid_argument for a null mesh.
     static std::shared_ptr<eng::Mesh> CopyMesh(const eng::Mesh* mesh);
 };

@@ -44,8 +44,10 @@ std::vector<Point> Point::TransformPointsCopy(std::span<const Point> points, con
 MeshPointVolume::MeshPointVolume(std::span<const eng::Vector3> v, std::span<const eng::Vector3> n,
                                  std::span<const int> idx, const eng::Matrix4x4& l2w)
     : localToWorldMatrix(l2w), worldToLocalMatrix(l2w.inverse()) {
-    if (idx.size() % 3 != 0) throw std::invalid_argument("indices: the triangle list's length is not a multiple of 3");
-    if (!n.empty() && n.size() != v.size()) throw std::invalid_argument("normals: one normal per vertex is needed");
+    if (idx.size() % 3 != 0)
+        throw std::invalid_argument("indices: the triangle list's length is not a multiple of 3");
+    if (!n.empty() && n.size() != v.size())
+        throw std::invalid_argument("normals: one normal per vertex is needed");
     for (int i : idx)
         if (i < 0 || static_cast<std::size_t>(i) >= v.size())
             throw std::invalid_argument("indices: an index lies outside the vertices");
@@ -54,7 +56,8 @@ MeshPointVolume::MeshPointVolume(std::span<const eng::Vector3> v, std::span<cons
     for (const eng::Vector3& p : v) vertices.push_back(l2w.MultiplyPoint3x4(p));
     normals.reserve(v.size());
     for (std::size_t i = 0; i < v.size(); ++i)
-        normals.push_back(n.empty() ? eng::Vector3::zero() : NormalizedOrZero(normalMatrix.MultiplyVector(n[i])));
+        normals.push_back(n.empty() ? eng::Vector3::zero()
+                                    : NormalizedOrZero(normalMatrix.MultiplyVector(n[i])));
     indices.assign(idx.begin(), idx.end());
     bounds = Util::TransformBounds(eng::Bounds(), l2w);
     triangleCount = static_cast<int>(indices.size() / 3);
@@ -94,7 +97,8 @@ Point MeshPointVolume::RandomPointOnSurface() const {
     Point p;
     p.position = Util::RandomPointOnTriangle(a, b, c);
     p.normal = Util::BlendedVertexNormal(p.position, a, b, c, normals[static_cast<std::size_t>(ia)],
-                                         normals[static_cast<std::size_t>(ib)], normals[static_cast<std::size_t>(ic)]);
+                                         normals[static_cast<std::size_t>(ib)],
+                                         normals[static_cast<std::size_t>(ic)]);
     return p;
 }
 
@@ -116,9 +120,10 @@ std::vector<Point> MeshPointVolume::RandomPointsOnSurfaceBlueNoise(float radius,
 
 int PoissonDiskSampling3D::GetPointCountForSampling(float area, float radius, float quality) {
     if (!(radius > 0.0f) || !(area > 0.0f) || !(quality > 0.0f)) return 0;
-    const double count = std::ceil(static_cast<double>(area) / (3.14159265358979 * radius * radius) * quality *
-                                   samplesPerCircleAreaBenchmark);
-    if (!std::isfinite(count) || count > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    const double count = std::ceil(static_cast<double>(area) / (3.14159265358979 * radius * radius) *
+                                   quality * samplesPerCircleAreaBenchmark);
+    if (!std::isfinite(count) || count > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
     return static_cast<int>(count);
 }
 
@@ -179,7 +184,8 @@ void PoissonDiskSampling3D::SamplePointsEuclidean(std::vector<Point>& points, fl
         kept.state = PointState::Valid;
         auto run = firstByHash.find(kept.cellHash);
         if (run != firstByHash.end()) {
-            for (std::size_t j = run->second; j < samples.size() && samples[j].cellHash == kept.cellHash; ++j) {
+            for (std::size_t j = run->second; j < samples.size() && samples[j].cellHash == kept.cellHash;
+                 ++j) {
                 if (j == index) continue;
                 if (samples[j].state == PointState::Valid) eng::Log::Error("This shouldn't happen.");
                 samples[j].state = PointState::Invalid;
@@ -225,24 +231,29 @@ void PoissonDiskSampling3D::SamplePointsEuclidean(std::vector<Point>& points, fl
 int Parameters::CapHandledPoints(int count) {
     if (count <= handledPointsLimit) return count;
     eng::Log::Warning(
-        "Initial size for blue noise point generation is over one million. It is capped to one million to keep "
+        "Initial size for blue noise point generation is over one million. It is capped to one million to "
+        "keep "
         "the tools from hanging.");
     return handledPointsLimit;
 }
 
-void Filters::SelectPointsWithNormalAlignment(std::vector<Point>& points, const eng::Vector3& normal, float tol) {
+void Filters::SelectPointsWithNormalAlignment(std::vector<Point>& points, const eng::Vector3& normal,
+                                              float tol) {
     std::erase_if(points, [&](const Point& p) {
         const float lengths = p.normal.magnitude() * normal.magnitude();
         float angle = 0.0f;
         if (lengths >= 1e-15f)
-            angle = std::acos(std::clamp(eng::Vector3::Dot(p.normal, normal) / lengths, -1.0f, 1.0f)) * 57.29578f;
+            angle =
+                std::acos(std::clamp(eng::Vector3::Dot(p.normal, normal) / lengths, -1.0f, 1.0f)) * 57.29578f;
         return angle > tol;
     });
 }
 
 void Filters::DiscardPointsCollidingWithLayer(std::vector<Point>& points, int mask, float radius) {
     if (mask <= 0) return;
-    std::erase_if(points, [&](const Point& p) { return !eng::Physics::OverlapSphere(p.position, radius, mask).empty(); });
+    std::erase_if(points, [&](const Point& p) {
+        return !eng::Physics::OverlapSphere(p.position, radius, mask).empty();
+    });
 }
 
 void Processors::MovePointsAlongTheirNormal(std::vector<Point>& points, float distance) {
@@ -272,7 +283,8 @@ std::vector<eng::Vector2Int> Util::GetCellNeighborhood2D(int range, bool include
     return out;
 }
 
-eng::Vector3 Util::RandomPointOnTriangle(const eng::Vector3& v1, const eng::Vector3& v2, const eng::Vector3& v3) {
+eng::Vector3 Util::RandomPointOnTriangle(const eng::Vector3& v1, const eng::Vector3& v2,
+                                         const eng::Vector3& v3) {
     const float r1 = eng::Random::Range(0.0f, 1.0f);
     const float r2 = eng::Random::Range(0.0f, 1.0f);
     const float s = std::sqrt(r1);
@@ -288,7 +300,8 @@ eng::Vector3 Util::BlendedVertexNormal(const eng::Vector3& p, const eng::Vector3
                                        const eng::Vector3& c, const eng::Vector3& an, const eng::Vector3& bn,
                                        const eng::Vector3& cn) {
     const eng::Vector3 w = Barycentric(p, a, b, c);
-    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return an;  // a degenerate triangle
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z))
+        return an;  // a degenerate triangle
     return an * w.x + bn * w.y + cn * w.z;
 }
 
@@ -296,7 +309,8 @@ eng::Bounds Util::TransformBounds(const eng::Bounds& b, const eng::Matrix4x4& m)
     const eng::Vector3 lo = b.min(), hi = b.max();
     eng::Bounds out(m.MultiplyPoint3x4(lo), eng::Vector3::zero());
     for (int i = 1; i < 8; ++i)
-        out.Encapsulate(m.MultiplyPoint3x4({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z}));
+        out.Encapsulate(
+            m.MultiplyPoint3x4({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z}));
     return out;
 }
 

@@ -22,7 +22,8 @@ struct Point {
     // Position as a point; normal through the matrix's inverse transpose, normalised (zero below 1e-5).
     void Transform(const eng::Matrix4x4& matrix);
     static void TransformPoints(std::vector<Point>& points, const eng::Matrix4x4& matrix);
-    static std::vector<Point> TransformPointsCopy(std::span<const Point> points, const eng::Matrix4x4& matrix);
+    static std::vector<Point> TransformPointsCopy(std::span<const Point> points,
+                                                  const eng::Matrix4x4& matrix);
 };
 
 // A mesh's triangles baked into world space for sampling. Indices and normals are checked first: a triangle
@@ -59,7 +60,8 @@ struct PoissonStats {
     struct ElapsedMilliseconds {
         int total = 0;
         float msPer1000FinalSamples = 0;
-        int cellAndHashGen = 0, sampleSortByHash = 0, hashTableGen = 0, sequenceGen = 0, poissonDiskSampling = 0;
+        int cellAndHashGen = 0, sampleSortByHash = 0, hashTableGen = 0, sequenceGen = 0,
+            poissonDiskSampling = 0;
     } elapsedMilliseconds;
 };
 
@@ -102,11 +104,13 @@ struct Processors {
 struct Util {
     static std::vector<eng::Vector3Int> GetCellNeighborhood(int range, bool includeCenter = false);
     static std::vector<eng::Vector2Int> GetCellNeighborhood2D(int range, bool includeCenter = false);
-    static eng::Vector3 RandomPointOnTriangle(const eng::Vector3& v1, const eng::Vector3& v2, const eng::Vector3& v3);
+    static eng::Vector3 RandomPointOnTriangle(const eng::Vector3& v1, const eng::Vector3& v2,
+                                              const eng::Vector3& v3);
     static eng::Vector3 Barycentric(const eng::Vector3& p, const eng::Vector3& a, const eng::Vector3& b,
                                     const eng::Vector3& c);
-    static eng::Vector3 BlendedVertexNormal(const eng::Vector3& p, const eng::Vector3& a, const eng::Vector3& b,
-                                            const eng::Vector3& c, const eng::Vector3& an, const eng::Vector3& bn,
+    static eng::Vector3 BlendedVertexNormal(const eng::Vector3& p, const eng::Vector3& a,
+                                            const eng::Vector3& b, const eng::Vector3& c,
+                                            const eng::Vector3& an, const eng::Vector3& bn,
                                             const eng::Vector3& cn);
     static eng::Bounds TransformBounds(const eng::Bounds& bounds, const eng::Matrix4x4& matrix);
     template <class T>

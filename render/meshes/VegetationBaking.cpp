@@ -126,7 +126,8 @@ void MeshGraph::ComputeDistancesFromSource(const eng::Vector3& sourcePosition) {
             maxFinite = std::max(maxFinite, v.distanceFromSource);
         }
     }
-    if (unreached) eng::Log::Warning("Some vertices have infinite distance from source, is the mesh connected?");
+    if (unreached)
+        eng::Log::Warning("Some vertices have infinite distance from source, is the mesh connected?");
     for (Vertex& v : vertices) {
         if (v.distanceFromSource > kUnreached / 1000.0f) {
             v.distanceFromSourceNormalized = 1.0f;
@@ -157,8 +158,11 @@ float MeshGraph::GetClosestVertexRootDistance(const eng::Vector3& localPosition)
 // ---- RootDistanceMesh ----
 
 std::vector<VertexAttributeDescriptor> RootDistanceMesh::DetailDescriptors() {
-    return {{VertexAttribute::Position, 3}, {VertexAttribute::Normal, 3}, {VertexAttribute::Tangent, 4},
-            {VertexAttribute::TexCoord0, 2}, {VertexAttribute::TexCoord2, 1}};
+    return {{VertexAttribute::Position, 3},
+            {VertexAttribute::Normal, 3},
+            {VertexAttribute::Tangent, 4},
+            {VertexAttribute::TexCoord0, 2},
+            {VertexAttribute::TexCoord2, 1}};
 }
 
 BakedMesh RootDistanceMesh::Generate(const BakedMesh& mesh, std::span<const float> rootDistances) {
@@ -172,7 +176,8 @@ BakedMesh RootDistanceMesh::Generate(const BakedMesh& mesh, std::span<const floa
     // 2. The copy and its name.
     BakedMesh out = mesh;
     static const std::string kSuffix = " (Root Distances)";
-    if (!(out.name.size() >= kSuffix.size() && out.name.compare(out.name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0))
+    if (!(out.name.size() >= kSuffix.size() &&
+          out.name.compare(out.name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0))
         out.name += kSuffix;
     // 3. The layout with the root distance.
     out.layout = DetailDescriptors();
@@ -182,7 +187,8 @@ BakedMesh RootDistanceMesh::Generate(const BakedMesh& mesh, std::span<const floa
     return out;
 }
 
-BakedMesh RootDistanceMesh::GenerateFromMeshGraph(const BakedMesh& baseMesh, const eng::Vector3& localRootPosition) {
+BakedMesh RootDistanceMesh::GenerateFromMeshGraph(const BakedMesh& baseMesh,
+                                                  const eng::Vector3& localRootPosition) {
     MeshGraph graph = MeshGraph::Create(baseMesh);
     graph.ComputeDistancesFromSource(localRootPosition);
     return Generate(baseMesh, graph.GetNormalizedDistancesFromSource());
@@ -191,7 +197,8 @@ BakedMesh RootDistanceMesh::GenerateFromMeshGraph(const BakedMesh& baseMesh, con
 std::vector<float> RootDistanceMesh::GetClosestRootDistances(const BakedMesh& rootDistanceMesh,
                                                              std::span<const eng::Vector3> localPositions) {
     if (rootDistanceMesh.layout != DetailDescriptors())
-        throw std::invalid_argument("rootDistanceMesh: Mesh does not have the expected vertex attribute format");
+        throw std::invalid_argument(
+            "rootDistanceMesh: Mesh does not have the expected vertex attribute format");
     rootDistanceMesh.Validate();
     std::vector<float> out;
     out.reserve(localPositions.size());
@@ -200,15 +207,19 @@ std::vector<float> RootDistanceMesh::GetClosestRootDistances(const BakedMesh& ro
     return out;
 }
 
-BakedMesh RootDistanceMesh::GenerateFromRootDistanceMesh(const BakedMesh& rootDistanceMesh, const BakedMesh& targetMesh) {
+BakedMesh RootDistanceMesh::GenerateFromRootDistanceMesh(const BakedMesh& rootDistanceMesh,
+                                                         const BakedMesh& targetMesh) {
     return Generate(targetMesh, GetClosestRootDistances(rootDistanceMesh, targetMesh.positions));
 }
 
 // ---- DetailMesh ----
 
 std::vector<VertexAttributeDescriptor> DetailMesh::DetailDescriptors() {
-    return {{VertexAttribute::Position, 3}, {VertexAttribute::Normal, 3}, {VertexAttribute::Tangent, 4},
-            {VertexAttribute::TexCoord0, 2}, {VertexAttribute::TexCoord1, 3}};
+    return {{VertexAttribute::Position, 3},
+            {VertexAttribute::Normal, 3},
+            {VertexAttribute::Tangent, 4},
+            {VertexAttribute::TexCoord0, 2},
+            {VertexAttribute::TexCoord1, 3}};
 }
 
 std::vector<VertexAttributeDescriptor> DetailMesh::DetailDescriptorsRootDistance() {
@@ -217,9 +228,9 @@ std::vector<VertexAttributeDescriptor> DetailMesh::DetailDescriptorsRootDistance
     return d;
 }
 
-BakedMesh DetailMesh::Generate(std::span<const Point> points, const BakedMesh& sourceMesh, const BakedMesh& detailMesh,
-                               const eng::Vector3& scale, bool usePointNormals, bool useRootDistance,
-                               std::span<const Point> rootLookup) {
+BakedMesh DetailMesh::Generate(std::span<const Point> points, const BakedMesh& sourceMesh,
+                               const BakedMesh& detailMesh, const eng::Vector3& scale, bool usePointNormals,
+                               bool useRootDistance, std::span<const Point> rootLookup) {
     detailMesh.Validate();
     const std::size_t dn = detailMesh.positions.size();
     // 1. The result's name.
@@ -238,9 +249,11 @@ BakedMesh DetailMesh::Generate(std::span<const Point> points, const BakedMesh& s
         const int base = static_cast<int>(out.positions.size());
         for (std::size_t k = 0; k < dn; ++k) {
             out.positions.push_back(eng::Vector3::Scale(detailMesh.positions[k], scale));
-            const eng::Vector3 n = detailMesh.normals.size() == dn ? detailMesh.normals[k] : eng::Vector3::up();
+            const eng::Vector3 n =
+                detailMesh.normals.size() == dn ? detailMesh.normals[k] : eng::Vector3::up();
             out.normals.push_back(usePointNormals ? points[j].normal : n);
-            out.tangents.push_back(detailMesh.tangents.size() == dn ? detailMesh.tangents[k] : eng::Vector4(1, 0, 0, 1));
+            out.tangents.push_back(detailMesh.tangents.size() == dn ? detailMesh.tangents[k]
+                                                                    : eng::Vector4(1, 0, 0, 1));
             out.uv0.push_back(detailMesh.uv0.size() == dn ? detailMesh.uv0[k] : eng::Vector2(0, 0));
             out.uv1.push_back(points[j].position);
             if (useRootDistance) out.uv2.push_back(roots[j]);
@@ -279,7 +292,8 @@ std::vector<Point> DetailMeshGenerator::GeneratePoints(const BakedMesh& source) 
 BakedMesh DetailMeshGenerator::GenerateDetailMesh(const BakedMesh& source, const BakedMesh& detail) {
     if (source.positions.empty() || detail.positions.empty()) {
         eng::Log::Error(
-            "Can not generate detail mesh. Make sure the detail and source mesh are set and that the assigned mesh "
+            "Can not generate detail mesh. Make sure the detail and source mesh are set and that the "
+            "assigned mesh "
             "filter contains a mesh.");
         return {};
     }
@@ -287,7 +301,8 @@ BakedMesh DetailMeshGenerator::GenerateDetailMesh(const BakedMesh& source, const
     const std::vector<Point> local = GeneratePoints(source);
     const std::vector<Point> placed = Point::TransformPointsCopy(
         local, eng::Matrix4x4::TRS(sourceLocalPosition, sourceLocalRotation, sourceLocalScale));
-    return DetailMesh::Generate(placed, source, detail, scale, usePointNormals, sourceMeshHasRootDistance, local);
+    return DetailMesh::Generate(placed, source, detail, scale, usePointNormals, sourceMeshHasRootDistance,
+                                local);
 }
 
 }  // namespace vantrel

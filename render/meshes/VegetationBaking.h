@@ -53,7 +53,8 @@ struct RootDistanceMesh {
     static std::vector<VertexAttributeDescriptor> DetailDescriptors();
     static BakedMesh Generate(const BakedMesh& mesh, std::span<const float> rootDistances);
     static BakedMesh GenerateFromMeshGraph(const BakedMesh& baseMesh, const eng::Vector3& localRootPosition);
-    static BakedMesh GenerateFromRootDistanceMesh(const BakedMesh& rootDistanceMesh, const BakedMesh& targetMesh);
+    static BakedMesh GenerateFromRootDistanceMesh(const BakedMesh& rootDistanceMesh,
+                                                  const BakedMesh& targetMesh);
     // Per position (in the baked mesh's own space), the root distance of its nearest vertex.
     static std::vector<float> GetClosestRootDistances(const BakedMesh& rootDistanceMesh,
                                                       std::span<const eng::Vector3> localPositions);
@@ -64,9 +65,9 @@ struct DetailMesh {
     static std::vector<VertexAttributeDescriptor> DetailDescriptorsRootDistance();
     // `points` place the cards (in the space of the result); `rootLookup` are the same points in the source
     // mesh's own space, where its root distances are looked up (empty: use `points`).
-    static BakedMesh Generate(std::span<const Point> points, const BakedMesh& sourceMesh, const BakedMesh& detailMesh,
-                              const eng::Vector3& scale, bool usePointNormals, bool useRootDistance,
-                              std::span<const Point> rootLookup = {});
+    static BakedMesh Generate(std::span<const Point> points, const BakedMesh& sourceMesh,
+                              const BakedMesh& detailMesh, const eng::Vector3& scale, bool usePointNormals,
+                              bool useRootDistance, std::span<const Point> rootLookup = {});
 };
 
 // The detail bake as a library call: the settings of the generator component and the source's transform.

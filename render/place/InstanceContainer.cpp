@@ -28,7 +28,8 @@ auto FindById(std::vector<std::pair<std::string, V>>& list, const std::string& i
 // ---- Chunk ----
 
 Chunk::Chunk(ChunkKey key, float chunkSize) : coords(key), size(chunkSize) {
-    bounds.center = {(static_cast<float>(key.x) + 0.5f) * size, 0.0f, (static_cast<float>(key.y) + 0.5f) * size};
+    bounds.center = {(static_cast<float>(key.x) + 0.5f) * size, 0.0f,
+                     (static_cast<float>(key.y) + 0.5f) * size};
     bounds.extents = {size / 2, 0.0f, size / 2};
 }
 
@@ -136,7 +137,8 @@ ChunkKey InstanceContainer::GetChunkCoordinate(const eng::Vector3& position) {
 }
 
 bool InstanceContainer::IsRegistered(const std::string& id) const {
-    return std::any_of(_generatorById.begin(), _generatorById.end(), [&](const auto& e) { return e.first == id; });
+    return std::any_of(_generatorById.begin(), _generatorById.end(),
+                       [&](const auto& e) { return e.first == id; });
 }
 
 Chunk& InstanceContainer::GetOrCreateChunk(ChunkKey key) {
@@ -145,7 +147,8 @@ Chunk& InstanceContainer::GetOrCreateChunk(ChunkKey key) {
     return it->second;
 }
 
-void InstanceContainer::RegisterGenerator(InstanceGenerator& generator, std::span<const WorldSample> samples) {
+void InstanceContainer::RegisterGenerator(InstanceGenerator& generator,
+                                          std::span<const WorldSample> samples) {
     const std::string id = generator.id();
     // 1. Forget what the generator registered before.
     if (IsRegistered(id)) {
@@ -213,7 +216,8 @@ void InstanceContainer::GenerateInView(const eng::Camera& camera, bool frustumCu
         const eng::Bounds box = g->bounds();
         float distance = 0.0f;
         const eng::Vector3 toward = box.center - eye;
-        if (toward.sqrMagnitude() > 0.0f && !box.IntersectRay(eng::Ray(eye, toward.normalized()), distance)) continue;
+        if (toward.sqrMagnitude() > 0.0f && !box.IntersectRay(eng::Ray(eye, toward.normalized()), distance))
+            continue;
         if (frustumCull && !eng::Culling::Intersects(planes, box)) continue;
         if (range < distance) continue;
         g->SampleAndDistribute();
@@ -246,7 +250,8 @@ void InstanceContainer::GetRegisteredPrefabs() {
     registeredPrefabs.clear();
     for (auto& [key, chunk] : chunks) {
         for (auto& [prefab, data] : chunk.transformDataByPrefab) {
-            if (std::find(registeredPrefabs.begin(), registeredPrefabs.end(), prefab) == registeredPrefabs.end())
+            if (std::find(registeredPrefabs.begin(), registeredPrefabs.end(), prefab) ==
+                registeredPrefabs.end())
                 registeredPrefabs.push_back(prefab);
         }
     }
@@ -289,7 +294,8 @@ void InstanceContainer::Clear() {
 
 void InstanceContainer::OnEnable() {
     if (prefabToken_ >= 0) InstancePrefab::onPrefabUpdated -= prefabToken_;
-    prefabToken_ = InstancePrefab::onPrefabUpdated += eng::Bind(this, &InstanceContainer::OnInstancePrefabUpdated);
+    prefabToken_ = InstancePrefab::onPrefabUpdated +=
+        eng::Bind(this, &InstanceContainer::OnInstancePrefabUpdated);
     Instance = this;
     GenerateAll();
 }

@@ -80,7 +80,9 @@ class InstanceContainer : public eng::Behaviour {
     void GetRegisteredPrefabs();
     Chunk& GetOrCreateChunk(ChunkKey key);
 
-    const std::vector<std::shared_ptr<InstancePrefab>>& GetRegisteredPrefabList() const { return registeredPrefabs; }
+    const std::vector<std::shared_ptr<InstancePrefab>>& GetRegisteredPrefabList() const {
+        return registeredPrefabs;
+    }
     bool IsRegistered(const std::string& id) const;
 
     void OnEnable() override;

@@ -104,7 +104,8 @@ int DaruzOvodoz::loadCount() {
 
 // ---- blue-noise sampling ----
 
-PrecomputedBlueNoise2D::PrecomputedBlueNoise2D(const eng::Bounds& box, const InstanceGeneratorProfile& profile)
+PrecomputedBlueNoise2D::PrecomputedBlueNoise2D(const eng::Bounds& box,
+                                               const InstanceGeneratorProfile& profile)
     : bounds(box),
       threshold(profile.blueNoiseThreshold),
       thresholdShift(profile.blueNoiseShift),
@@ -117,14 +118,15 @@ int PrecomputedBlueNoise2D::Wrap(int x, int step) {
     return r < 0 ? r + step : r;
 }
 
-eng::Color32 PrecomputedBlueNoise2D::GetPixel(std::span<const eng::Color32> texels, int width, int height, int x,
-                                              int y) {
+eng::Color32 PrecomputedBlueNoise2D::GetPixel(std::span<const eng::Color32> texels, int width, int height,
+                                              int x, int y) {
     return texels[static_cast<std::size_t>(Wrap(x, width) + Wrap(y, height) * width)];
 }
 
 eng::Vector2Int PrecomputedBlueNoise2D::PositionToCellCoordinate(const eng::Vector3& position, float cell) {
     // Halves round to the even integer.
-    return {static_cast<int>(std::nearbyint(position.x / cell)), static_cast<int>(std::nearbyint(position.z / cell))};
+    return {static_cast<int>(std::nearbyint(position.x / cell)),
+            static_cast<int>(std::nearbyint(position.z / cell))};
 }
 
 int PrecomputedBlueNoise2D::GetSampleCountEstimate(const eng::Bounds& box, float fraction, float cell) {
@@ -146,8 +148,10 @@ float PrecomputedBlueNoise2D::GetDensity(std::span<const eng::Color32> texels, i
         v = Fraction(wz, bounds.min().z, bounds.max().z);
     }
     const int w = map->width(), h = map->height();
-    const int tx = Wrap(static_cast<int>(std::floor(u * variableDensity.mapScale.x + variableDensity.mapOffset.x)), w);
-    const int ty = Wrap(static_cast<int>(std::floor(v * variableDensity.mapScale.y + variableDensity.mapOffset.y)), h);
+    const int tx =
+        Wrap(static_cast<int>(std::floor(u * variableDensity.mapScale.x + variableDensity.mapOffset.x)), w);
+    const int ty =
+        Wrap(static_cast<int>(std::floor(v * variableDensity.mapScale.y + variableDensity.mapOffset.y)), h);
     const float red = texels[static_cast<std::size_t>(tx + ty * w)].r;
     const float t = std::min(red / 256.0f, 1.0f);
     const eng::Vector2 range = variableDensity.mapDensityRange;
@@ -171,7 +175,8 @@ std::vector<WorldSample> PrecomputedBlueNoise2D::Sample() {
     // 5. Texels, channel and offset.
     const std::span<const eng::Color32> texels = std::as_const(*_texture).GetPixelData32();
     const int tw = _texture->width(), th = _texture->height();
-    if (texels.empty() || tw <= 0 || th <= 0) throw std::runtime_error("Loading Blue Noise Texture returned null.");
+    if (texels.empty() || tw <= 0 || th <= 0)
+        throw std::runtime_error("Loading Blue Noise Texture returned null.");
     const int channel = eng::Random::Range(0, 2);
     const int ox = eng::Random::Range(0, tw);
     const int oy = eng::Random::Range(0, th);
@@ -194,8 +199,10 @@ std::vector<WorldSample> PrecomputedBlueNoise2D::Sample() {
         if (thinned) {
             float density = GetDensity(mapTexels, cx, cy);
             if (variableDensity.enableRadialFalloff) {
-                const float u = Fraction(static_cast<float>(cx), static_cast<float>(lo.x), static_cast<float>(hi.x));
-                const float v = Fraction(static_cast<float>(cy), static_cast<float>(lo.y), static_cast<float>(hi.y));
+                const float u =
+                    Fraction(static_cast<float>(cx), static_cast<float>(lo.x), static_cast<float>(hi.x));
+                const float v =
+                    Fraction(static_cast<float>(cy), static_cast<float>(lo.y), static_cast<float>(hi.y));
                 const float du = u - 0.5f, dv = v - 0.5f;
                 const float d = std::min(2.0f * std::sqrt(du * du + dv * dv), 1.0f);
                 density *= std::pow(1.0f - d, variableDensity.radialFalloffCurve);
@@ -269,7 +276,8 @@ void WorldSampleProcessor::ProcessPoints(std::vector<WorldSample>& samples, cons
     if (discard.enable && discard.layerMask > 0) {
         for (WorldSample& s : samples) {
             if (s.invalid) continue;
-            if (!eng::Physics::OverlapSphere(s.position, discard.radius, discard.layerMask).empty()) s.invalid = true;
+            if (!eng::Physics::OverlapSphere(s.position, discard.radius, discard.layerMask).empty())
+                s.invalid = true;
         }
     }
     // 4. Scale and rotation, drawn in sample order.

@@ -83,8 +83,8 @@ public:
     virtual std::vector<WorldSample> Sample() = 0;
 };
 
-// The keyed blue-noise texture ("Precomputed-Blue-Noise"), loaded through a loader the world installs and held
-// until ReleaseBlueNoiseTexture (the container releases it every frame).
+// The keyed blue-noise texture ("Precomputed-Blue-Noise"), loaded through a loader the world installs and
+// held until ReleaseBlueNoiseTexture (the container releases it every frame).
 class DaruzOvodoz {
 public:
     static constexpr const char* kBlueNoiseKey = "Precomputed-Blue-Noise";

@@ -63,7 +63,8 @@ InstanceContainer* InstanceRenderer::GetContainer() {
 }
 
 void InstanceRenderer::CalculateNeighbourhoodCoords() {
-    const float x = (renderDistance + InstanceContainer::chunkDiagonal) / static_cast<float>(InstanceContainer::chunkSize);
+    const float x = (renderDistance + InstanceContainer::chunkDiagonal) /
+                    static_cast<float>(InstanceContainer::chunkSize);
     const int e = static_cast<int>(std::ceil(x));
     _relativeNeighbourhoodCoords.clear();
     for (int i = -e; i <= e; ++i)
@@ -113,13 +114,15 @@ void InstanceRenderer::Setup() {
     for (int s = n - 1; s >= 0; --s) _renderChunkIndexNextFree.push(s);
     // 5. Capacity in 64 bits, kept within what a storage block may hold.
     maxInstancesPerChunk = std::max(1, maxInstancesPerChunk);
-    const std::int64_t limitRecords = eng::GraphicsBuffer::MaxStorageBlockBytes() / IndirectBufferData::Transform::Size();
+    const std::int64_t limitRecords =
+        eng::GraphicsBuffer::MaxStorageBlockBytes() / IndirectBufferData::Transform::Size();
     std::int64_t perChunk = maxInstancesPerChunk;
     if (perChunk * n > limitRecords) {
         perChunk = std::max<std::int64_t>(1, limitRecords / n);
-        eng::Log::Warning(fmt::format(
-            "Instance Renderer: {} instances per chunk in {} slots exceed the GPU's storage limit; using {} per chunk.",
-            maxInstancesPerChunk, n, perChunk));
+        eng::Log::Warning(
+            fmt::format("Instance Renderer: {} instances per chunk in {} slots exceed the GPU's storage "
+                        "limit; using {} per chunk.",
+                        maxInstancesPerChunk, n, perChunk));
         maxInstancesPerChunk = static_cast<int>(perChunk);
     }
     instanceBufferSize = perChunk * n;
@@ -127,12 +130,14 @@ void InstanceRenderer::Setup() {
     _indexArray.assign(size, 0);
     _nativeTransformData.resize(size);
     _nativeSpriteData.resize(size);
-    _transformBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
-                                                             IndirectBufferData::Transform::Size(), "_TransformBuffer");
-    _spriteBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
-                                                          IndirectBufferData::Sprite::Size(), "_SpriteBuffer");
-    _indexBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize, 4,
-                                                         "_IndexBuffer");
+    _transformBuffer =
+        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
+                                              IndirectBufferData::Transform::Size(), "_TransformBuffer");
+    _spriteBuffer =
+        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
+                                              IndirectBufferData::Sprite::Size(), "_SpriteBuffer");
+    _indexBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured,
+                                                         instanceBufferSize, 4, "_IndexBuffer");
     // 6. Draw state per prefab.
     _prefabs.resize(static_cast<std::size_t>(p));
     for (int i = 0; i < p; ++i) {
@@ -144,7 +149,8 @@ void InstanceRenderer::Setup() {
         rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
         rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);
         if (rp.renderParams.material) {
-            rp.renderParams.material->name = rp.prefab->material ? rp.prefab->material->name : rp.prefab->name;
+            rp.renderParams.material->name =
+                rp.prefab->material ? rp.prefab->material->name : rp.prefab->name;
             rp.renderParams.material->SetFloat(IndexBufferStartID(), static_cast<float>(i * n));
             rp.renderParams.material->EnableKeyword(PlaceInstancingKeyword);
         }
@@ -152,9 +158,9 @@ void InstanceRenderer::Setup() {
     }
     // 7. Argument records.
     _isSetup = true;
-    _commandBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::IndirectArguments, p,
-                                                           sizeof(eng::GraphicsBuffer::IndirectDrawIndexedArgs),
-                                                           "Instance Renderer Arguments");
+    _commandBuffer = std::make_shared<eng::GraphicsBuffer>(
+        eng::GraphicsBuffer::Target::IndirectArguments, p,
+        sizeof(eng::GraphicsBuffer::IndirectDrawIndexedArgs), "Instance Renderer Arguments");
     _commandData.assign(static_cast<std::size_t>(p), {});
     // 8. Stream.
     UpdateChunks();
@@ -168,7 +174,8 @@ void InstanceRenderer::UpdateChunks() {
     std::array<eng::Vector4, 6> planes{};
     eng::Camera* frustumCamera = frustumCulling ? _frustumProvider.get() : nullptr;
     if (frustumCamera)
-        planes = eng::Culling::ExtractPlanes(frustumCamera->projectionMatrix() * frustumCamera->worldToCameraMatrix());
+        planes = eng::Culling::ExtractPlanes(frustumCamera->projectionMatrix() *
+                                             frustumCamera->worldToCameraMatrix());
     // 2. Chunks in range, in slot-layout order.
     const ChunkKey centreKey = InstanceContainer::GetChunkCoordinate(_center);
     const float reach = renderDistance + InstanceContainer::chunkDiagonal;
@@ -186,7 +193,8 @@ void InstanceRenderer::UpdateChunks() {
     for (RenderChunk& rc : _renderChunks) rc.visible = false;
     for (const ChunkKey& key : _coordsToRender) {
         auto slot = _renderChunkIndexByCoords.find(key);
-        if (slot != _renderChunkIndexByCoords.end()) _renderChunks[static_cast<std::size_t>(slot->second)].visible = true;
+        if (slot != _renderChunkIndexByCoords.end())
+            _renderChunks[static_cast<std::size_t>(slot->second)].visible = true;
     }
     // 4. Release the slots that left.
     int released = 0;
@@ -258,17 +266,19 @@ void InstanceRenderer::BuildChunk(int slot) {
         if (const auto* transforms = chunk.TransformsOf(_prefabs[i].prefab.get())) {
             const auto count = static_cast<std::int64_t>(transforms->size());
             if (count > remaining)
-                eng::Log::Warning("Maximum instance count per chunk reached. Some instances will not be rendered.");
+                eng::Log::Warning(
+                    "Maximum instance count per chunk reached. Some instances will not be rendered.");
             n = std::min(count, remaining);
             if (n > 0) {
                 std::copy_n(transforms->begin(), n, _nativeTransformData.begin() + next);
-                _transformBuffer->SetData(std::span<const IndirectBufferData::Transform>(_nativeTransformData), next,
-                                          next, n);
+                _transformBuffer->SetData(
+                    std::span<const IndirectBufferData::Transform>(_nativeTransformData), next, next, n);
                 if (const auto* sprites = chunk.SpritesOf(_prefabs[i].prefab.get())) {
-                    const std::int64_t ns = std::min<std::int64_t>(n, static_cast<std::int64_t>(sprites->size()));
+                    const std::int64_t ns =
+                        std::min<std::int64_t>(n, static_cast<std::int64_t>(sprites->size()));
                     std::copy_n(sprites->begin(), ns, _nativeSpriteData.begin() + next);
-                    _spriteBuffer->SetData(std::span<const IndirectBufferData::Sprite>(_nativeSpriteData), next,
-                                           next, ns);
+                    _spriteBuffer->SetData(std::span<const IndirectBufferData::Sprite>(_nativeSpriteData),
+                                           next, next, ns);
                 }
             }
         }
@@ -305,8 +315,10 @@ void InstanceRenderer::SetCommandBuffer() {
         RenderPrefab& rp = _prefabs[i];
         auto& record = _commandData[i];
         record = {};
-        if (rp.prefab && rp.prefab->CanBeRendered() && rp.instanceCount > 0 && rp.prefab->mesh->subMeshCount() > 0) {
-            record.indexCountPerInstance = static_cast<std::uint32_t>(rp.prefab->mesh->GetSubMesh(0).indexCount);
+        if (rp.prefab && rp.prefab->CanBeRendered() && rp.instanceCount > 0 &&
+            rp.prefab->mesh->subMeshCount() > 0) {
+            record.indexCountPerInstance =
+                static_cast<std::uint32_t>(rp.prefab->mesh->GetSubMesh(0).indexCount);
             record.instanceCount = static_cast<std::uint32_t>(rp.instanceCount);
             rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
             rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
@@ -314,14 +326,15 @@ void InstanceRenderer::SetCommandBuffer() {
         }
     }
     if (!_commandData.empty())
-        _commandBuffer->SetData(std::span<const eng::GraphicsBuffer::IndirectDrawIndexedArgs>(_commandData), 0, 0,
-                                static_cast<std::int64_t>(_commandData.size()));
+        _commandBuffer->SetData(std::span<const eng::GraphicsBuffer::IndirectDrawIndexedArgs>(_commandData),
+                                0, 0, static_cast<std::int64_t>(_commandData.size()));
 }
 
 void InstanceRenderer::Render(eng::ScriptableRenderContext& /*context*/, eng::Camera& camera) {
     if (!GetContainer() || !_isSetup) return;
     eng::Shader::SetGlobalVector(InstanceRendererCenterID(), {_center.x, _center.y, _center.z, 0.0f});
-    eng::Shader::SetGlobalVector(InstanceRendererFadeParamsID(), {renderDistance, renderDistanceFadeStart, 0, 0});
+    eng::Shader::SetGlobalVector(InstanceRendererFadeParamsID(),
+                                 {renderDistance, renderDistanceFadeStart, 0, 0});
     for (std::size_t i = 0; i < _prefabs.size(); ++i) {
         RenderPrefab& rp = _prefabs[i];
         if (_commandData[i].instanceCount == 0 || !rp.prefab || !rp.prefab->CanBeRendered()) continue;
@@ -367,7 +380,8 @@ void InstanceRenderer::OnEnable() {
     _frustumProvider = GetFrustumProvider();
     Setup();
     Unsubscribe();
-    renderToken_ = eng::RenderPipelineManager::beginCameraRendering += eng::Bind(this, &InstanceRenderer::Render);
+    renderToken_ = eng::RenderPipelineManager::beginCameraRendering +=
+        eng::Bind(this, &InstanceRenderer::Render);
     if (InstanceContainer* c = GetContainer()) {
         updatedToken_ = c->onContainerUpdated += eng::Bind(this, &InstanceRenderer::Setup);
         subscribedContainer_ = c;

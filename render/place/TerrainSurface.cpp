@@ -18,12 +18,13 @@ float TerrainSurface::Height(int x, int z) const {
 }
 
 bool TerrainSurface::Rebuild() {
-    if (heightResolution < 2 || heights.size() != static_cast<std::size_t>(heightResolution) * heightResolution) {
+    if (heightResolution < 2 ||
+        heights.size() != static_cast<std::size_t>(heightResolution) * heightResolution) {
         eng::Log::Error("TerrainSurface: the heights do not match the height resolution.", gameObject());
         return false;
     }
-    if (alphamap.size() != static_cast<std::size_t>(std::max(0, alphamapWidth)) * std::max(0, alphamapHeight) *
-                               std::max(0, alphamapLayers)) {
+    if (alphamap.size() != static_cast<std::size_t>(std::max(0, alphamapWidth)) *
+                               std::max(0, alphamapHeight) * std::max(0, alphamapLayers)) {
         eng::Log::Error("TerrainSurface: the alphamap does not match its size.", gameObject());
         return false;
     }

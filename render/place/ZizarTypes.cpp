@@ -18,7 +18,7 @@ Instance::Instance(const WorldSample& sample)
 }
 
 eng::Matrix4x4 Instance::GetLocalToWorldMatrix(const eng::Vector3& position, const eng::Quaternion& rotation,
-                                              const eng::Vector3& scale) {
+                                               const eng::Vector3& scale) {
     return eng::Matrix4x4::TRS(position, rotation, scale);
 }
 

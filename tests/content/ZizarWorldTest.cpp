@@ -48,7 +48,8 @@ TEST(ZizarWorldTest, TheShippedBlueNoiseIsTheGeneratedOneWithEvenlySpreadValues)
 
 TEST(ZizarWorldTest, TextureKeysAreOnlyPlainNames) {
     eng::Log::SetQuiet(true);
-    for (const char* key : {"../textures/Precomputed-Blue-Noise", "/etc/passwd", "a/b", "", "x.png", "Missing"})
+    for (const char* key :
+         {"../textures/Precomputed-Blue-Noise", "/etc/passwd", "a/b", "", "x.png", "Missing"})
         EXPECT_EQ(content::LoadTextureAsset(key), nullptr) << key;
     eng::Log::SetQuiet(false);
 }

@@ -22,10 +22,16 @@
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/math/Mathf.h"
+#include "engine/math/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "render/HeadlessPipelineTest.h"
 #include "render/pipeline/PixelArtRenderPipelineAsset.h"
 #include "render/pipeline/RenderTestSupport.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
-#include "render/HeadlessPipelineTest.h"
+#include "render/place/InstanceContainer.h"
+#include "render/place/InstanceGenerator.h"
+#include "render/place/InstanceRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +411,84 @@ TEST_F(GoldenImageTest, FoamAndRipples) {
     ripples->SetParticles(std::vector<eng::Particle>{HandPlaced({-3.0f, 0.02f, 3.0f}, 2.0f, 0.1f, {}),
                                                      HandPlaced({3.0f, 0.02f, 3.5f}, 1.6f, 0.5f, {})});
     ExpectMatchesGolden(*camera, "foam-and-ripples");
+}
+
+// A dressed patch of coast: grass tufts and rocks scattered by two generators from fixed seeds on a ground
+// collider, streamed by the instance renderer and drawn with one indirect draw per template and pass.
+TEST_F(GoldenImageTest, DressedPatchOfCoast) {
+    using namespace vantrel::zizar;
+    eng::Physics::ResetForTests();
+    eng::Camera* camera =
+        OrthographicCamera({-6.0f, 9.0f, -6.0f}, 45.0f, 45.0f, eng::Color(0.55f, 0.7f, 0.85f, 1.0f));
+    eng::Shader::SetGlobalVector(eng::Shader::PropertyToID("_Time"), {0.05f, 1.0f, 2.0f, 3.0f});
+    eng::GameObject* ground = AddRenderer("Ground", Plane(12.0f, eng::Color(1, 1, 1, 1)),
+                                          MaterialOf("Vantrel/Lit", eng::Color(0.75f, 0.65f, 0.4f, 1.0f)));
+    ground->AddComponent<eng::BoxCollider>()->size = {12.0f, 0.01f, 12.0f};
+    eng::Physics::SyncTransforms();
+    // A fixed, well-mixed texel pattern in place of the shipped blue noise.
+    auto noise = std::make_shared<eng::Texture2D>(32, 32, eng::GraphicsFormat::R8G8B8A8_UNorm);
+    for (int i = 0; i < 32 * 32; ++i) {
+        const auto v = static_cast<uint8_t>(eng::StatelessRandom::Hash(5, static_cast<uint32_t>(i)) >> 24);
+        noise->GetPixelData32()[static_cast<std::size_t>(i)] = eng::Color32(v, v, 0, 255);
+    }
+    DaruzOvodoz::SetLoader([noise](std::string_view) { return noise; });
+
+    MeshData blades;
+    for (int b = 0; b < 3; ++b) {
+        const float a = 1.047f * static_cast<float>(b);
+        const eng::Vector3 side{std::cos(a) * 0.12f, 0, std::sin(a) * 0.12f};
+        const int first = static_cast<int>(blades.vertices.size());
+        for (const eng::Vector3& v : {-side, eng::Vector3(0, 0.5f, 0), side}) {
+            blades.vertices.push_back(v);
+            blades.normals.push_back({0, 1, 0});
+        }
+        blades.colors.insert(blades.colors.end(),
+                             {eng::Color(0.1f, 0.3f, 0.05f, 0), eng::Color(0.4f, 0.75f, 0.2f, 1),
+                              eng::Color(0.1f, 0.3f, 0.05f, 0)});
+        for (int i : {0, 1, 2}) blades.triangles.push_back(first + i);
+    }
+    auto grass = std::make_shared<InstancePrefab>();
+    grass->mesh = blades.Build("Golden Tuft");
+    grass->material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Zizar Grass"));
+    auto rock = std::make_shared<InstancePrefab>();
+    rock->mesh = Cube(eng::Color(0.55f, 0.55f, 0.5f, 1));
+    rock->material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Zizar Foliage"));
+    rock->baseScale = {0.4f, 0.3f, 0.4f};
+
+    auto* root = eng::GameObject::Create("grass");
+    root->SetActive(false);
+    auto* container = root->AddComponent<InstanceContainer>();
+    auto* renderer = root->AddComponent<InstanceRenderer>();
+    renderer->center = root->transform();
+    root->SetActive(true);
+    auto addGenerator = [](const char* name, std::shared_ptr<InstancePrefab> prefab, float grid,
+                           int threshold, int seed) {
+        auto profile = std::make_shared<InstanceGeneratorProfile>();
+        profile->gridSize = grid;
+        profile->blueNoiseThreshold = threshold;
+        profile->rotateAndScale.yRotationVariance = 360.0f;
+        profile->rotateAndScale.yScaleVariance = 0.4f;
+        auto* go = eng::GameObject::Create(name);
+        go->transform()->SetPosition({0, 1, 0});
+        go->SetActive(false);
+        auto* g = go->AddComponent<InstanceGenerator>();
+        g->_size = {10, 3, 10};
+        g->prefab = std::move(prefab);
+        g->profile = std::move(profile);
+        g->seed = seed;
+        go->SetActive(true);
+        return g;
+    };
+    auto* tufts = addGenerator("Grass", grass, 0.25f, 40, 11);
+    auto* rocks = addGenerator("Rocks", rock, 1.0f, 20, 12);
+    ASSERT_GT(tufts->worldSamples.size(), 100u);
+    ASSERT_GT(rocks->worldSamples.size(), 3u);
+    container->BuildChunks();
+    renderer->Update();
+    ASSERT_TRUE(renderer->_isSetup);
+    ExpectMatchesGolden(*camera, "dressed-coast");
+    DaruzOvodoz::SetLoader(nullptr);
+    eng::Physics::ResetForTests();
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_F(CoastDressingTest, EachTemplateIsOneIndirectDrawPerPassAndTheRunsRepeat) 
     ASSERT_EQ(a.texels.size(), b.texels.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < a.texels.size(); ++i)
-        differing += a.texels[i].r != b.texels[i].r || a.texels[i].g != b.texels[i].g || a.texels[i].b != b.texels[i].b;
+        differing += a.texels[i].r != b.texels[i].r || a.texels[i].g != b.texels[i].g ||
+                     a.texels[i].b != b.texels[i].b;
     EXPECT_EQ(differing, 0u) << "the dressing must come out the same every run";
 }
 

@@ -44,7 +44,8 @@ std::vector<float> Floats(const nlohmann::json& j, const char* key, int dimensio
     const nlohmann::json& a = j.at(key);
     if (!a.is_array()) throw std::invalid_argument(std::string(key) + ": not an array");
     if (a.size() % static_cast<std::size_t>(dimension) != 0)
-        throw std::invalid_argument(std::string(key) + ": length is not a multiple of " + std::to_string(dimension));
+        throw std::invalid_argument(std::string(key) + ": length is not a multiple of " +
+                                    std::to_string(dimension));
     out.reserve(a.size());
     for (const auto& v : a) {
         if (!v.is_number()) throw std::invalid_argument(std::string(key) + ": not a number");
@@ -63,8 +64,10 @@ void Json(nlohmann::ordered_json& j, const char* key, std::size_t count, F eleme
 
 BakedMesh ReadMesh(const fs::path& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) throw std::runtime_error("'" + path.string() + "' is not a regular file");
-    if (fs::file_size(path, ec) > kMaxFileBytes) throw std::runtime_error("'" + path.string() + "' is too large");
+    if (!fs::is_regular_file(path, ec))
+        throw std::runtime_error("'" + path.string() + "' is not a regular file");
+    if (fs::file_size(path, ec) > kMaxFileBytes)
+        throw std::runtime_error("'" + path.string() + "' is too large");
     std::ifstream in(path);
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     if (j.is_discarded()) throw std::runtime_error("'" + path.string() + "' is not JSON");
@@ -121,8 +124,8 @@ struct Options {
 std::string SanitizeFileName(const std::string& name) {
     std::string out;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                        c == '-' || c == '_' || c == '(' || c == ')' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == ' ' || c == '-' || c == '_' || c == '(' || c == ')' || c == '.';
         out += ok ? c : '_';
     }
     while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
@@ -156,8 +159,9 @@ BakedMesh MeshFromJson(const nlohmann::json& j) {
         if (!j.at("name").is_string()) throw std::invalid_argument("name: not a string");
         m.name = j.at("name").get<std::string>();
     }
-    const std::vector<float> p = Floats(j, "positions", 3), n = Floats(j, "normals", 3), t = Floats(j, "tangents", 4),
-                             u0 = Floats(j, "uv0", 2), u1 = Floats(j, "uv1", 3), u2 = Floats(j, "uv2", 1);
+    const std::vector<float> p = Floats(j, "positions", 3), n = Floats(j, "normals", 3),
+                             t = Floats(j, "tangents", 4), u0 = Floats(j, "uv0", 2), u1 = Floats(j, "uv1", 3),
+                             u2 = Floats(j, "uv2", 1);
     for (std::size_t i = 0; i < p.size(); i += 3) m.positions.push_back({p[i], p[i + 1], p[i + 2]});
     for (std::size_t i = 0; i < n.size(); i += 3) m.normals.push_back({n[i], n[i + 1], n[i + 2]});
     for (std::size_t i = 0; i < t.size(); i += 4) m.tangents.push_back({t[i], t[i + 1], t[i + 2], t[i + 3]});
@@ -170,7 +174,8 @@ BakedMesh MeshFromJson(const nlohmann::json& j) {
         for (const auto& v : a) {
             if (!v.is_number_integer()) throw std::invalid_argument("indices: not an integer");
             const long long i = v.get<long long>();
-            if (i < 0 || i > std::numeric_limits<int>::max()) throw std::invalid_argument("indices: out of range");
+            if (i < 0 || i > std::numeric_limits<int>::max())
+                throw std::invalid_argument("indices: out of range");
             m.indices.push_back(static_cast<int>(i));
         }
     }
@@ -208,7 +213,8 @@ nlohmann::ordered_json MeshToJson(const BakedMesh& m) {
         a.push_back(m.tangents[i].x), a.push_back(m.tangents[i].y), a.push_back(m.tangents[i].z),
             a.push_back(m.tangents[i].w);
     });
-    Json(j, "uv0", m.uv0.size(), [&](auto& a, std::size_t i) { a.push_back(m.uv0[i].x), a.push_back(m.uv0[i].y); });
+    Json(j, "uv0", m.uv0.size(),
+         [&](auto& a, std::size_t i) { a.push_back(m.uv0[i].x), a.push_back(m.uv0[i].y); });
     Json(j, "uv1", m.uv1.size(), [&](auto& a, std::size_t i) {
         a.push_back(m.uv1[i].x), a.push_back(m.uv1[i].y), a.push_back(m.uv1[i].z);
     });
@@ -219,7 +225,8 @@ nlohmann::ordered_json MeshToJson(const BakedMesh& m) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty() || args[0] == "help") {
-        out << "skimmer-mesh sample-points | bake-root-distances | bake-detail-mesh --dir DIR ... (see MeshTool.h)\n";
+        out << "skimmer-mesh sample-points | bake-root-distances | bake-detail-mesh --dir DIR ... (see "
+               "MeshTool.h)\n";
         return args.empty() ? 2 : 0;
     }
     const std::string command = args[0];
@@ -250,8 +257,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return !o.Has(key) || ParseFloat(o.values[key], value);
     };
     float radius = 0, quality = 0, seedValue = 0, maxSlope = 0;
-    if (!number("--radius", 0.1f, radius) || !number("--quality", 1.0f, quality) || !number("--seed", 0, seedValue) ||
-        !number("--max-slope", 45.0f, maxSlope)) {
+    if (!number("--radius", 0.1f, radius) || !number("--quality", 1.0f, quality) ||
+        !number("--seed", 0, seedValue) || !number("--max-slope", 45.0f, maxSlope)) {
         err << "skimmer-mesh: a number option is not a finite number\n";
         return 2;
     }
@@ -287,15 +294,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             eng::Random::InitState(seed);
             const vantrel::MeshPointVolume volume(mesh.positions, mesh.normals, mesh.indices,
                                                   eng::Matrix4x4::identity());
-            std::vector<vantrel::Point> points = volume.RandomPointsOnSurface(
-                vantrel::PoissonDiskSampling3D::GetPointCountForSampling(volume.surfaceArea, radius, quality));
+            std::vector<vantrel::Point> points =
+                volume.RandomPointsOnSurface(vantrel::PoissonDiskSampling3D::GetPointCountForSampling(
+                    volume.surfaceArea, radius, quality));
             vantrel::Filters::SelectPointsWithNormalAlignment(points, eng::Vector3::up(), maxSlope);
             if (!points.empty()) vantrel::PoissonDiskSampling3D::SamplePointsEuclidean(points, radius);
             nlohmann::ordered_json j;
             j["name"] = mesh.name + " (Points)";
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (const auto& p : points)
-                list.push_back({p.position.x, p.position.y, p.position.z, p.normal.x, p.normal.y, p.normal.z});
+                list.push_back(
+                    {p.position.x, p.position.y, p.position.z, p.normal.x, p.normal.y, p.normal.z});
             j["points"] = std::move(list);
             const auto path = InsideFolder(dir, SanitizeFileName(mesh.name + " (Points)") + ".points.json");
             if (!path || !WriteFile(*path, j.dump() + "\n", err)) return 1;

@@ -1,5 +1,6 @@
 // skimmer-noise: writes the generated textures the game ships.
-//   skimmer-noise blue-noise FILE.png [SIZE]   the dressing's blue noise (content/textures/Precomputed-Blue-Noise.png)
+//   skimmer-noise blue-noise FILE.png [SIZE]   the dressing's blue noise
+//   (content/textures/Precomputed-Blue-Noise.png)
 
 #include "content/ZizarWorld.h"
 #include "engine/gfx/ImageFile.h"

@@ -53,7 +53,8 @@ TEST(SurfacePointsTest, ThinnedPointsNeverLieCloserThanTheRadius) {
 
 TEST(SurfacePointsTest, TheCaseTheNearNeighbourCheckMissed) {
     // Cell edge r / sqrt(3) = 0.577: x = 0.56 and x = 1.2 lie two cells apart, 0.64 r from each other.
-    std::vector<Point> points = {{{0.56f, 0.1f, 0.1f}, {}}, {{1.2f, 0.1f, 0.1f}, {}}, {{0.0f, 0.0f, 0.0f}, {}}};
+    std::vector<Point> points = {
+        {{0.56f, 0.1f, 0.1f}, {}}, {{1.2f, 0.1f, 0.1f}, {}}, {{0.0f, 0.0f, 0.0f}, {}}};
     PoissonDiskSampling3D::SamplePointsEuclidean(points, 1.0f);
     EXPECT_GE(MinDistance(points), 1.0f);
 }
@@ -68,8 +69,10 @@ TEST(SurfacePointsTest, BadRadiiAndEmptyMeshesGiveNothingInsteadOfCrashing) {
     struct Case {
         float area, radius;
         int count;
-    } cases[] = {{10, 1, 26}, {0, 1, 0}, {10, 0, 0}, {10, -1, 0}, {10, 1e-30f, std::numeric_limits<int>::max()}};
-    for (const Case& c : cases) EXPECT_EQ(PoissonDiskSampling3D::GetPointCountForSampling(c.area, c.radius, 1), c.count);
+    } cases[] = {
+        {10, 1, 26}, {0, 1, 0}, {10, 0, 0}, {10, -1, 0}, {10, 1e-30f, std::numeric_limits<int>::max()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PoissonDiskSampling3D::GetPointCountForSampling(c.area, c.radius, 1), c.count);
     std::vector<Point> points = {{{0, 0, 0}, {}}};
     EXPECT_THROW(PoissonDiskSampling3D::SamplePointsEuclidean(points, 0.0f), std::invalid_argument);
     EXPECT_THROW(PoissonDiskSampling3D::SamplePointsEuclidean(points, -1.0f), std::invalid_argument);
@@ -87,8 +90,8 @@ TEST(SurfacePointsTest, BadRadiiAndEmptyMeshesGiveNothingInsteadOfCrashing) {
     EXPECT_TRUE(volume.RandomPointsOnSurface(-3).empty());
     EXPECT_EQ(eng::Random::GetState(), state);
     // A zero-area mesh.
-    const MeshPointVolume flat(std::vector<eng::Vector3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {}, std::vector<int>{0, 1, 2},
-                               eng::Matrix4x4::identity());
+    const MeshPointVolume flat(std::vector<eng::Vector3>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {},
+                               std::vector<int>{0, 1, 2}, eng::Matrix4x4::identity());
     EXPECT_EQ(flat.surfaceArea, 0.0f);
     EXPECT_EQ(PoissonDiskSampling3D::GetPointCountForSampling(flat.surfaceArea, 1, 1), 0);
 }
@@ -107,7 +110,8 @@ TEST(SurfacePointsTest, UntrustedIndicesAndNormalsAreRejectedFirst) {
 
 TEST(SurfacePointsTest, PointsLieOnTheSurfaceWeightedByAreaAndRepeatWithTheSeed) {
     const Square sq(2);
-    const eng::Matrix4x4 at = eng::Matrix4x4::TRS({10, 1, 0}, eng::Quaternion::identity(), eng::Vector3::one());
+    const eng::Matrix4x4 at =
+        eng::Matrix4x4::TRS({10, 1, 0}, eng::Quaternion::identity(), eng::Vector3::one());
     const MeshPointVolume volume(sq.v, sq.n, sq.i, at);
     EXPECT_FLOAT_EQ(volume.surfaceArea, 4.0f);
     EXPECT_FLOAT_EQ(volume.surfaceAreaCummulative[0], 2.0f);
@@ -141,8 +145,8 @@ TEST(SurfacePointsTest, NormalsFollowTheInverseTransposeUnderNonUniformScale) {
 }
 
 TEST(SurfacePointsTest, FiltersAndProcessors) {
-    std::vector<Point> points = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}, {{2, 0, 0}, {1, 0, 0}},
-                                 {{3, 0, 0}, {0, 0, 0}}};
+    std::vector<Point> points = {
+        {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}, {{2, 0, 0}, {1, 0, 0}}, {{3, 0, 0}, {0, 0, 0}}};
     Filters::SelectPointsWithNormalAlignment(points, eng::Vector3::up(), 45.0f);
     ASSERT_EQ(points.size(), 3u) << "0 and 45 degrees kept, 90 dropped, a zero normal counts as 0";
     Processors::MovePointsAlongTheirNormal(points, 2.0f);

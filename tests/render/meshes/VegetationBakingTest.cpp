@@ -1,5 +1,6 @@
 // The vegetation bakers: welding, shortest paths with unconnected pieces and single vertices, the root
-// distance channel and its layout checks, detail meshes, and root distances looked up in the mesh's own space.
+// distance channel and its layout checks, detail meshes, and root distances looked up in the mesh's own
+// space.
 
 #include "render/meshes/VegetationBaking.h"
 
@@ -139,7 +140,8 @@ TEST_F(VegetationBakingTest, RootDistancesAreLookedUpWithMeshSpacePoints) {
         const eng::Vector3 meshPoint = (origin - eng::Vector3(100, 0, 0)) / 3.0f;
         std::size_t nearest = 0;
         for (std::size_t v = 1; v < rooted.positions.size(); ++v)
-            if ((rooted.positions[v] - meshPoint).sqrMagnitude() < (rooted.positions[nearest] - meshPoint).sqrMagnitude())
+            if ((rooted.positions[v] - meshPoint).sqrMagnitude() <
+                (rooted.positions[nearest] - meshPoint).sqrMagnitude())
                 nearest = v;
         EXPECT_FLOAT_EQ(detail.uv2[c], rooted.uv2[nearest]);
         EXPECT_GT(origin.x, 90.0f);

@@ -24,8 +24,9 @@ TEST_F(InstanceContainerTest, ChunkKeysFloorTowardMinusInfinityAtTheBorders) {
     struct Case {
         float x, z;
         int cx, cy;
-    } cases[] = {{-0.01f, 0.0f, -1, 0}, {16.0f, 0.0f, 1, 0},   {15.99f, 15.99f, 0, 0}, {-16.0f, -16.0f, -1, -1},
-                 {-16.01f, 32.0f, -2, 2}, {0.0f, -0.5f, 0, -1}, {-0.0f, 0.0f, 0, 0}};
+    } cases[] = {{-0.01f, 0.0f, -1, 0},    {16.0f, 0.0f, 1, 0},     {15.99f, 15.99f, 0, 0},
+                 {-16.0f, -16.0f, -1, -1}, {-16.01f, 32.0f, -2, 2}, {0.0f, -0.5f, 0, -1},
+                 {-0.0f, 0.0f, 0, 0}};
     for (const Case& c : cases) {
         const ChunkKey key = InstanceContainer::GetChunkCoordinate({c.x, 123.0f, c.z});
         EXPECT_EQ(key.x, c.cx) << c.x;
@@ -51,7 +52,8 @@ TEST_F(InstanceContainerTest, FastInverseMatchesTheGeneralInverse) {
     }
     EXPECT_TRUE(warnings.empty());
     // A singular 3x3 part falls back to the general inverse with the warning.
-    const eng::Matrix4x4 flat = Instance::GetLocalToWorldMatrix({1, 2, 3}, eng::Quaternion::identity(), {1, 0, 1});
+    const eng::Matrix4x4 flat =
+        Instance::GetLocalToWorldMatrix({1, 2, 3}, eng::Quaternion::identity(), {1, 0, 1});
     Instance::GetWorldToLocalMatrix(flat);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Could not invert a transformation matrix the fast way. Is the matrix valid?");

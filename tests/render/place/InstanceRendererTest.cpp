@@ -101,7 +101,8 @@ TEST_F(InstanceRendererTest, MovingTheCentreOneChunkReusesTheFreedSlots) {
     EXPECT_EQ(renderer->_renderChunkIndexByCoords.count({-2, 0}), 0u);
     EXPECT_EQ(renderer->_renderChunkIndexByCoords.at({3, 0}), slotOfMinus2) << "the freed slot is reused";
     ASSERT_FALSE(infos.empty());
-    EXPECT_EQ(infos.back(), "Chunk buffers updated. Rendering 10 instances with 1 prefabs in 5 chunks. (+1/-1)");
+    EXPECT_EQ(infos.back(),
+              "Chunk buffers updated. Rendering 10 instances with 1 prefabs in 5 chunks. (+1/-1)");
     // Nothing changed: nothing uploaded again.
     const auto uploads = renderer->_transformBuffer->uploadCount();
     renderer->Update();
@@ -132,8 +133,10 @@ TEST_F(InstanceRendererTest, IndexListsAreContiguousRunsPerPrefab) {
     const auto& b = renderer->_prefabs[1];
     EXPECT_EQ(a.instanceCount + b.instanceCount, 8);
     float startA = -1, startB = -1;
-    eng::PropertySheet::ToFloat(*a.renderParams.matProps.Find(InstanceRenderer::IndexBufferStartID()), startA);
-    eng::PropertySheet::ToFloat(*b.renderParams.matProps.Find(InstanceRenderer::IndexBufferStartID()), startB);
+    eng::PropertySheet::ToFloat(*a.renderParams.matProps.Find(InstanceRenderer::IndexBufferStartID()),
+                                startA);
+    eng::PropertySheet::ToFloat(*b.renderParams.matProps.Find(InstanceRenderer::IndexBufferStartID()),
+                                startB);
     EXPECT_EQ(startA, 0.0f);
     EXPECT_EQ(startB, static_cast<float>(a.instanceCount));
     // Each index names a filled entry of its prefab's slot range.
@@ -205,7 +208,8 @@ TEST_F(InstanceRendererTest, CapacityIsClampedToTheStorageLimitIn64Bits) {
     EXPECT_LE(renderer->instanceBufferSize * 128, eng::GraphicsBuffer::MaxStorageBlockBytes());
     EXPECT_TRUE(renderer->_transformBuffer->isValid());
     bool warned = false;
-    for (const auto& w : warnings) warned = warned || w.find("exceed the GPU's storage limit") != std::string::npos;
+    for (const auto& w : warnings)
+        warned = warned || w.find("exceed the GPU's storage limit") != std::string::npos;
     EXPECT_TRUE(warned);
     EXPECT_EQ(renderer->_instanceRenderingCount, 3);
 }

@@ -87,8 +87,8 @@ protected:
         return p;
     }
 
-    InstanceGenerator* MakeGenerator(const std::string& name, const eng::Vector3& at, const eng::Vector3& size,
-                                     std::shared_ptr<InstancePrefab> prefab,
+    InstanceGenerator* MakeGenerator(const std::string& name, const eng::Vector3& at,
+                                     const eng::Vector3& size, std::shared_ptr<InstancePrefab> prefab,
                                      std::shared_ptr<InstanceGeneratorProfile> profile, int seed = 0) {
         auto* go = eng::GameObject::Create(name);
         go->transform()->SetPosition(at);

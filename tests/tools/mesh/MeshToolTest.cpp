@@ -60,9 +60,15 @@ TEST(MeshToolTest, InputsMustLieInsideTheFolder) {
     struct Case {
         std::string name;
         bool inside;
-    } cases[] = {{"sub/in.json", true}, {"../outside/x.json", false}, {"sub/../../outside/x.json", false},
-                 {"/etc/passwd", false}, {"link.json", false},       {"", false}, {".", false}};
-    for (const Case& c : cases) EXPECT_EQ(meshtool::InsideFolder(dir, c.name).has_value(), c.inside) << c.name;
+    } cases[] = {{"sub/in.json", true},
+                 {"../outside/x.json", false},
+                 {"sub/../../outside/x.json", false},
+                 {"/etc/passwd", false},
+                 {"link.json", false},
+                 {"", false},
+                 {".", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(meshtool::InsideFolder(dir, c.name).has_value(), c.inside) << c.name;
 }
 
 TEST(MeshToolTest, HostileMeshFilesFailClearlyAndWriteNothing) {
@@ -80,7 +86,8 @@ TEST(MeshToolTest, HostileMeshFilesFailClearlyAndWriteNothing) {
     for (const Case& c : cases) {
         Write(dir / "bad.json", c.text);
         std::string err;
-        EXPECT_EQ(RunTool({"bake-root-distances", "--dir", dir.string(), "--mesh", "bad.json"}, nullptr, &err), 1)
+        EXPECT_EQ(
+            RunTool({"bake-root-distances", "--dir", dir.string(), "--mesh", "bad.json"}, nullptr, &err), 1)
             << c.text;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
@@ -94,20 +101,23 @@ TEST(MeshToolTest, BakesWriteInsideTheFolderUnderTheirMeshNames) {
     Write(dir / "branch.json", Quad("../../Branch"));
     Write(dir / "card.json", Quad("Card"));
     std::string out, err;
-    ASSERT_EQ(RunTool({"bake-root-distances", "--dir", dir.string(), "--mesh", "branch.json", "--root", "0,0,0"}, &out,
-                  &err),
-              0)
+    ASSERT_EQ(
+        RunTool({"bake-root-distances", "--dir", dir.string(), "--mesh", "branch.json", "--root", "0,0,0"},
+                &out, &err),
+        0)
         << err;
     const fs::path rooted = dir / "_.._Branch (Root Distances).mesh.json";
     ASSERT_TRUE(fs::exists(rooted)) << out;
     fs::rename(rooted, dir / "rooted.json");
-    ASSERT_EQ(RunTool({"bake-detail-mesh", "--dir", dir.string(), "--source", "rooted.json", "--detail", "card.json",
-                   "--radius", "0.3", "--seed", "4", "--max-slope", "90", "--root-distance"},
-                  &out, &err),
+    ASSERT_EQ(RunTool({"bake-detail-mesh", "--dir", dir.string(), "--source", "rooted.json", "--detail",
+                       "card.json", "--radius", "0.3", "--seed", "4", "--max-slope", "90", "--root-distance"},
+                      &out, &err),
               0)
         << err;
     EXPECT_TRUE(fs::exists(dir / "_.._Branch (Root Distances) (Detail).mesh.json")) << out;
-    ASSERT_EQ(RunTool({"sample-points", "--dir", dir.string(), "--mesh", "card.json", "--radius", "0.2"}, &out, &err), 0)
+    ASSERT_EQ(RunTool({"sample-points", "--dir", dir.string(), "--mesh", "card.json", "--radius", "0.2"},
+                      &out, &err),
+              0)
         << err;
     EXPECT_TRUE(fs::exists(dir / "Card (Points).points.json"));
     // Nothing was written outside the folder.
