@@ -324,4 +324,45 @@ void Util::ShuffleArray(std::vector<T>& array) {
 template void Util::ShuffleArray(std::vector<std::size_t>&);
 template void Util::ShuffleArray(std::vector<Point>&);
 
+void Tester::Generate(std::span<const eng::Vector3> vertices, std::span<const eng::Vector3> normals,
+                      std::span<const int> indices, const eng::Matrix4x4& holderLocalToWorld) {
+    // 1.-3. The matrix, the seed and the volume.
+    const eng::Matrix4x4 matrix = generateInWorldSpace ? holderLocalToWorld : eng::Matrix4x4::identity();
+    eng::Random::InitState(randomSeed);
+    const auto start = Clock::now();
+    const MeshPointVolume volume(vertices, normals, indices, matrix);
+    // 4. Draw by the method, keep what faces up enough, thin for blue noise.
+    switch (method) {
+        case MethodToTest::RandomPointsOnMeshWhiteNoiseWithCount:
+            points = volume.RandomPointsOnSurface(count);
+            break;
+        case MethodToTest::RandomPointsOnMeshWhiteNoiseWithDensity: {
+            const double n = std::ceil(static_cast<double>(volume.surfaceArea) * density);
+            points =
+                volume.RandomPointsOnSurface(n > Parameters::handledPointsLimit
+                                                 ? Parameters::CapHandledPoints(static_cast<int>(
+                                                       std::min<double>(n, std::numeric_limits<int>::max())))
+                                                 : static_cast<int>(std::max(0.0, n)));
+            break;
+        }
+        case MethodToTest::RandomPointsOnMeshBlueNoise:
+            points = volume.RandomPointsOnSurface(
+                PoissonDiskSampling3D::GetPointCountForSampling(volume.surfaceArea, radius, quality));
+            break;
+        default:
+            throw std::out_of_range("method");
+    }
+    Filters::SelectPointsWithNormalAlignment(points, eng::Vector3::up(), maxSlope);
+    if (method == MethodToTest::RandomPointsOnMeshBlueNoise && !points.empty())
+        PoissonDiskSampling3D::SamplePointsEuclidean(points, radius);
+    // 5. Overlaps.
+    Filters::DiscardPointsCollidingWithLayer(points, discardMask, discardColliderRadius);
+    // 6. Back into the mesh's own space.
+    Point::TransformPoints(points, volume.worldToLocalMatrix);
+    // 7. Results.
+    generatedPoints = static_cast<int>(points.size());
+    generationMilliseconds = Ms(start, Clock::now());
+    mostRecentBlueNoiseGeneration = PoissonDiskSampling3D::mostRecentStats;
+}
+
 }  // namespace vantrel

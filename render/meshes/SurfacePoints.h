@@ -117,4 +117,33 @@ struct Util {
     static void ShuffleArray(std::vector<T>& array);
 };
 
+// The point-sampling runner as a library call (the editor's tester): draws points by one of three methods on
+// a mesh, keeps those within maxSlope of straight up, thins them (blue noise), drops overlaps, and hands them
+// back in the mesh's own space.
+struct Tester {
+    enum class MethodToTest {
+        RandomPointsOnMeshWhiteNoiseWithCount = 0,
+        RandomPointsOnMeshWhiteNoiseWithDensity = 1,
+        RandomPointsOnMeshBlueNoise = 2
+    };
+    MethodToTest method = MethodToTest::RandomPointsOnMeshWhiteNoiseWithCount;
+    int randomSeed = 0;
+    float maxSlope = 45.0f;
+    int discardMask = 0;
+    float discardColliderRadius = 0.1f;
+    bool generateInWorldSpace = true;
+    int count = 10;
+    float density = 1.0f;
+    float radius = 1.0f;
+    float quality = 1.0f;
+    int generatedPoints = 0;
+    long long generationMilliseconds = 0;
+    PoissonStats mostRecentBlueNoiseGeneration;
+    std::vector<Point> points;
+
+    // std::out_of_range for a method outside the three.
+    void Generate(std::span<const eng::Vector3> vertices, std::span<const eng::Vector3> normals,
+                  std::span<const int> indices, const eng::Matrix4x4& holderLocalToWorld);
+};
+
 }  // namespace vantrel

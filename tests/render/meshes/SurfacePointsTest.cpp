@@ -178,3 +178,32 @@ TEST(SurfacePointsTest, TheCapWarnsAboveOneMillion) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(SurfacePointsTest, TheTesterRunsEachMethodAndSurvivesAnEmptyMesh) {
+    const Square sq(4);
+    Tester tester;
+    tester.count = 50;
+    tester.Generate(sq.v, sq.n, sq.i, eng::Matrix4x4::identity());
+    EXPECT_EQ(tester.generatedPoints, 50);
+    tester.method = Tester::MethodToTest::RandomPointsOnMeshWhiteNoiseWithDensity;
+    tester.density = 2.0f;
+    tester.Generate(sq.v, sq.n, sq.i, eng::Matrix4x4::identity());
+    EXPECT_EQ(tester.generatedPoints, 32);
+    tester.method = Tester::MethodToTest::RandomPointsOnMeshBlueNoise;
+    tester.radius = 0.5f;
+    tester.Generate(sq.v, sq.n, sq.i, eng::Matrix4x4::identity());
+    EXPECT_GT(tester.generatedPoints, 10);
+    EXPECT_GE(MinDistance(tester.points), 0.5f);
+    // A mesh without triangles: nothing, where the search once read past an empty list.
+    tester.method = Tester::MethodToTest::RandomPointsOnMeshWhiteNoiseWithCount;
+    tester.Generate(std::vector<eng::Vector3>{{0, 0, 0}}, {}, {}, eng::Matrix4x4::identity());
+    EXPECT_EQ(tester.generatedPoints, 0);
+    tester.method = static_cast<Tester::MethodToTest>(7);
+    EXPECT_THROW(tester.Generate(sq.v, sq.n, sq.i, eng::Matrix4x4::identity()), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace vantrel

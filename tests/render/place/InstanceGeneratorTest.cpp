@@ -241,3 +241,29 @@ TEST_F(InstanceGeneratorTest, GenerationLeavesTheGameplayRandomSequenceAlone) {
 
 }  // namespace
 }  // namespace zizartest
+
+#include "render/place/Poisson2D.h"
+
+namespace zizartest {
+namespace {
+
+TEST_F(InstanceGeneratorTest, DartThrowingKeepsItsDiscsApartAndInsideTheBox) {
+    EXPECT_EQ(Poisson2D::MaxCirclesInArea(10, 10, 1), 29);
+    eng::Random::InitState(3);
+    Poisson2D sampler(eng::Bounds({5, 2, 5}, {10, 4, 10}), 0.5f);
+    EXPECT_EQ(sampler._neighbourhood.size(), 21u);
+    const auto a = sampler.Sample();
+    ASSERT_GT(a.size(), 50u);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_FLOAT_EQ(a[i].position.y, 2.0f);
+        for (std::size_t j = i + 1; j < a.size(); ++j) {
+            const float dx = a[i].position.x - a[j].position.x, dz = a[i].position.z - a[j].position.z;
+            EXPECT_GE(std::sqrt(dx * dx + dz * dz), 0.5f);
+        }
+    }
+    eng::Random::InitState(3);
+    EXPECT_EQ(Poisson2D(eng::Bounds({5, 2, 5}, {10, 4, 10}), 0.5f).Sample().size(), a.size());
+}
+
+}  // namespace
+}  // namespace zizartest
