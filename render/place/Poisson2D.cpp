@@ -17,7 +17,8 @@ long long CellKey(int x, int y) {
 }
 }  // namespace
 
-Poisson2D::Poisson2D(const eng::Bounds& box, float radius) : bounds(box), maxRadius(radius), minRadius(radius) {
+Poisson2D::Poisson2D(const eng::Bounds& box, float radius)
+    : bounds(box), maxRadius(radius), minRadius(radius) {
     // The 5 x 5 block without its corners, row by row from y = 2 down.
     for (int y = 2; y >= -2; --y) {
         const int reach = (y == 2 || y == -2) ? 1 : 2;
@@ -62,8 +63,10 @@ std::vector<WorldSample> Poisson2D::Sample() {
             dir = length <= 1e-5f ? eng::Vector2(0, 0) : eng::Vector2(dir.x / length, dir.y / length);
             const float x = picked.x + dir.x * picked.radius * (1 + f);
             const float z = picked.z + dir.y * picked.radius * (1 + f);
-            if (x - maxRadius < lo.x || x + maxRadius > hi.x || z - maxRadius < lo.z || z + maxRadius > hi.z) continue;
-            const int cx = static_cast<int>(std::floor(x / cell)), cz = static_cast<int>(std::floor(z / cell));
+            if (x - maxRadius < lo.x || x + maxRadius > hi.x || z - maxRadius < lo.z || z + maxRadius > hi.z)
+                continue;
+            const int cx = static_cast<int>(std::floor(x / cell)),
+                      cz = static_cast<int>(std::floor(z / cell));
             bool clear = true;
             for (const eng::Vector2Int& o : _neighbourhood) {
                 auto it = grid.find(CellKey(cx + o.x, cz + o.y));
