@@ -78,6 +78,7 @@ unsigned GraphicsBuffer::EnsureGpu() {
             glNamedBufferSubData(gl_, static_cast<GLintptr>(dirtyBegin_),
                                  static_cast<GLsizeiptr>(dirtyEnd_ - dirtyBegin_), cpu_.data() + dirtyBegin_);
             ++uploads_;
+            lastUploadBytes_ = dirtyEnd_ - dirtyBegin_;
         }
         dirtyBegin_ = dirtyEnd_ = 0;
         uploaded_ = version_;
@@ -88,7 +89,8 @@ unsigned GraphicsBuffer::EnsureGpu() {
 GraphicsBuffer::IndirectDrawIndexedArgs GraphicsBuffer::ArgumentsAt(int index) const {
     IndirectDrawIndexedArgs record;
     const std::uint64_t offset = static_cast<std::uint64_t>(index) * sizeof(record);
-    if (index >= 0 && offset + sizeof(record) <= cpu_.size()) std::memcpy(&record, cpu_.data() + offset, sizeof(record));
+    if (index >= 0 && offset + sizeof(record) <= cpu_.size())
+        std::memcpy(&record, cpu_.data() + offset, sizeof(record));
     return record;
 }
 

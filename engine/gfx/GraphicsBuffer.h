@@ -56,8 +56,12 @@ public:
     std::span<const std::byte> data() const { return cpu_; }
     // The indirect record at `index`, from the CPU copy (zeros outside the buffer).
     IndirectDrawIndexedArgs ArgumentsAt(int index) const;
-    // Uploads made to the GPU (tests check that an unchanged buffer is not uploaded again).
+    // Changes made to the CPU copy, and uploads made to the GPU (tests check that an unchanged buffer is not
+    // written or uploaded again).
+    std::uint64_t version() const { return version_; }
     std::uint64_t uploadCount() const { return uploads_; }
+    // Bytes the last upload sent (the changed range, or the whole buffer when the GPU buffer was made).
+    std::uint64_t lastUploadBytes() const { return lastUploadBytes_; }
 
     // Frees the GPU buffer and the CPU copy; the buffer then holds nothing and draws skip it.
     void Release();
@@ -79,6 +83,7 @@ private:
     std::uint64_t version_ = 1;
     std::uint64_t uploaded_ = 0;
     std::uint64_t uploads_ = 0;
+    std::uint64_t lastUploadBytes_ = 0;
     // Bytes changed since the last upload: [dirtyBegin_, dirtyEnd_).
     std::uint64_t dirtyBegin_ = 0;
     std::uint64_t dirtyEnd_ = 0;

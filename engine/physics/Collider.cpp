@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/TerrainCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -98,6 +99,11 @@ Bounds Collider::bounds() const {
             for (const Vector3& v : *d.vertices) b.Encapsulate(m.MultiplyPoint3x4(v));
             return b;
         }
+        case ColliderShapeDesc::Kind::Heightfield: {
+            if (d.resolution < 2) return Bounds(t.position(), Vector3::zero());
+            return TransformedBox(t, d.center,
+                                  {d.size.x * 0.5f, (d.maxHeight - d.minHeight) * 0.5f, d.size.z * 0.5f});
+        }
     }
     return Bounds();
 }
@@ -182,6 +188,59 @@ void MeshCollider::Fields(FieldVisitor& visitor) {
     Collider::Fields(visitor);
     visitor.Value("vertexCount", static_cast<int>(vertices_.size()));
     visitor.Value("triangleCount", triangleCount());
+}
+
+bool TerrainCollider::SetHeights(int resolution, std::vector<float> heights01, const Vector3& size) {
+    const GameObject* go = gameObject();
+    if (resolution < 2 ||
+        heights01.size() != static_cast<size_t>(resolution) * static_cast<size_t>(resolution)) {
+        Log::Error(fmt::format("TerrainCollider: {} heights do not make a {}x{} grid (at least 2x2)",
+                               heights01.size(), resolution, resolution),
+                   go);
+        return false;
+    }
+    if (!(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f) || !std::isfinite(size.x) ||
+        !std::isfinite(size.y) || !std::isfinite(size.z)) {
+        Log::Error("TerrainCollider: the size must be finite, positive across and not negative in height",
+                   go);
+        return false;
+    }
+    float lo = 0.0f, hi = 0.0f;
+    for (size_t i = 0; i < heights01.size(); ++i) {
+        if (!std::isfinite(heights01[i])) {
+            Log::Error(fmt::format("TerrainCollider: height {} is not finite", i), go);
+            return false;
+        }
+        heights01[i] *= size.y;
+        lo = i == 0 ? heights01[i] : std::min(lo, heights01[i]);
+        hi = i == 0 ? heights01[i] : std::max(hi, heights01[i]);
+    }
+    resolution_ = resolution;
+    size_ = size;
+    heights_ = std::move(heights01);
+    minHeight_ = lo;
+    maxHeight_ = hi;
+    ++version_;
+    return true;
+}
+
+ColliderShapeDesc TerrainCollider::DescribeShape() const {
+    ColliderShapeDesc d;
+    d.kind = ColliderShapeDesc::Kind::Heightfield;
+    d.heights = &heights_;
+    d.resolution = resolution_;
+    d.size = size_;
+    d.minHeight = minHeight_;
+    d.maxHeight = maxHeight_;
+    d.center = {size_.x * 0.5f, (minHeight_ + maxHeight_) * 0.5f, size_.z * 0.5f};
+    d.meshVersion = version_;
+    return d;
+}
+
+void TerrainCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Value("resolution", resolution_);
+    visitor.Value("size", size_);
 }
 
 }  // namespace eng

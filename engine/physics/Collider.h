@@ -20,7 +20,7 @@ class Rigidbody;
 // What the physics world needs to build a collider's shape. Sizes are in the collider's local space, before
 // the transform's world scale.
 struct ColliderShapeDesc {
-    enum class Kind { Box, Sphere, Capsule, Mesh };
+    enum class Kind { Box, Sphere, Capsule, Mesh, Heightfield };
     Kind kind = Kind::Box;
     Vector3 center{};
     Vector3 size{};                                  // box
@@ -30,6 +30,11 @@ struct ColliderShapeDesc {
     const std::vector<Vector3>* vertices = nullptr;  // mesh
     const std::vector<int32_t>* indices = nullptr;   // mesh, three per triangle
     uint64_t meshVersion = 0;                        // changes whenever the mesh data does
+    // heightfield: resolution² heights in world units along X then Z, cell size size.x / (resolution - 1)
+    // by size.z / (resolution - 1); center is the middle of the grid's box.
+    const std::vector<float>* heights = nullptr;
+    int resolution = 0;
+    float minHeight = 0.0f, maxHeight = 0.0f;
 };
 
 class Collider : public Component {

@@ -9,6 +9,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <fmt/format.h>
@@ -399,7 +400,8 @@ void World::SyncCollider(ColliderEntry& e) {
     const bool trigger = c->isTrigger;
     if (e.object && e.objectInWorld && trigger != e.trigger) RemoveObject(e);  // re-filter its pairs
     e.trigger = trigger;
-    e.isMesh = desc.kind == ColliderShapeDesc::Kind::Mesh;
+    e.isMesh =
+        desc.kind == ColliderShapeDesc::Kind::Mesh || desc.kind == ColliderShapeDesc::Kind::Heightfield;
 
     Rigidbody* rb = go->GetComponentInParent<Rigidbody>(true);
     BodyEntry* body = rb ? FindBody(rb->GetInstanceID()) : nullptr;
@@ -494,6 +496,23 @@ void World::BuildShape(ColliderEntry& e, const ColliderShapeDesc& desc, const Ve
                 3 * static_cast<int>(sizeof(float)));
             e.mesh = mesh;
             shape = new btBvhTriangleMeshShape(mesh->array.get(), true);
+            e.volume = 0.0f;
+            break;
+        }
+        case ColliderShapeDesc::Kind::Heightfield: {
+            const auto* heights = desc.heights;
+            const int n = desc.resolution;
+            if (!heights || n < 2 || heights->size() != static_cast<size_t>(n) * static_cast<size_t>(n))
+                break;
+            // The grid keeps its own copy (the shape reads it in place); one unit per cell, scaled to size.
+            auto* grid = new MeshData();
+            grid->vertices.assign(heights->begin(), heights->end());
+            auto* field = new btHeightfieldTerrainShape(n, n, grid->vertices.data(), desc.minHeight,
+                                                        desc.maxHeight, 1, false);
+            const float cell = static_cast<float>(n - 1);
+            field->setLocalScaling(ToBt(Vector3::Scale(s, {desc.size.x / cell, 1.0f, desc.size.z / cell})));
+            e.mesh = grid;
+            shape = field;
             e.volume = 0.0f;
             break;
         }

@@ -114,8 +114,8 @@ void InstanceRenderer::Setup() {
     for (int s = n - 1; s >= 0; --s) _renderChunkIndexNextFree.push(s);
     // 5. Capacity in 64 bits, kept within what a storage block may hold.
     maxInstancesPerChunk = std::max(1, maxInstancesPerChunk);
-    const std::int64_t limitRecords =
-        eng::GraphicsBuffer::MaxStorageBlockBytes() / IndirectBufferData::Transform::Size();
+    const std::int64_t limitRecords = static_cast<std::int64_t>(eng::GraphicsBuffer::MaxStorageBlockBytes()) /
+                                      IndirectBufferData::Transform::Size();
     std::int64_t perChunk = maxInstancesPerChunk;
     if (perChunk * n > limitRecords) {
         perChunk = std::max<std::int64_t>(1, limitRecords / n);
@@ -130,14 +130,13 @@ void InstanceRenderer::Setup() {
     _indexArray.assign(size, 0);
     _nativeTransformData.resize(size);
     _nativeSpriteData.resize(size);
-    _transformBuffer =
-        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
-                                              IndirectBufferData::Transform::Size(), "_TransformBuffer");
-    _spriteBuffer =
-        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, instanceBufferSize,
-                                              IndirectBufferData::Sprite::Size(), "_SpriteBuffer");
-    _indexBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured,
-                                                         instanceBufferSize, 4, "_IndexBuffer");
+    // At most the storage limit's records, so the count fits an int.
+    const int records = static_cast<int>(instanceBufferSize);
+    _transformBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, records,
+                                                             IndirectBufferData::Transform::Size());
+    _spriteBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, records,
+                                                          IndirectBufferData::Sprite::Size());
+    _indexBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, records, 4);
     // 6. Draw state per prefab.
     _prefabs.resize(static_cast<std::size_t>(p));
     for (int i = 0; i < p; ++i) {
@@ -160,7 +159,7 @@ void InstanceRenderer::Setup() {
     _isSetup = true;
     _commandBuffer = std::make_shared<eng::GraphicsBuffer>(
         eng::GraphicsBuffer::Target::IndirectArguments, p,
-        sizeof(eng::GraphicsBuffer::IndirectDrawIndexedArgs), "Instance Renderer Arguments");
+        static_cast<int>(sizeof(eng::GraphicsBuffer::IndirectDrawIndexedArgs)));
     _commandData.assign(static_cast<std::size_t>(p), {});
     // 8. Stream.
     UpdateChunks();
@@ -272,13 +271,16 @@ void InstanceRenderer::BuildChunk(int slot) {
             if (n > 0) {
                 std::copy_n(transforms->begin(), n, _nativeTransformData.begin() + next);
                 _transformBuffer->SetData(
-                    std::span<const IndirectBufferData::Transform>(_nativeTransformData), next, next, n);
+                    std::span<const IndirectBufferData::Transform>(_nativeTransformData.data() + next,
+                                                                   static_cast<std::size_t>(n)),
+                    static_cast<int>(next));
                 if (const auto* sprites = chunk.SpritesOf(_prefabs[i].prefab.get())) {
                     const std::int64_t ns =
                         std::min<std::int64_t>(n, static_cast<std::int64_t>(sprites->size()));
                     std::copy_n(sprites->begin(), ns, _nativeSpriteData.begin() + next);
-                    _spriteBuffer->SetData(std::span<const IndirectBufferData::Sprite>(_nativeSpriteData),
-                                           next, next, ns);
+                    _spriteBuffer->SetData(std::span<const IndirectBufferData::Sprite>(
+                                               _nativeSpriteData.data() + next, static_cast<std::size_t>(ns)),
+                                           static_cast<int>(next));
                 }
             }
         }
@@ -307,7 +309,8 @@ void InstanceRenderer::BuildIndices() {
         }
     }
     if (running > 0)
-        _indexBuffer->SetData(std::span<const std::int32_t>(_indexArray.data(), static_cast<std::size_t>(running)));
+        _indexBuffer->SetData(
+            std::span<const std::int32_t>(_indexArray.data(), static_cast<std::size_t>(running)));
 }
 
 void InstanceRenderer::SetCommandBuffer() {
@@ -326,8 +329,7 @@ void InstanceRenderer::SetCommandBuffer() {
         }
     }
     if (!_commandData.empty())
-        _commandBuffer->SetData(std::span<const eng::GraphicsBuffer::IndirectDrawIndexedArgs>(_commandData),
-                                0, 0, static_cast<std::int64_t>(_commandData.size()));
+        _commandBuffer->SetData(std::span<const eng::GraphicsBuffer::IndirectDrawIndexedArgs>(_commandData));
 }
 
 void InstanceRenderer::Render(eng::ScriptableRenderContext& /*context*/, eng::Camera& camera) {

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/MeshCollider.h"
+#include "engine/physics/TerrainCollider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,24 +28,9 @@ bool TerrainSurface::Rebuild() {
         eng::Log::Error("TerrainSurface: the alphamap does not match its size.", gameObject());
         return false;
     }
-    auto* collider = gameObject()->GetComponent<eng::MeshCollider>();
-    if (!collider) collider = gameObject()->AddComponent<eng::MeshCollider>();
-    const int n = heightResolution;
-    std::vector<eng::Vector3> vertices;
-    vertices.reserve(static_cast<std::size_t>(n) * n);
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x)
-            vertices.push_back({size.x * static_cast<float>(x) / (n - 1), Height(x, z),
-                                size.z * static_cast<float>(z) / (n - 1)});
-    std::vector<int32_t> indices;
-    for (int z = 0; z + 1 < n; ++z) {
-        for (int x = 0; x + 1 < n; ++x) {
-            const int a = x + z * n, b = a + 1, c = a + n, d = c + 1;
-            // Clockwise seen from above: the top is the front face.
-            indices.insert(indices.end(), {a, c, b, b, c, d});
-        }
-    }
-    return collider->SetMesh(std::move(vertices), std::move(indices));
+    auto* collider = gameObject()->GetComponent<eng::TerrainCollider>();
+    if (!collider) collider = gameObject()->AddComponent<eng::TerrainCollider>();
+    return collider->SetHeights(heightResolution, heights, size);
 }
 
 float TerrainSurface::HeightAt(float u, float v) const {

@@ -1,8 +1,8 @@
 #pragma once
 // A terrain stand-in: a height grid over a rectangle, with an alphamap of splat weights per layer. It builds
-// the MeshCollider on its object from the heights (so rays hit it like any ground), and answers what the
-// grounding step asks of a terrain: the dominant splat layer and the interpolated normal at (u, v), the
-// fractions of the hit point across its rectangle.
+// the TerrainCollider (a height grid) on its object from the heights (so rays hit it like any ground), and
+// answers what the grounding step asks of a terrain: the dominant splat layer and the interpolated normal at
+// (u, v), the fractions of the hit point across its rectangle.
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Vector3.h"
@@ -29,7 +29,8 @@ class TerrainSurface : public eng::Behaviour {
     int alphamapLayers = 0;
     std::vector<float> alphamap;
 
-    // Rebuilds the collider mesh from the heights. False (logged) when the arrays do not match their sizes.
+    // Rebuilds the height-grid collider from the heights. False (logged) when the arrays do not match their
+    // sizes.
     bool Rebuild();
     // The first layer with the strictly largest weight at the texel under (u, v); 0 when all are 0.
     int DominantLayer(float u, float v) const;

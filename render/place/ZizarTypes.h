@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace eng {
+class Camera;
 class Material;
 class Mesh;
 }  // namespace eng

@@ -247,7 +247,8 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
     uint64_t instances = 1;
     if (argumentBuffer != 0) {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, argumentBuffer);
-        const std::size_t at = static_cast<std::size_t>(record) * sizeof(GraphicsBuffer::IndirectDrawIndexedArgs);
+        const std::size_t at =
+            static_cast<std::size_t>(record) * sizeof(GraphicsBuffer::IndirectDrawIndexedArgs);
         glDrawElementsIndirect(Mode(d.topology), type, reinterpret_cast<const void*>(at));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
         const GraphicsBuffer::IndirectDrawIndexedArgs args = arguments->ArgumentsAt(record);
@@ -518,7 +519,8 @@ void DrawRendererList(const command::DrawRendererList& c) {
             ++s.draws;
             if (item.arguments)
                 TransientDraws::executed().push_back({item.tag, item.label, item.material->name,
-                                                      item.argumentsRecord, static_cast<uint32_t>(instances)});
+                                                      item.argumentsRecord,
+                                                      static_cast<uint32_t>(instances)});
         } else {
             ++s.skipped;
         }

@@ -22,9 +22,11 @@ void TransientDraws::Add(TransientDraw draw) {
     if (!draw.mesh || !draw.material) return;
     if (draw.arguments &&
         (draw.arguments->target() != GraphicsBuffer::Target::IndirectArguments || draw.argumentsRecord < 0 ||
-         static_cast<std::uint64_t>(draw.argumentsRecord + 1) * sizeof(GraphicsBuffer::IndirectDrawIndexedArgs) >
+         static_cast<std::uint64_t>(draw.argumentsRecord + 1) *
+                 sizeof(GraphicsBuffer::IndirectDrawIndexedArgs) >
              draw.arguments->sizeBytes())) {
-        Log::Error("TransientDraws: the indirect record lies outside its arguments buffer; nothing is drawn.");
+        Log::Error(
+            "TransientDraws: the indirect record lies outside its arguments buffer; nothing is drawn.");
         return;
     }
     Q().draws.push_back(std::move(draw));
@@ -43,7 +45,8 @@ void TransientDraws::Clear() {
 void TransientDraws::ClearCamera(const Camera* camera) {
     auto& d = Q().draws;
     if (camera)
-        d.erase(std::remove_if(d.begin(), d.end(), [camera](const TransientDraw& t) { return t.camera == camera; }),
+        d.erase(std::remove_if(d.begin(), d.end(),
+                               [camera](const TransientDraw& t) { return t.camera == camera; }),
                 d.end());
     executed().clear();
 }

@@ -1,5 +1,6 @@
 // Command-buffer replay on a headless GL device: render targets, clears, copies, depth-tested mesh draws
-// through renderer lists, and full-screen procedural draws. Skipped without a device.
+// through renderer lists, queued instanced and indirect draws reading structured buffers, and full-screen
+// procedural draws. Skipped without a device.
 
 #include "engine/gfx/graph/GpuCommands.h"
 
@@ -7,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/GraphicsBuffer.h"
 #include "engine/gfx/GraphicsDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/RenderTexture.h"
@@ -18,6 +20,7 @@
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
+#include "engine/gfx/scene/TransientDraws.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/GlDebug.h"
 
@@ -222,6 +225,157 @@ end
     cmd.DrawProcedural(eng::Matrix4x4::identity(), material, 0, eng::MeshTopology::Triangles, 3);
     context.ExecuteCommandBuffer(cmd);
     EXPECT_NEAR(Pixel(*target, 4, 4).r, 191, 1);  // 0.25 + 0.5 added by the blend
+}
+
+// Instances placed from a structured buffer: each instance's offset is a record of _Offsets.
+constexpr const char* kPlaced = R"(shader Test/GpuPlaced
+property _Color color 1 1 1 1
+pass
+    glsl vertex
+layout(location = 0) in vec3 position;
+layout(std430) readonly buffer _Offsets { vec4 offsets[]; };
+uniform mat4 _MatrixVP;
+void main() { gl_Position = _MatrixVP * vec4(position * 0.5 + offsets[gl_InstanceID].xyz, 1.0); }
+    endglsl
+    glsl fragment
+uniform vec4 _Color;
+out vec4 outColor;
+void main() { outColor = _Color; }
+    endglsl
+end
+)";
+
+class QueuedDrawsTest : public GpuCommandsTest {
+protected:
+    void SetUp() override {
+        GpuCommandsTest::SetUp();
+        if (IsSkipped()) return;
+        eng::TransientDraws::Clear();
+        camera = eng::GameObject::Create("Camera")->AddComponent<eng::Camera>();
+        target = std::make_shared<eng::RenderTexture>(32, 32, 0, eng::GraphicsFormat::R8G8B8A8_UNorm);
+        camera->targetTexture = target;
+        camera->transform()->SetPosition({0, 0, -5});
+        offsets = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, 2, 16);
+        const float both[] = {-1.2f, 0, 0, 0, 1.2f, 0, 0, 0};
+        offsets->SetData(std::span<const float>(both));
+    }
+    void TearDown() override {
+        eng::TransientDraws::Clear();
+        GpuCommandsTest::TearDown();
+    }
+
+    eng::TransientDraw Draw() {
+        eng::TransientDraw d;
+        d.mesh = mesh;
+        d.material = MakeMaterial(kPlaced, eng::Color(0, 1, 0, 1));
+        d.worldBounds = eng::Bounds(Vector3::zero(), {4, 2, 2});
+        d.properties.SetBuffer(eng::Shader::PropertyToID("_Offsets"), offsets);
+        return d;
+    }
+
+    // Renders the camera's list; returns the lit pixels on the left and right halves of the middle row.
+    std::pair<int, int> Render() {
+        eng::ScriptableCullingParameters p;
+        EXPECT_TRUE(camera->TryGetCullingParameters(p));
+        const eng::CullingResults culling = context.Cull(p);
+        eng::RendererListDesc desc({"SRPDefaultUnlit"}, culling, camera);
+        const eng::RendererList list = eng::RendererList::Create(desc);
+        eng::CommandBuffer cmd;
+        context.SetupCameraProperties(*camera);
+        cmd.SetRenderTarget(eng::RenderTargetIdentifier(std::static_pointer_cast<eng::Texture>(target)));
+        cmd.ClearRenderTarget(false, true, eng::Color::clear());
+        cmd.DrawRendererList(list);
+        context.ExecuteCommandBuffer(cmd);
+        std::vector<eng::Color32> texels;
+        EXPECT_TRUE(target->ReadPixels(texels));
+        int left = 0, right = 0;
+        for (int x = 0; x < 32 && !texels.empty(); ++x)
+            if (texels[static_cast<std::size_t>(16 * 32 + x)].g == 255) (x < 16 ? left : right) += 1;
+        return {left, right};
+    }
+
+    std::shared_ptr<eng::Mesh> mesh = Quad();
+    eng::Camera* camera = nullptr;
+    std::shared_ptr<eng::RenderTexture> target;
+    std::shared_ptr<eng::GraphicsBuffer> offsets;
+};
+
+TEST_F(QueuedDrawsTest, AnInstancedDrawPlacesEveryInstanceFromTheStructuredBuffer) {
+    eng::TransientDraw d = Draw();
+    d.instanceCount = 2;
+    eng::TransientDraws::Add(std::move(d));
+    const auto [left, right] = Render();
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    EXPECT_EQ(left, right);
+    EXPECT_TRUE(eng::TransientDraws::executed().empty()) << "only indirect draws are listed";
+}
+
+TEST_F(QueuedDrawsTest, AnIndirectDrawTakesItsOwnRecordAndOnlyItsCameraSeesIt) {
+    auto arguments =
+        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::IndirectArguments, 2, 20);
+    const eng::GraphicsBuffer::IndirectDrawIndexedArgs records[] = {{6, 2, 0, 0, 0}, {6, 1, 0, 0, 0}};
+    arguments->SetData(std::span<const eng::GraphicsBuffer::IndirectDrawIndexedArgs>(records));
+    auto* other = eng::GameObject::Create("Other")->AddComponent<eng::Camera>();
+    {
+        eng::TransientDraw d = Draw();
+        d.arguments = arguments;
+        d.argumentsRecord = 1;
+        d.camera = camera;
+        d.label = "Tufts";
+        eng::TransientDraws::Add(std::move(d));
+    }
+    {
+        eng::TransientDraw d = Draw();
+        d.arguments = arguments;
+        d.camera = other;  // record 0 would light both sides
+        eng::TransientDraws::Add(std::move(d));
+    }
+    auto [left, right] = Render();
+    EXPECT_GT(left + right, 0);
+    EXPECT_TRUE(left == 0 || right == 0) << "record 1 draws one instance";
+    ASSERT_EQ(eng::TransientDraws::executed().size(), 1u);
+    const eng::ExecutedIndirectDraw& e = eng::TransientDraws::executed()[0];
+    EXPECT_EQ(e.label, "Tufts");
+    EXPECT_EQ(e.tag, "SRPDefaultUnlit");
+    EXPECT_EQ(e.record, 1);
+    EXPECT_EQ(e.instances, 1u);
+
+    // The camera's own draws go when it begins again; the other camera's stay.
+    eng::TransientDraws::ClearCamera(camera);
+    ASSERT_EQ(eng::TransientDraws::current().size(), 1u);
+    EXPECT_EQ(eng::TransientDraws::current()[0].camera, other);
+    EXPECT_TRUE(eng::TransientDraws::executed().empty());
+    std::tie(left, right) = Render();
+    EXPECT_EQ(left + right, 0);
+}
+
+TEST_F(QueuedDrawsTest, ABadRecordIsRefusedAndOnlyChangedBytesAreUploadedAgain) {
+    auto arguments =
+        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::IndirectArguments, 1, 20);
+    eng::TransientDraw d = Draw();
+    d.arguments = arguments;
+    d.argumentsRecord = 1;
+    eng::Log::SetQuiet(true);
+    eng::TransientDraws::Add(d);
+    d.argumentsRecord = 0;
+    d.arguments = offsets;  // not an arguments buffer
+    eng::TransientDraws::Add(d);
+    eng::Log::SetQuiet(false);
+    EXPECT_TRUE(eng::TransientDraws::current().empty());
+
+    auto big = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, 1000, 16);
+    ASSERT_NE(big->EnsureGpu(), 0u);
+    EXPECT_EQ(big->lastUploadBytes(), 16000u) << "a new GPU buffer takes the whole copy";
+    const float record[] = {1, 2, 3, 4};
+    big->SetData(std::span<const float>(record), 500);
+    big->SetData(std::span<const float>(record), 502);
+    const auto uploads = big->uploadCount();
+    big->EnsureGpu();
+    EXPECT_EQ(big->uploadCount(), uploads + 1);
+    EXPECT_EQ(big->lastUploadBytes(), 48u) << "records 500 to 502";
+    big->EnsureGpu();
+    EXPECT_EQ(big->uploadCount(), uploads + 1) << "unchanged: not uploaded again";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Raycasts and sphere overlaps.
 
 #include "PhysicsTestSupport.h"
+#include "engine/physics/TerrainCollider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +235,74 @@ TEST_F(PhysicsQueriesTest, OverlapSphereFindsTouchingAndEnclosingColliders) {
         sorted({near, big}));
     EXPECT_TRUE(Physics::OverlapSphere(Vector3(0, 100, 0), 1.0f).empty());
     EXPECT_TRUE(Physics::OverlapSphere(Vector3::zero(), -1.0f).empty());
+}
+
+}  // namespace
+
+namespace {
+
+using eng::Physics;
+using eng::RaycastHit;
+using eng::Vector3;
+
+class TerrainColliderTest : public phystest::PhysicsTest {};
+
+// A 3 x 3 grid over 8 x 8 units at (10, 0, 20), 4 high: a ramp rising along X (0, 0.5, 1 of the height).
+eng::TerrainCollider* Ramp(eng::GameObject* go) {
+    auto* terrain = go->AddComponent<eng::TerrainCollider>();
+    EXPECT_TRUE(terrain->SetHeights(3, {0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1}, {8, 4, 8}));
+    return terrain;
+}
+
+TEST_F(TerrainColliderTest, DownwardRaysHitTheGridAtItsInterpolatedHeight) {
+    auto* go = Make("Terrain", Vector3(10, 0, 20));
+    auto* terrain = Ramp(go);
+    const float slope = 4.0f / 8.0f;
+    const Vector3 up = Vector3(-slope, 1, 0).normalized();
+    struct Case {
+        float x, z, height;
+    } cases[] = {{10.5f, 20.5f, 0.25f}, {14, 24, 2}, {17, 21, 3.5f}, {12, 27.5f, 1}};
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(c.x, 50, c.z), Vector3(0, -1, 0), hit)) << c.x << "," << c.z;
+        EXPECT_EQ(hit.collider, terrain);
+        EXPECT_NEAR(hit.point.y, c.height, 1e-3f) << c.x;
+        EXPECT_NEAR(hit.normal.x, up.x, 1e-3f);
+        EXPECT_NEAR(hit.normal.y, up.y, 1e-3f);
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vector3(9, 50, 24), Vector3(0, -1, 0), hit)) << "outside the rectangle";
+    EXPECT_FALSE(Physics::Raycast(Vector3(14, 50, 28.5f), Vector3(0, -1, 0), hit)) << "outside the rectangle";
+    const eng::Bounds b = terrain->bounds();
+    EXPECT_NEAR(b.min().x, 10, 1e-4f);
+    EXPECT_NEAR(b.max().z, 28, 1e-4f);
+    EXPECT_NEAR(b.max().y, 4, 1e-4f);
+}
+
+TEST_F(TerrainColliderTest, NewHeightsReplaceTheShapeAndBadGridsAreRefused) {
+    auto* go = Make("Terrain", Vector3(0, 0, 0));
+    auto* terrain = Ramp(go);
+    const std::vector<float> flat(9, 0.25f);
+    ASSERT_TRUE(terrain->SetHeights(3, flat, {8, 4, 8}));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(6, 50, 2), Vector3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+    struct Case {
+        int resolution;
+        std::vector<float> heights;
+        Vector3 size;
+    } bad[] = {{1, {0}, {8, 4, 8}},
+               {3, std::vector<float>(8, 0.0f), {8, 4, 8}},
+               {2, {0, 0, 0, std::numeric_limits<float>::quiet_NaN()}, {8, 4, 8}},
+               {2, {0, 0, 0, 0}, {0, 4, 8}},
+               {2, {0, 0, 0, 0}, {8, -1, 8}}};
+    for (const Case& c : bad) {
+        EXPECT_FALSE(terrain->SetHeights(c.resolution, c.heights, c.size)) << c.resolution;
+        EXPECT_EQ(terrain->resolution(), 3) << "the old grid stays";
+    }
+    EXPECT_EQ(errors.size(), std::size(bad));
+    ASSERT_TRUE(Physics::Raycast(Vector3(6, 50, 2), Vector3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/gfx/GraphicsBuffer.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
 #include "engine/gfx/scene/Camera.h"
-#include "engine/gfx/scene/IndirectDraws.h"
+#include "engine/gfx/scene/TransientDraws.h"
 #include "render/place/InstanceRenderer.h"
 
 #include <cstring>
@@ -72,10 +72,10 @@ TEST_F(InstanceRendererTest, SetupAllocatesFullCapacityOnce) {
     container->BuildChunks();
     ASSERT_TRUE(renderer->_isSetup);
     EXPECT_EQ(renderer->instanceBufferSize, 345000);
-    EXPECT_EQ(renderer->_transformBuffer->byteSize(), 44160000);
-    EXPECT_EQ(renderer->_spriteBuffer->byteSize(), 5520000);
-    EXPECT_EQ(renderer->_indexBuffer->byteSize(), 1380000);
-    EXPECT_EQ(renderer->_commandBuffer->byteSize(), 20);
+    EXPECT_EQ(renderer->_transformBuffer->sizeBytes(), 44160000u);
+    EXPECT_EQ(renderer->_spriteBuffer->sizeBytes(), 5520000u);
+    EXPECT_EQ(renderer->_indexBuffer->sizeBytes(), 1380000u);
+    EXPECT_EQ(renderer->_commandBuffer->sizeBytes(), 20u);
 }
 
 TEST_F(InstanceRendererTest, MovingTheCentreOneChunkReusesTheFreedSlots) {
@@ -104,9 +104,9 @@ TEST_F(InstanceRendererTest, MovingTheCentreOneChunkReusesTheFreedSlots) {
     EXPECT_EQ(infos.back(),
               "Chunk buffers updated. Rendering 10 instances with 1 prefabs in 5 chunks. (+1/-1)");
     // Nothing changed: nothing uploaded again.
-    const auto uploads = renderer->_transformBuffer->uploadCount();
+    const auto version = renderer->_transformBuffer->version();
     renderer->Update();
-    EXPECT_EQ(renderer->_transformBuffer->uploadCount(), uploads);
+    EXPECT_EQ(renderer->_transformBuffer->version(), version);
 }
 
 TEST_F(InstanceRendererTest, AChunkOverTheCapDrawsTheCapAndWarnsOnce) {
@@ -161,24 +161,26 @@ TEST_F(InstanceRendererTest, RenderQueuesOneIndirectDrawPerPrefabForThatCamera) 
     container->BuildChunks();
     auto* cameraObject = eng::GameObject::Create("Main Camera");
     auto* camera = cameraObject->AddComponent<eng::Camera>();
-    eng::IndirectDraws::ClearAll();
+    eng::TransientDraws::Clear();
     eng::ScriptableRenderContext context;
     renderer->Render(context, *camera);
-    ASSERT_EQ(eng::IndirectDraws::queued().size(), 1u) << "a prefab with mask 0 is not drawn";
-    const auto& q = eng::IndirectDraws::queued()[0];
-    EXPECT_EQ(q.params.camera, camera);
+    ASSERT_EQ(eng::TransientDraws::current().size(), 1u) << "a prefab with mask 0 is not drawn";
+    const auto& q = eng::TransientDraws::current()[0];
+    EXPECT_EQ(q.camera, camera);
     EXPECT_EQ(q.mesh, grass->mesh);
-    EXPECT_TRUE(q.params.material->IsKeywordEnabled("_PLACE_INSTANCING"));
-    EXPECT_NE(q.params.material, grass->material) << "every renderer draws with its own copy";
-    eng::IndirectDraws::ClearCamera(camera);
-    EXPECT_TRUE(eng::IndirectDraws::queued().empty());
+    EXPECT_EQ(q.arguments, renderer->_commandBuffer);
+    EXPECT_EQ(q.argumentsRecord, 0);
+    EXPECT_TRUE(q.material->IsKeywordEnabled("_PLACE_INSTANCING"));
+    EXPECT_NE(q.material, grass->material) << "every renderer draws with its own copy";
+    eng::TransientDraws::ClearCamera(camera);
+    EXPECT_TRUE(eng::TransientDraws::current().empty());
     const eng::Vector4 fade = eng::Shader::GetGlobalVector(InstanceRenderer::InstanceRendererFadeParamsID());
     EXPECT_FLOAT_EQ(fade.x, 50.0f);
     EXPECT_FLOAT_EQ(fade.y, 0.9f);
 }
 
 TEST_F(InstanceRendererTest, DisablingFreesBuffersAndMaterialCopies) {
-    const int before = eng::GraphicsBuffer::liveCount();
+    const int before = eng::GraphicsBuffer::LiveCount();
     Start();
     Register(Fill(MakePrefab("Grass"), {{0, 0}}, 3));
     container->BuildChunks();
@@ -189,10 +191,10 @@ TEST_F(InstanceRendererTest, DisablingFreesBuffersAndMaterialCopies) {
     container->BuildChunks();
     EXPECT_TRUE(copy.expired());
     copy = renderer->_prefabs[0].renderParams.material;
-    EXPECT_EQ(eng::GraphicsBuffer::liveCount(), before + 4);
+    EXPECT_EQ(eng::GraphicsBuffer::LiveCount(), before + 4);
     renderer->SetEnabled(false);
     EXPECT_TRUE(copy.expired());
-    EXPECT_EQ(eng::GraphicsBuffer::liveCount(), before);
+    EXPECT_EQ(eng::GraphicsBuffer::LiveCount(), before);
     EXPECT_FALSE(renderer->_isSetup);
     renderer->SetEnabled(true);
     EXPECT_TRUE(renderer->_isSetup);
@@ -205,8 +207,9 @@ TEST_F(InstanceRendererTest, CapacityIsClampedToTheStorageLimitIn64Bits) {
     Register(Fill(MakePrefab("Grass"), {{0, 0}}, 3));
     container->BuildChunks();
     ASSERT_TRUE(renderer->_isSetup);
-    EXPECT_LE(renderer->instanceBufferSize * 128, eng::GraphicsBuffer::MaxStorageBlockBytes());
-    EXPECT_TRUE(renderer->_transformBuffer->isValid());
+    EXPECT_LE(static_cast<std::uint64_t>(renderer->instanceBufferSize) * 128,
+              eng::GraphicsBuffer::MaxStorageBlockBytes());
+    EXPECT_TRUE(renderer->_transformBuffer->IsValid());
     bool warned = false;
     for (const auto& w : warnings)
         warned = warned || w.find("exceed the GPU's storage limit") != std::string::npos;
@@ -217,11 +220,11 @@ TEST_F(InstanceRendererTest, CapacityIsClampedToTheStorageLimitIn64Bits) {
 TEST_F(InstanceRendererTest, NothingIsSetUpWithoutPrefabs) {
     Start();
     EXPECT_FALSE(renderer->_isSetup);
-    eng::IndirectDraws::ClearAll();
+    eng::TransientDraws::Clear();
     auto* camera = eng::GameObject::Create("Cam")->AddComponent<eng::Camera>();
     eng::ScriptableRenderContext context;
     renderer->Render(context, *camera);
-    EXPECT_TRUE(eng::IndirectDraws::queued().empty());
+    EXPECT_TRUE(eng::TransientDraws::current().empty());
 }
 
 }  // namespace
