@@ -19,29 +19,53 @@ layout(location = 0) in vec3 inPosition;
 layout(location = 1) in vec3 inNormal;
 layout(location = 3) in vec4 inColor;
 #ifdef _PLACE_INSTANCING
-// The instance records of the world dressing, reached through the draw's run of the index list.
-struct InstanceTransform { mat4 localToWorld; mat4 worldToLocal; };
-struct InstanceSprite { vec3 normal; float height; };
-layout(std430) readonly buffer _TransformBuffer { InstanceTransform transforms[]; };
-layout(std430) readonly buffer _SpriteBuffer { InstanceSprite sprites[]; };
-layout(std430) readonly buffer _IndexBuffer { int instanceIndices[]; };
+// The instance records of the world dressing, reached through the draw's run of the index list (its float
+// copy, 1024 entries to a row): the record texture holds per record the three rows of its local-to-world matrix and its sprite normal, 256
+// records to a row.
+uniform sampler2D _PlaceIndexTexture;
+uniform sampler2D _PlaceInstanceTexture;
 uniform float _IndexBufferStart;
+// One GPU instance draws a batch of copies of the mesh; UV set 3's x numbers the copy.
+layout(location = 7) in vec4 inBatch;
+uniform float _PlaceBatchSize;
+uniform float _PlaceInstanceCount;
 #endif
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
 out float vFade;
-void InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal) {
+// False for the copies of the last batch past the draw's instances.
+bool InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal) {
 #ifdef _PLACE_INSTANCING
-    int entry = instanceIndices[int(_IndexBufferStart) + gl_InstanceID];
-    l2w = transforms[entry].localToWorld;
-    w2l = transforms[entry].worldToLocal;
-    spriteNormal = sprites[entry].normal;
+    int instance = gl_InstanceID * int(_PlaceBatchSize + 0.5) + int(inBatch.x + 0.5);
+    if (float(instance) >= _PlaceInstanceCount) {
+        l2w = mat4(1.0);
+        w2l = mat4(1.0);
+        spriteNormal = vec3(0.0, 1.0, 0.0);
+        return false;
+    }
+    int slot = int(_IndexBufferStart + 0.5) + instance;
+    int entry = int(texelFetch(_PlaceIndexTexture, ivec2(slot & 1023, slot >> 10), 0).r + 0.5);
+    ivec2 at = ivec2((entry & 255) * 4, entry >> 8);
+    vec4 r0 = texelFetch(_PlaceInstanceTexture, at, 0);
+    vec4 r1 = texelFetch(_PlaceInstanceTexture, at + ivec2(1, 0), 0);
+    vec4 r2 = texelFetch(_PlaceInstanceTexture, at + ivec2(2, 0), 0);
+    l2w = transpose(mat4(r0, r1, r2, vec4(0.0, 0.0, 0.0, 1.0)));
+    // The inverse transpose of the linear part, up to its scale (the normal is normalised after): the
+    // rows' cofactors, with the determinant's sign.
+    vec3 c0 = cross(r1.xyz, r2.xyz);
+    vec3 c1 = cross(r2.xyz, r0.xyz);
+    vec3 c2 = cross(r0.xyz, r1.xyz);
+    float s = dot(r0.xyz, c0) < 0.0 ? -1.0 : 1.0;
+    // Columns c0..c2: transpose(mat3(w2l)) below is then the cofactor matrix, rows c0..c2.
+    w2l = mat4(vec4(c0 * s, 0.0), vec4(c1 * s, 0.0), vec4(c2 * s, 0.0), vec4(0.0, 0.0, 0.0, 1.0));
+    spriteNormal = vec3(0.0, 1.0, 0.0);
 #else
     l2w = _ObjectToWorld;
     w2l = _WorldToObject;
     spriteNormal = vec3(0.0, 1.0, 0.0);
 #endif
+    return true;
 }
 // 1 inside the fade start, falling to 0 at the render distance (flat distance to the streaming centre).
 float DistanceFade(vec3 world) {
@@ -54,7 +78,15 @@ float DistanceFade(vec3 world) {
 void main() {
     mat4 l2w, w2l;
     vec3 spriteNormal;
-    InstanceMatrices(l2w, w2l, spriteNormal);
+    if (!InstanceMatrices(l2w, w2l, spriteNormal)) {
+        // Beyond the far plane: the whole copy is clipped away.
+        vWorldPos = vec3(0.0);
+        vNormal = vec3(0.0, 1.0, 0.0);
+        vColor = vec4(0.0);
+        vFade = 0.0;
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+        return;
+    }
     vec4 world = l2w * vec4(inPosition, 1.0);
     vWorldPos = world.xyz;
     vNormal = normalize(transpose(mat3(w2l)) * inNormal);

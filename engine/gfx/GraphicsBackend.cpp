@@ -683,6 +683,21 @@ void GraphicsBackend::UploadTexture2D(Texture2D& texture, bool updateMipmaps) {
     if (updateMipmaps && texture.mipChain()) glGenerateTextureMipmap(texture.gpuTexture_);
 }
 
+void GraphicsBackend::UploadTexture2DRows(Texture2D& texture, int firstRow, int rowCount) {
+    if (!Ready()) return;
+    ForgetStale(texture.gpuTexture_, texture.gpuDepth_, texture.gpuFramebuffer_, texture.gpuGeneration_);
+    if (texture.gpuTexture_ == 0 || texture.gpuLayoutStale_) {
+        EnsureTexture(texture);  // creates and uploads every row
+        return;
+    }
+    const GlFormat gl = ToGl(texture.graphicsFormat());
+    const std::size_t rowBytes = texture.GetRawData().size() / static_cast<std::size_t>(texture.height());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(texture.gpuTexture_, 0, 0, firstRow, texture.width(), rowCount, gl.format, gl.type,
+                        texture.GetRawData().data() + rowBytes * static_cast<std::size_t>(firstRow));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 bool GraphicsBackend::EnsureRenderTarget(RenderTexture& texture) {
     if (!Ready()) return false;
     ForgetStale(texture.gpuTexture_, texture.gpuDepth_, texture.gpuFramebuffer_, texture.gpuGeneration_);

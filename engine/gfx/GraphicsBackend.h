@@ -53,6 +53,8 @@ public:
     // Textures. Texture names are valid for the current generation; 0 without a device.
     static unsigned EnsureTexture(Texture& texture);
     static void UploadTexture2D(Texture2D& texture, bool updateMipmaps);
+    // Rows [firstRow, firstRow + rowCount) of level 0, in range (the whole texture when not on the GPU yet).
+    static void UploadTexture2DRows(Texture2D& texture, int firstRow, int rowCount);
     static bool EnsureRenderTarget(RenderTexture& texture);
     static void DestroyGpu(Texture& texture);
     static bool ReadRenderTarget(RenderTexture& texture, std::vector<Color32>& texels);

@@ -131,4 +131,11 @@ void Texture2D::Apply(bool updateMipmaps) {
     GraphicsBackend::UploadTexture2D(*this, updateMipmaps);
 }
 
+void Texture2D::ApplyRows(int firstRow, int rowCount) {
+    ++applyCount_;
+    const int first = std::clamp(firstRow, 0, height());
+    const int last = std::clamp(firstRow + std::max(rowCount, 0), first, height());
+    if (last > first) GraphicsBackend::UploadTexture2DRows(*this, first, last - first);
+}
+
 }  // namespace eng

@@ -104,6 +104,10 @@ public:
     // chain, also rebuilds the smaller levels. Without a device only the count below changes; the texels are
     // uploaded when the texture is first used on a device.
     void Apply(bool updateMipmaps = true);
+    // Uploads rows [firstRow, firstRow + rowCount) of level 0 only (clamped into the texture; the smaller
+    // levels are left as they were): a texture used as a table of records refreshes the part that changed.
+    // A texture not yet on the GPU, or remade by Reinitialize, is uploaded whole. Counts as an Apply().
+    void ApplyRows(int firstRow, int rowCount);
     // Number of Apply() calls since creation (tests check that a pass uploads at most once).
     std::uint64_t applyCount() const { return applyCount_; }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/pipeline/RenderPipelineManager.h"
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/Culling.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vantrel::zizar {
 
@@ -41,6 +43,64 @@ int InstanceRenderer::InstanceRendererCenterID() {
 int InstanceRenderer::InstanceRendererFadeParamsID() {
     static const int id = eng::Shader::PropertyToID("_InstanceRendererFadeParams");
     return id;
+}
+
+int InstanceRenderer::BatchSizeID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceBatchSize");
+    return id;
+}
+int InstanceRenderer::InstanceTextureID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceInstanceTexture");
+    return id;
+}
+int InstanceRenderer::IndexTextureID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceIndexTexture");
+    return id;
+}
+int InstanceRenderer::InstanceCountID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceInstanceCount");
+    return id;
+}
+
+int InstanceRenderer::BatchSizeFor(const eng::Mesh& mesh) {
+    const int vertices = std::max<int>(1, static_cast<int>(mesh.vertices().size()));
+    return std::clamp(kBatchVertices / vertices, 1, kMaxBatchCopies);
+}
+
+std::shared_ptr<eng::Mesh> InstanceRenderer::BuildBatchMesh(const eng::Mesh& mesh, int copies) {
+    if (mesh.subMeshCount() <= 0 || mesh.vertices().empty()) return nullptr;
+    copies = std::max(1, copies);
+    const std::size_t v = mesh.vertices().size();
+    // Every channel of the template's length, repeated.
+    auto repeat = [&](const auto& source) {
+        std::remove_cvref_t<decltype(source)> out;
+        if (source.size() != v) return out;
+        out.reserve(v * static_cast<std::size_t>(copies));
+        for (int c = 0; c < copies; ++c) out.insert(out.end(), source.begin(), source.end());
+        return out;
+    };
+    auto batch = std::make_shared<eng::Mesh>(mesh.name + " (batch)");
+    if (v * static_cast<std::size_t>(copies) > 65535) batch->SetIndexFormat(eng::IndexFormat::UInt32);
+    batch->SetVertices(repeat(mesh.vertices()));
+    if (auto n = repeat(mesh.normals()); !n.empty()) batch->SetNormals(n);
+    if (auto t = repeat(mesh.tangents()); !t.empty()) batch->SetTangents(t);
+    if (auto col = repeat(mesh.colors()); !col.empty()) batch->SetColors(col);
+    for (int channel = 0; channel < 3; ++channel)
+        if (auto uv = repeat(mesh.uv(channel)); !uv.empty()) batch->SetUVs(channel, std::span(uv));
+    std::vector<eng::Vector2> copyNumbers;
+    copyNumbers.reserve(v * static_cast<std::size_t>(copies));
+    for (int c = 0; c < copies; ++c) copyNumbers.insert(copyNumbers.end(), v, {static_cast<float>(c), 0.0f});
+    batch->SetUVs(3, std::span<const eng::Vector2>(copyNumbers));
+    const eng::SubMeshDescriptor& sub = mesh.GetSubMesh(0);
+    std::vector<int> source = mesh.GetIndices(0);
+    for (int& i : source) i += sub.baseVertex;
+    std::vector<int> indices;
+    indices.reserve(source.size() * static_cast<std::size_t>(copies));
+    for (int c = 0; c < copies; ++c)
+        for (int i : source) indices.push_back(i + c * static_cast<int>(v));
+    batch->SetIndices(indices, sub.topology, 0);
+    batch->RecalculateBounds();
+    return batch;
 }
 
 // A copy takes the settings only; buffers and slots are built by its own Setup.
@@ -83,6 +143,8 @@ void InstanceRenderer::Dispose() {
     _indexBuffer.reset();
     _transformBuffer.reset();
     _spriteBuffer.reset();
+    _instanceTexture.reset();
+    _indexTexture.reset();
     // The material copies of the last setup go with it.
     for (RenderPrefab& p : _prefabs) p.renderParams.material.reset();
     _prefabs.clear();
@@ -137,6 +199,17 @@ void InstanceRenderer::Setup() {
     _spriteBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, records,
                                                           IndirectBufferData::Sprite::Size());
     _indexBuffer = std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::Structured, records, 4);
+    const int textureRows = (records + kInstanceTextureRecordsPerRow - 1) / kInstanceTextureRecordsPerRow;
+    _instanceTexture = std::make_shared<eng::Texture2D>(kInstanceTextureRecordsPerRow * kTexelsPerRecord,
+                                                        std::max(1, textureRows),
+                                                        eng::GraphicsFormat::R32G32B32A32_SFloat, false);
+    _instanceTexture->name = "Instance Records";
+    _instanceTexture->filterMode = eng::FilterMode::Point;
+    _indexTexture = std::make_shared<eng::Texture2D>(
+        kIndexTextureWidth, std::max(1, (records + kIndexTextureWidth - 1) / kIndexTextureWidth),
+        eng::GraphicsFormat::R32_SFloat, false);
+    _indexTexture->name = "Instance Indices";
+    _indexTexture->filterMode = eng::FilterMode::Point;
     // 6. Draw state per prefab.
     _prefabs.resize(static_cast<std::size_t>(p));
     for (int i = 0; i < p; ++i) {
@@ -147,6 +220,8 @@ void InstanceRenderer::Setup() {
         rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
         rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
         rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);
+        rp.renderParams.matProps.SetTexture(InstanceTextureID(), _instanceTexture);
+        rp.renderParams.matProps.SetTexture(IndexTextureID(), _indexTexture);
         if (rp.renderParams.material) {
             rp.renderParams.material->name =
                 rp.prefab->material ? rp.prefab->material->name : rp.prefab->name;
@@ -154,6 +229,12 @@ void InstanceRenderer::Setup() {
             rp.renderParams.material->EnableKeyword(PlaceInstancingKeyword);
         }
         rp.chunkCount = 0;
+        if (rp.prefab->mesh) {
+            rp.batchSize = BatchSizeFor(*rp.prefab->mesh);
+            rp.batchMesh = BuildBatchMesh(*rp.prefab->mesh, rp.batchSize);
+            if (!rp.batchMesh) rp.batchSize = 1;
+        }
+        rp.renderParams.matProps.SetFloat(BatchSizeID(), static_cast<float>(rp.batchSize));
     }
     // 7. Argument records.
     _isSetup = true;
@@ -286,8 +367,33 @@ void InstanceRenderer::BuildChunk(int slot) {
         }
         rc.instanceStartByPrefab[i] = static_cast<int>(next);
         rc.instanceCountByPrefab[i] = static_cast<int>(n);
+        WriteInstanceTexels(next, n);
         next += n;
         remaining -= n;
+    }
+    // 4. The slot's rows of the record texture.
+    const std::int64_t first = static_cast<std::int64_t>(slot) * maxInstancesPerChunk;
+    if (next > first && _instanceTexture) {
+        const auto firstRow = static_cast<int>(first / kInstanceTextureRecordsPerRow);
+        const auto lastRow = static_cast<int>((next - 1) / kInstanceTextureRecordsPerRow);
+        _instanceTexture->ApplyRows(firstRow, lastRow - firstRow + 1);
+    }
+}
+
+void InstanceRenderer::WriteInstanceTexels(std::int64_t first, std::int64_t count) {
+    if (!_instanceTexture || count <= 0) return;
+    auto* texels = reinterpret_cast<float*>(_instanceTexture->GetRawData().data());
+    for (std::int64_t r = first; r < first + count; ++r) {
+        const IndirectBufferData::Transform& t = _nativeTransformData[static_cast<std::size_t>(r)];
+        const IndirectBufferData::Sprite& sp = _nativeSpriteData[static_cast<std::size_t>(r)];
+        float* out = texels + r * kTexelsPerRecord * 4;
+        // Rows of the column-major matrix.
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) out[row * 4 + col] = t.localToWorldMatrix[col * 4 + row];
+        out[12] = sp.normal[0];
+        out[13] = sp.normal[1];
+        out[14] = sp.normal[2];
+        out[15] = sp.height;
     }
 }
 
@@ -308,9 +414,16 @@ void InstanceRenderer::BuildIndices() {
             rp.chunkCount += 1;
         }
     }
-    if (running > 0)
+    if (running > 0) {
         _indexBuffer->SetData(
             std::span<const std::int32_t>(_indexArray.data(), static_cast<std::size_t>(running)));
+        // Record numbers stay below 2^24 (the storage limit), so floats hold them exactly.
+        auto* texels = reinterpret_cast<float*>(_indexTexture->GetRawData().data());
+        for (std::int64_t k = 0; k < running; ++k)
+            texels[k] = static_cast<float>(_indexArray[static_cast<std::size_t>(k)]);
+        _indexTexture->ApplyRows(0,
+                                 static_cast<int>((running + kIndexTextureWidth - 1) / kIndexTextureWidth));
+    }
 }
 
 void InstanceRenderer::SetCommandBuffer() {
@@ -320,9 +433,13 @@ void InstanceRenderer::SetCommandBuffer() {
         record = {};
         if (rp.prefab && rp.prefab->CanBeRendered() && rp.instanceCount > 0 &&
             rp.prefab->mesh->subMeshCount() > 0) {
+            // A batch of copies per GPU instance; the shader drops the copies past the last instance.
+            const int batch = std::max(1, rp.batchSize);
             record.indexCountPerInstance =
-                static_cast<std::uint32_t>(rp.prefab->mesh->GetSubMesh(0).indexCount);
-            record.instanceCount = static_cast<std::uint32_t>(rp.instanceCount);
+                static_cast<std::uint32_t>(rp.batchMesh ? rp.batchMesh->GetSubMesh(0).indexCount
+                                                        : rp.prefab->mesh->GetSubMesh(0).indexCount);
+            record.instanceCount = static_cast<std::uint32_t>((rp.instanceCount + batch - 1) / batch);
+            rp.renderParams.matProps.SetFloat(InstanceCountID(), static_cast<float>(rp.instanceCount));
             rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
             rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
             rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);
@@ -342,7 +459,7 @@ void InstanceRenderer::Render(eng::ScriptableRenderContext& /*context*/, eng::Ca
         if (_commandData[i].instanceCount == 0 || !rp.prefab || !rp.prefab->CanBeRendered()) continue;
         const RenderParams& params = rp.renderParams;
         eng::TransientDraw draw;
-        draw.mesh = rp.prefab->mesh;
+        draw.mesh = rp.batchMesh ? rp.batchMesh : rp.prefab->mesh;
         draw.material = params.material;
         draw.worldBounds = params.worldBounds;
         draw.properties = params.matProps;

@@ -23,6 +23,8 @@
 
 namespace eng {
 class Camera;
+class Mesh;
+class Texture2D;
 class ScriptableRenderContext;
 class Transform;
 }  // namespace eng
@@ -39,6 +41,10 @@ struct RenderChunk {
 
 struct RenderPrefab {
     std::shared_ptr<InstancePrefab> prefab;
+    // The template's mesh copied batchSize times, each copy's number in UV set 3: one GPU instance draws a
+    // whole batch of dressing instances, so the driver's per-instance cost is paid once per batch.
+    std::shared_ptr<eng::Mesh> batchMesh;
+    int batchSize = 1;
     int chunkCount = 0;
     int instanceCount = 0;
     RenderParams renderParams;
@@ -53,6 +59,24 @@ class InstanceRenderer : public eng::Behaviour {
     static int IndexBufferStartID();
     static int InstanceRendererCenterID();
     static int InstanceRendererFadeParamsID();
+    static int BatchSizeID();
+    static int InstanceTextureID();
+    static int IndexTextureID();
+    // The index list's float copy the vertex shaders read, kIndexTextureWidth entries to a row.
+    static constexpr int kIndexTextureWidth = 1024;
+    // The vertex shaders read each record from a float texture (a texel fetch costs the software renderer
+    // far less than a storage-buffer read): per record the three rows of the local-to-world matrix and the
+    // sprite normal with its height, kInstanceTextureRecordsPerRow records to a row.
+    static constexpr int kTexelsPerRecord = 4;
+    static constexpr int kInstanceTextureRecordsPerRow = 256;
+    static int InstanceCountID();
+    // Vertices one batch of copies aims at (a batch holds at least one and at most kMaxBatchCopies copies).
+    static constexpr int kBatchVertices = 1024;
+    static constexpr int kMaxBatchCopies = 64;
+    // The mesh's first submesh repeated `copies` times (UV set 3's x = the copy's number); null for a mesh
+    // without a submesh.
+    static std::shared_ptr<eng::Mesh> BuildBatchMesh(const eng::Mesh& mesh, int copies);
+    static int BatchSizeFor(const eng::Mesh& mesh);
     static constexpr const char* PlaceInstancingKeyword = "_PLACE_INSTANCING";
 
     eng::Ref<InstanceContainer> _container;
@@ -79,6 +103,8 @@ class InstanceRenderer : public eng::Behaviour {
     std::shared_ptr<eng::GraphicsBuffer> _transformBuffer;
     std::shared_ptr<eng::GraphicsBuffer> _spriteBuffer;
     std::shared_ptr<eng::GraphicsBuffer> _indexBuffer;
+    std::shared_ptr<eng::Texture2D> _instanceTexture;
+    std::shared_ptr<eng::Texture2D> _indexTexture;
     std::vector<std::int32_t> _indexArray;
     std::shared_ptr<eng::GraphicsBuffer> _commandBuffer;
     std::vector<eng::GraphicsBuffer::IndirectDrawIndexedArgs> _commandData;
@@ -93,6 +119,8 @@ class InstanceRenderer : public eng::Behaviour {
     void UpdateChunks();
     void BuildChunk(int slot);
     void BuildIndices();
+    // Copies records [first, first + count) of the native arrays into the record texture's CPU texels.
+    void WriteInstanceTexels(std::int64_t first, std::int64_t count);
     void SetCommandBuffer();
     void Render(eng::ScriptableRenderContext& context, eng::Camera& camera);
     void CalculateNeighbourhoodCoords();

@@ -177,6 +177,32 @@ TEST_F(GraphicsGpuTest, AnExactBlitCopiesTheUploadedTexels) {
     EXPECT_EQ(back[0], Color32(9, 9, 9, 9));
 }
 
+TEST_F(GraphicsGpuTest, ApplyRowsUploadsOnlyTheRowsNamed) {
+    auto source = std::make_shared<Texture2D>(2, 4, GraphicsFormat::R8G8B8A8_UNorm);
+    auto texels = source->GetPixelData32();
+    // Before the texture is on the GPU, any row range uploads it whole.
+    for (Color32& t : texels) t = Color32(10, 20, 30, 255);
+    source->ApplyRows(1, 1);
+    auto target = std::make_shared<RenderTexture>(2, 4, 0, GraphicsFormat::R8G8B8A8_UNorm);
+    std::vector<Color32> back;
+    Graphics::Blit(source, target);
+    ASSERT_TRUE(target->ReadPixels(back));
+    ASSERT_EQ(back.size(), 8u);
+    for (const Color32& c : back) EXPECT_EQ(c, Color32(10, 20, 30, 255));
+    // Then only the rows named (clamped into the texture) change on the GPU.
+    for (Color32& t : texels) t = Color32(200, 100, 50, 255);
+    source->ApplyRows(2, 5);
+    source->ApplyRows(-3, 0);
+    EXPECT_EQ(source->applyCount(), 3u);
+    Graphics::Blit(source, target);
+    ASSERT_TRUE(target->ReadPixels(back));
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(back[static_cast<std::size_t>(row * 2 + x)],
+                      row >= 2 ? Color32(200, 100, 50, 255) : Color32(10, 20, 30, 255))
+                << row;
+}
+
 TEST_F(GraphicsGpuTest, ABlitIntoALinearTargetDecodesSRGB) {
     auto source = std::make_shared<Texture2D>(2, 2);
     source->Fill(Color32(128, 255, 0, 255));

@@ -5,6 +5,8 @@
 #include "render/place/ZizarTestSupport.h"
 
 #include "engine/gfx/GraphicsBuffer.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/TransientDraws.h"
@@ -118,7 +120,14 @@ TEST_F(InstanceRendererTest, AChunkOverTheCapDrawsTheCapAndWarnsOnce) {
     for (const auto& w : warnings)
         capWarnings += w == "Maximum instance count per chunk reached. Some instances will not be rendered.";
     EXPECT_EQ(capWarnings, 1);
-    EXPECT_EQ(renderer->_commandData[0].instanceCount, 5000u);
+    // The draw covers the capped instances in whole batches; the shader drops the rest of the last one.
+    const int batch = renderer->_prefabs[0].batchSize;
+    EXPECT_EQ(renderer->_commandData[0].instanceCount,
+              static_cast<std::uint32_t>((5000 + batch - 1) / batch));
+    float drawn = 0;
+    eng::PropertySheet::ToFloat(
+        *renderer->_prefabs[0].renderParams.matProps.Find(InstanceRenderer::InstanceCountID()), drawn);
+    EXPECT_EQ(drawn, 5000.0f);
 }
 
 TEST_F(InstanceRendererTest, IndexListsAreContiguousRunsPerPrefab) {
@@ -145,10 +154,79 @@ TEST_F(InstanceRendererTest, IndexListsAreContiguousRunsPerPrefab) {
         EXPECT_GE(entry, 0);
         EXPECT_LT(entry, renderer->instanceBufferSize);
     }
-    // One argument record per prefab: the mesh's index count and its instances.
-    EXPECT_EQ(renderer->_commandData[0].indexCountPerInstance, 3u);
-    EXPECT_EQ(renderer->_commandData[0].instanceCount + renderer->_commandData[1].instanceCount, 8u);
-    EXPECT_EQ(renderer->_commandData[0].startIndex, 0u);
+    // One argument record per prefab: a batch's index count and enough batches for its instances, whose
+    // number the shader reads from the draw's properties.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& rp = renderer->_prefabs[i];
+        const auto& record = renderer->_commandData[i];
+        EXPECT_EQ(record.indexCountPerInstance, static_cast<std::uint32_t>(3 * rp.batchSize)) << i;
+        EXPECT_EQ(record.instanceCount,
+                  static_cast<std::uint32_t>((rp.instanceCount + rp.batchSize - 1) / rp.batchSize))
+            << i;
+        EXPECT_EQ(record.startIndex, 0u);
+        float count = -1;
+        eng::PropertySheet::ToFloat(*rp.renderParams.matProps.Find(InstanceRenderer::InstanceCountID()),
+                                    count);
+        EXPECT_EQ(count, static_cast<float>(rp.instanceCount)) << i;
+    }
+    // The shaders' float copies: the index list, and per record its matrix rows and sprite normal.
+    const auto* indexTexels = reinterpret_cast<const float*>(renderer->_indexTexture->GetRawData().data());
+    const auto* recordTexels =
+        reinterpret_cast<const float*>(renderer->_instanceTexture->GetRawData().data());
+    for (int k = 0; k < a.instanceCount + b.instanceCount; ++k) {
+        const int entry = renderer->_indexArray[static_cast<std::size_t>(k)];
+        EXPECT_EQ(indexTexels[k], static_cast<float>(entry)) << k;
+        const auto& t = renderer->_nativeTransformData[static_cast<std::size_t>(entry)];
+        const auto& sprite = renderer->_nativeSpriteData[static_cast<std::size_t>(entry)];
+        const float* texel = recordTexels + static_cast<std::ptrdiff_t>(entry) * 16;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_EQ(texel[row * 4 + col], t.localToWorldMatrix[col * 4 + row])
+                    << k << " " << row << col;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(texel[12 + c], sprite.normal[c]) << k;
+    }
+}
+
+TEST_F(InstanceRendererTest, BatchMeshesRepeatTheTemplateAndNumberTheCopies) {
+    struct Case {
+        int vertices;
+        int copies;
+    } cases[] = {{3, InstanceRenderer::kMaxBatchCopies}, {100, 10}, {1500, 1}, {30000, 3}};
+    for (const Case& c : cases) {
+        eng::Mesh mesh("Template");
+        std::vector<eng::Vector3> v;
+        std::vector<eng::Color> colours;
+        for (int i = 0; i < c.vertices; ++i) {
+            v.push_back({static_cast<float>(i), 0, 0});
+            colours.push_back({0.5f, 0.25f, 0, static_cast<float>(i % 2)});
+        }
+        mesh.SetIndexFormat(eng::IndexFormat::UInt32);
+        mesh.SetVertices(v);
+        mesh.SetColors(colours);
+        const std::vector<int> tri = {0, c.vertices - 1, 1};
+        mesh.SetTriangles(tri, 0);
+        // The batch size the renderer picks, unless the case forces more copies.
+        if (c.vertices <= 1500) EXPECT_EQ(InstanceRenderer::BatchSizeFor(mesh), c.copies) << c.vertices;
+        auto batch = InstanceRenderer::BuildBatchMesh(mesh, c.copies);
+        ASSERT_NE(batch, nullptr);
+        ASSERT_EQ(batch->vertices().size(), static_cast<std::size_t>(c.vertices * c.copies));
+        EXPECT_EQ(batch->colors().size(), batch->vertices().size());
+        EXPECT_TRUE(batch->normals().empty()) << "absent channels stay absent";
+        EXPECT_EQ(batch->indexFormat(),
+                  c.vertices * c.copies > 65535 ? eng::IndexFormat::UInt32 : eng::IndexFormat::UInt16);
+        const std::vector<int> indices = batch->GetIndices(0);
+        ASSERT_EQ(indices.size(), static_cast<std::size_t>(3 * c.copies));
+        const auto& copyNumbers = batch->uv(3);
+        for (int k = 0; k < c.copies; ++k) {
+            EXPECT_EQ(indices[static_cast<std::size_t>(3 * k + 1)], k * c.vertices + c.vertices - 1);
+            const auto first = static_cast<std::size_t>(k * c.vertices);
+            EXPECT_EQ(copyNumbers[first].x, static_cast<float>(k));
+            EXPECT_EQ(copyNumbers[first + static_cast<std::size_t>(c.vertices) - 1].x, static_cast<float>(k));
+            EXPECT_EQ(batch->vertices()[first + 1].x, 1.0f);
+        }
+    }
+    eng::Mesh empty("Empty");
+    EXPECT_EQ(InstanceRenderer::BuildBatchMesh(empty, 4), nullptr);
 }
 
 TEST_F(InstanceRendererTest, RenderQueuesOneIndirectDrawPerPrefabForThatCamera) {
@@ -167,7 +245,8 @@ TEST_F(InstanceRendererTest, RenderQueuesOneIndirectDrawPerPrefabForThatCamera) 
     ASSERT_EQ(eng::TransientDraws::current().size(), 1u) << "a prefab with mask 0 is not drawn";
     const auto& q = eng::TransientDraws::current()[0];
     EXPECT_EQ(q.camera, camera);
-    EXPECT_EQ(q.mesh, grass->mesh);
+    EXPECT_EQ(q.mesh, renderer->_prefabs[0].batchMesh) << "the batch of copies of the template";
+    EXPECT_EQ(q.label, grass->mesh->name);
     EXPECT_EQ(q.arguments, renderer->_commandBuffer);
     EXPECT_EQ(q.argumentsRecord, 0);
     EXPECT_TRUE(q.material->IsKeywordEnabled("_PLACE_INSTANCING"));
@@ -192,8 +271,14 @@ TEST_F(InstanceRendererTest, DisablingFreesBuffersAndMaterialCopies) {
     EXPECT_TRUE(copy.expired());
     copy = renderer->_prefabs[0].renderParams.material;
     EXPECT_EQ(eng::GraphicsBuffer::LiveCount(), before + 4);
+    std::weak_ptr<eng::Texture2D> records = renderer->_instanceTexture;
+    std::weak_ptr<eng::Texture2D> indices = renderer->_indexTexture;
+    std::weak_ptr<eng::Mesh> batch = renderer->_prefabs[0].batchMesh;
     renderer->SetEnabled(false);
     EXPECT_TRUE(copy.expired());
+    EXPECT_TRUE(records.expired());
+    EXPECT_TRUE(indices.expired());
+    EXPECT_TRUE(batch.expired());
     EXPECT_EQ(eng::GraphicsBuffer::LiveCount(), before);
     EXPECT_FALSE(renderer->_isSetup);
     renderer->SetEnabled(true);
