@@ -206,7 +206,9 @@ TEST_F(InstanceRendererTest, BatchMeshesRepeatTheTemplateAndNumberTheCopies) {
         const std::vector<int> tri = {0, c.vertices - 1, 1};
         mesh.SetTriangles(tri, 0);
         // The batch size the renderer picks, unless the case forces more copies.
-        if (c.vertices <= 1500) EXPECT_EQ(InstanceRenderer::BatchSizeFor(mesh), c.copies) << c.vertices;
+        if (c.vertices <= 1500) {
+            EXPECT_EQ(InstanceRenderer::BatchSizeFor(mesh), c.copies) << c.vertices;
+        }
         auto batch = InstanceRenderer::BuildBatchMesh(mesh, c.copies);
         ASSERT_NE(batch, nullptr);
         ASSERT_EQ(batch->vertices().size(), static_cast<std::size_t>(c.vertices * c.copies));
