@@ -1,5 +1,6 @@
 #include "content/TouchOverlayWorld.h"
 
+#include "content/CanvasBuilder.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -8,10 +9,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
-#include "engine/ui/TextLabel.h"
 #include "input/OnScreenButton.h"
 #include "input/OnScreenStickAxis.h"
 #include "input/OverlayControlManager.h"
@@ -60,28 +59,14 @@ std::shared_ptr<eng::Sprite> RoundSprite(const char* name, int w, int h) {
     return sprite;
 }
 
-eng::RectTransform* Rect(eng::GameObject* go) {
-    auto* rt = go->GetComponent<eng::RectTransform>();
-    return rt ? rt : go->AddComponent<eng::RectTransform>();
-}
+using canvas::AddImage;
+using canvas::AddText;
+using canvas::Rect;
 
+// The controls are all placed by their centres.
 eng::GameObject* Ui(const std::string& name, eng::GameObject* parent, eng::Vector2 anchor,
                     eng::Vector2 position, eng::Vector2 size) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent->transform());
-    eng::RectTransform* rt = Rect(go);
-    rt->SetAnchors(anchor, anchor, {0.5f, 0.5f});
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return go;
-}
-
-eng::Image* AddImage(eng::GameObject* go, const eng::Color& color, std::shared_ptr<eng::Sprite> sprite,
-                     bool takesHits) {
-    auto* image = go->AddComponent<eng::Image>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    image->raycastTarget = takesHits;
-    return image;
+    return canvas::Ui(name, parent, anchor, {0.5f, 0.5f}, position, size);
 }
 
 // A pulse on `target` while the control's hint animation runs.
@@ -122,13 +107,7 @@ eng::GameObject* Button(const std::string& name, eng::GameObject* canvas, int ga
     eng::GameObject* go = Ui(name, canvas, {1.0f, 0.0f}, position, {16.0f, 16.0f});
     AddImage(go, kButton, RoundSprite("Button", 16, 16), true);
     go->AddComponent<eng::CanvasGroup>();
-    eng::GameObject* label = Ui("Glyph", go, {0.5f, 0.5f}, {}, {16.0f, 16.0f});
-    auto* text = label->AddComponent<eng::TextLabel>();
-    text->text = glyph;
-    text->fontSize = 5.0f;
-    text->color = kGlyph;
-    text->alignment = eng::TextAnchor::MiddleCenter;
-    text->raycastTarget = false;
+    AddText(Ui("Glyph", go, {0.5f, 0.5f}, {}, {16.0f, 16.0f}), glyph, 5.0f, kGlyph);
     auto* button = go->AddComponent<OnScreenButton>();
     button->button = gamepadButton;
     button->mustShowOnStart = showOnStart;
