@@ -15,6 +15,7 @@
 #include "gameplay/LevelManager.h"
 #include "gameplay/OilGridManager.h"
 #include "gameplay/OilGridTexel.h"
+#include "gameplay/QuestScript.h"
 #include "gameplay/UpgradeStation.h"
 #include "gameplay/WorldGrid.h"
 #include "input/InputManager.h"
@@ -1098,17 +1099,9 @@ float SaveManager::SpecialWasteCoins(int currentArea) {
     return HelicopterScript::Reward(currentArea);
 }
 
+// A quest is numbered after the area it is played in, so a finished one is worth what its giver pays there.
 float SaveManager::QuestCoins(int quest) {
-    switch (quest) {
-        case 3:
-            return 10.0f;
-        case 5:
-            return 40.0f;
-        case 7:
-            return 160.0f;
-        default:
-            return 0.0f;
-    }
+    return QuestScript::RewardForArea(quest);
 }
 
 float SaveManager::VolumeToDecibels(float volume) {
