@@ -4,32 +4,33 @@
 
 namespace eng {
 
-float Mathf::Min(std::span<const float> values) {
-    if (values.empty()) return 0.0f;
-    float result = values[0];
-    for (float v : values) result = Min(result, v);
+namespace {
+
+// `values` folded by `keep` (which of two to keep), the first value first; 0 for none.
+template <class T, class Keep>
+T Fold(std::span<const T> values, Keep keep) {
+    if (values.empty()) return T{};
+    T result = values[0];
+    for (T v : values) result = keep(result, v);
     return result;
+}
+
+}  // namespace
+
+float Mathf::Min(std::span<const float> values) {
+    return Fold(values, [](float a, float b) { return Min(a, b); });
 }
 
 float Mathf::Max(std::span<const float> values) {
-    if (values.empty()) return 0.0f;
-    float result = values[0];
-    for (float v : values) result = Max(result, v);
-    return result;
+    return Fold(values, [](float a, float b) { return Max(a, b); });
 }
 
 int Mathf::Min(std::span<const int> values) {
-    if (values.empty()) return 0;
-    int result = values[0];
-    for (int v : values) result = Min(result, v);
-    return result;
+    return Fold(values, [](int a, int b) { return Min(a, b); });
 }
 
 int Mathf::Max(std::span<const int> values) {
-    if (values.empty()) return 0;
-    int result = values[0];
-    for (int v : values) result = Max(result, v);
-    return result;
+    return Fold(values, [](int a, int b) { return Max(a, b); });
 }
 
 float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
