@@ -6,6 +6,7 @@
 #include "content/GeneratedSounds.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
@@ -55,14 +56,7 @@ std::shared_ptr<MusicSettings> Track(std::string_view name, bool loop) {
     return settings;
 }
 
-eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
-                            std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent);
-    go->transform()->SetPosition(position);
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
-    return go;
-}
+using world::MeshObject;
 
 eng::AudioSource* LoopSource(eng::GameObject* go, std::shared_ptr<eng::AudioClip> clip, float volume) {
     auto* source = go->AddComponent<eng::AudioSource>();

@@ -3,6 +3,7 @@
 #include "content/Palette.h"
 #include "content/WaterLook.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -26,14 +27,7 @@ constexpr float kLandDepth = 24.0f;
 // The coast's beach line lies this far west of the grid's east edge; the coast wall stands just off it.
 constexpr float kBeachReach = 2.5f;
 
-eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
-                            std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent);
-    go->transform()->SetPosition(position);
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
-    return go;
-}
+using world::MeshObject;
 
 // A deterministic wobble in -1..1 along a coast.
 float Wobble(float t, float seed) {
@@ -111,12 +105,7 @@ eng::GameObject* Rock(eng::Transform* parent, int index, const eng::Vector3& pos
 }  // namespace
 
 std::shared_ptr<eng::Material> WorldMaterial() {
-    static std::weak_ptr<eng::Material> shared;
-    if (auto material = shared.lock()) return material;
-    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
-    material->name = "World";
-    shared = material;
-    return material;
+    return world::SharedLitMaterial("World");
 }
 
 CoastWorld BuildCoast(eng::Scene& scene) {

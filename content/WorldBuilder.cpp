@@ -37,6 +37,15 @@ eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh,
     return renderer;
 }
 
+eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
+                            std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
+    eng::GameObject* go = eng::GameObject::Create(name, parent);
+    go->transform()->SetPosition(position);
+    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
+    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
+    return go;
+}
+
 eng::TextMesh3D* AddLabel(eng::GameObject* go, std::string text, const eng::Color& color, float size) {
     auto* label = go->AddComponent<eng::TextMesh3D>();
     label->text = std::move(text);

@@ -19,6 +19,7 @@ class Mesh;
 class MeshRenderer;
 class SplineContainer;
 class TextMesh3D;
+class Transform;
 }  // namespace eng
 
 namespace content::world {
@@ -29,6 +30,10 @@ eng::GameObject* Child(eng::GameObject* parent, std::string name, const eng::Vec
 // The lit material named `name`, one for every builder that asks for that name while any object still holds
 // it; made again once the last holder is gone.
 std::shared_ptr<eng::Material> SharedLitMaterial(const std::string& name);
+
+// An object named `name` under `parent` at the world `position`, drawing `mesh` with `material`.
+eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
+                            std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material);
 
 // A mesh filter showing `mesh` and its renderer, drawing with `material` (none leaves the renderer's own).
 eng::MeshRenderer* AddMesh(eng::GameObject* go, std::shared_ptr<eng::Mesh> mesh,
