@@ -3,6 +3,7 @@
 #include "InputGameTestSupport.h"
 #include "engine/core/Time.h"
 #include "engine/input/SdlInput.h"
+#include "support/VirtualPad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -74,16 +75,7 @@ int RecordRumble(void* userdata, Uint16 low, Uint16 high) {
 // A controller with rumble motors, the way SDL reports a plugged-in one.
 TEST_F(HapticFeedbackCallerTest, APulseThatPassesRumblesAConnectedPad) {
     Rumble rumble;
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Rumble Pad";
-    desc.userdata = &rumble;
-    desc.Rumble = &RecordRumble;
-    deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+    deviceIndex = testsupport::AttachVirtualPad("Rumble Pad", &RecordRumble, &rumble);
     ASSERT_GE(deviceIndex, 0) << SDL_GetError();
     Frame(5);
     ASSERT_EQ(eng::InputSystem::gamepads().size(), 1u);
@@ -106,14 +98,7 @@ TEST_F(HapticFeedbackCallerTest, APulseThatPassesRumblesAConnectedPad) {
 
 TEST_F(HapticFeedbackCallerTest, APadWithoutMotorsAndNoPadAtAllAreLeftAlone) {
     EXPECT_EQ(eng::SdlInput::RumbleControllers(1.0f, 1.0f, 30), 0);
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Still Pad";
-    deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+    deviceIndex = testsupport::AttachVirtualPad("Still Pad");
     ASSERT_GE(deviceIndex, 0) << SDL_GetError();
     Frame(5);
     ASSERT_EQ(eng::InputSystem::gamepads().size(), 1u);

@@ -4,6 +4,7 @@
 #include "engine/input/InputSystem.h"
 #include "InputGameTestSupport.h"
 #include "input/VirtualInputGamepad.h"
+#include "support/VirtualPad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -107,14 +108,7 @@ TEST_F(QMInputManagerTest, DestroyedManagersStopListening) {
 
 // A game controller the way SDL reports a plugged-in one.
 TEST_F(QMInputManagerTest, DetectsAnSdlControllerOnceItIsUsed) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Attached Pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = testsupport::AttachVirtualPad("Attached Pad");
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
     Frame();

@@ -1,6 +1,7 @@
 #include "engine/input/SdlInput.h"
 
 #include "InputTestSupport.h"
+#include "support/VirtualPad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -30,14 +31,7 @@ protected:
     }
 
     void Attach() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Test Pad";
-        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+        deviceIndex = testsupport::AttachVirtualPad("Test Pad");
         ASSERT_GE(deviceIndex, 0) << SDL_GetError();
         Pump();
         ASSERT_EQ(InputSystem::gamepads().size(), 1u);
