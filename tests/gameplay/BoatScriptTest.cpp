@@ -84,6 +84,7 @@ TEST_F(BoatScriptTest, InOilEndsOneSecondAfterTheLastSlurp) {
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "GameInputSupport.h"
 #include "input/InputManager.h"
 
 #include <cmath>
@@ -94,23 +95,15 @@ class BoatScriptDriveTest : public oiltest::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        eng::InputSystem::Reset();
-        std::string error;
-        ASSERT_TRUE(eng::InputSystem::Install("", &error)) << error;
-        delete InputManager::inputActions;
-        InputManager::inputActions = new InputActions();
-        InputManager::inputActions->Enable();
+        ASSERT_NO_FATAL_FAILURE(oiltest::InstallGameInput());
         UpgradeStation::maxSpeed = UpgradeStation::kBoatStartMaxSpeed;
         boat = eng::GameObject::Create("Boat")->AddComponent<BoatScript>();
         boat->testOilCollected.assign(8, 0.0f);
     }
     void TearDown() override {
-        delete InputManager::inputActions;
-        InputManager::inputActions = nullptr;
         eng::Physics::Uninstall();
         eng::Physics::ResetForTests();
-        eng::InputSystem::Uninstall();
-        eng::InputSystem::Reset();
+        oiltest::UninstallGameInput();
         BoatScript::OnBoatCanDriveEvent.Clear();
         BoatScript::OnBoatCanNotDriveEvent.Clear();
         WorldTest::TearDown();

@@ -3,6 +3,7 @@
 // the input system, the game's shared actions, physics, audio and animators running, and small builders for
 // the scene pieces those tests need.
 
+#include "GameInputSupport.h"
 #include "OilGridTestSupport.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
@@ -30,12 +31,7 @@ class ToolsTest : public oiltest::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        eng::InputSystem::Reset();
-        std::string error;
-        ASSERT_TRUE(eng::InputSystem::Install("", &error)) << error;
-        delete InputManager::inputActions;
-        InputManager::inputActions = new InputActions();
-        InputManager::inputActions->Enable();
+        ASSERT_NO_FATAL_FAILURE(oiltest::InstallGameInput());
         eng::Physics::Install();
         eng::Audio::Install(false);
         eng::Animator::Install();
@@ -45,10 +41,7 @@ protected:
         eng::Audio::Uninstall();
         eng::Physics::Uninstall();
         eng::Physics::ResetForTests();
-        delete InputManager::inputActions;
-        InputManager::inputActions = nullptr;
-        eng::InputSystem::Uninstall();
-        eng::InputSystem::Reset();
+        oiltest::UninstallGameInput();
         WorldTest::TearDown();
     }
 
