@@ -205,14 +205,6 @@ inline View Read(const Json& state) {
     return v;
 }
 
-// NUL-terminated argument arrays for posix_spawn; valid while `strings` lives.
-inline std::vector<char*> CStrings(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& text : strings) out.push_back(text.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 // ---- One run of the program, played over the control seam ----
 class Session {
 public:
@@ -236,17 +228,8 @@ public:
                                          "--control-in",  in.string(),
                                          "--control-out", out.string(),
                                          "--set",         "story.skip=true"};
-        auto env = scenario::Environment({});
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        auto args = CStrings(argv);
-        auto envp = CStrings(env);
-        const int spawned = posix_spawn(&pid_, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const int spawned = scenario::SpawnSkimmer(std::move(argv), scenario::Environment({}),
+                                                   dir / "stdout.txt", dir / "stderr.txt", &pid_);
         if (spawned != 0) {
             ADD_FAILURE() << "cannot start " << SKIMMER_BINARY;
             pid_ = 0;

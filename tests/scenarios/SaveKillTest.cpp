@@ -50,16 +50,9 @@ protected:
         argv.insert(argv.end(), inGame.begin(), inGame.end());
         std::vector<std::string> env = scenario::Environment({"SKIMMER_KILL_AT_FILE_STEP"});
         if (killAt > 0) env.push_back("SKIMMER_KILL_AT_FILE_STEP=" + std::to_string(killAt));
-        const std::string out = (logs / "stdout.txt").string(), err = (logs / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        auto args = CStrings(argv);
-        auto envp = CStrings(env);
-        const int spawned = posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const int spawned = scenario::SpawnSkimmer(std::move(argv), std::move(env), logs / "stdout.txt",
+                                                   logs / "stderr.txt", &pid);
         EXPECT_EQ(spawned, 0) << std::strerror(spawned);
         return spawned == 0 ? pid : -1;
     }

@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -73,6 +74,29 @@ inline std::vector<std::string> WithStorySkipped(const std::vector<std::string>&
     return all;
 }
 
+// NUL-terminated argument or environment arrays for posix_spawn; valid while `strings` lives.
+inline std::vector<char*> CStrings(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Starts the skimmer binary with `argv` (the binary first) and `env`, its stdout and stderr written to
+// `outPath` and `errPath`: posix_spawn's result, 0 when `*pid` runs.
+inline int SpawnSkimmer(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& outPath,
+                        const fs::path& errPath, pid_t* pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto args = CStrings(argv);
+    auto envp = CStrings(env);
+    const int spawned = posix_spawn(pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
 class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,15 +124,8 @@ protected:
         auto env = Environment(dropEnv);
         env.insert(env.end(), addEnv.begin(), addEnv.end());
         const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        auto args = CStrings(argv);
-        auto envp = CStrings(env);
-        const int spawned = posix_spawn(&pid, SKIMMER_BINARY, &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
+        const int spawned = SpawnSkimmer(std::move(argv), std::move(env), outPath, errPath, &pid);
         RunResult result;
         if (spawned != 0) {
             ADD_FAILURE() << "cannot start " << SKIMMER_BINARY << ": " << std::strerror(spawned);
@@ -216,14 +233,6 @@ protected:
 
     std::string Data() const { return (dir_ / "data").string(); }
     const fs::path& Dir() const { return dir_; }
-
-    // NUL-terminated argument or environment arrays for posix_spawn; valid while `strings` lives.
-    static std::vector<char*> CStrings(std::vector<std::string>& strings) {
-        std::vector<char*> out;
-        for (auto& s : strings) out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
-    }
 
 private:
     fs::path dir_;
