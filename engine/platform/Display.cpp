@@ -96,7 +96,6 @@ struct Display::Impl {
     std::string eglPlatform;
 
     GLuint colorTexture = 0;
-    GLuint depthTexture = 0;
 
     int windowedWidth = 0;
     int windowedHeight = 0;
@@ -248,7 +247,6 @@ Display::~Display() {
         MakeCurrent();
         if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
         if (impl_->colorTexture != 0) glDeleteTextures(1, &impl_->colorTexture);
-        if (impl_->depthTexture != 0) glDeleteTextures(1, &impl_->depthTexture);
     }
     if (impl_->eglDisplay != EGL_NO_DISPLAY) {
         eglMakeCurrent(impl_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -312,7 +310,10 @@ bool Display::InitWindow(const DisplayOptions& options, std::string* error) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // The renderer draws into targets of its own; the screen only receives the upscaled picture and
+        // the UI, neither of which tests or writes depth, so the back buffer needs no depth buffer.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, srgb ? 1 : 0);
     };
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -382,15 +383,13 @@ bool Display::InitGlState(std::string* error) {
     GlDebug::Install();
 
     if (mode_ == DisplayMode::Headless) {
-        // The final image: sRGB colour so it matches what a window shows, float depth as the renderer
-        // expects.
+        // The final image: sRGB colour so it matches what a window shows. Like a window's back buffer it
+        // has no depth: the renderer draws into targets of its own and only the upscale and the UI reach
+        // the screen, without depth (a full-size float depth buffer would cost 8 MiB at 1920x1080).
         glCreateTextures(GL_TEXTURE_2D, 1, &impl_->colorTexture);
         glTextureStorage2D(impl_->colorTexture, 1, GL_SRGB8_ALPHA8, width_, height_);
-        glCreateTextures(GL_TEXTURE_2D, 1, &impl_->depthTexture);
-        glTextureStorage2D(impl_->depthTexture, 1, GL_DEPTH_COMPONENT32F, width_, height_);
         glCreateFramebuffers(1, &fbo_);
         glNamedFramebufferTexture(fbo_, GL_COLOR_ATTACHMENT0, impl_->colorTexture, 0);
-        glNamedFramebufferTexture(fbo_, GL_DEPTH_ATTACHMENT, impl_->depthTexture, 0);
         const GLenum status = glCheckNamedFramebufferStatus(fbo_, GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             *error = fmt::format("offscreen framebuffer {}x{} incomplete (0x{:x})", width_, height_, status);
