@@ -137,8 +137,20 @@ struct MeshData {
     std::unique_ptr<btTriangleIndexVertexArray> array;
 };
 
+// Bullet's default pools hold 4,096 contact manifolds and 4,096 collision algorithms (about 4 MiB, all of it
+// touched when the pools are laid out), where the game's worlds keep a handful of contacts at once. A pool
+// that runs out hands out heap blocks instead, so smaller pools change nothing but the memory held.
+namespace {
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 struct World::Bullet {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{SmallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
