@@ -44,5 +44,5 @@ function(skimmer_test_folder dir)
     skimmer_warnings(${exe})
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                          PROPERTIES ENVIRONMENT
-                         "SDL_AUDIODRIVER=dummy\\;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-tmp/xdg-data\\;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+                         "SDL_AUDIODRIVER=dummy\\;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-tmp/xdg-data\\;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
 endfunction()
