@@ -42,6 +42,8 @@ function(skimmer_test_folder dir)
     target_compile_definitions(${exe} PRIVATE SKIMMER_BINARY="$<TARGET_FILE:skimmer>"
                                               SKIMMER_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
     skimmer_warnings(${exe})
+    # The tests that load the GL driver in-process need the same sanitizer default as the program (see
+    # app/SanitizerOptions.cpp): the leak check must not follow __tls_get_addr.
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                          PROPERTIES ENVIRONMENT
                          "SDL_AUDIODRIVER=dummy\\;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-tmp/xdg-data\\;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
