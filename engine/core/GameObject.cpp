@@ -5,6 +5,7 @@
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/ScratchLists.h"
 #include "engine/core/Transform.h"
 
 #include <fmt/format.h>
@@ -124,11 +125,19 @@ void GameObject::BroadcastToBehaviours(std::string_view callbackName,
     }
 }
 
+namespace {
+ScratchLists<Transform*>& TreeWalkLists() {
+    static ScratchLists<Transform*> lists;
+    return lists;
+}
+}  // namespace
+
 void GameObject::VisitTree(const std::function<bool(GameObject&)>& visit) {
     if (!visit(*this)) return;
     // Children may be added or removed by the visitor; walk a copy.
-    auto children = transform_->children();
-    for (Transform* child : children) child->gameObject()->VisitTree(visit);
+    ScratchLists<Transform*>::Lease children(TreeWalkLists());
+    children.list().assign(transform_->children().begin(), transform_->children().end());
+    for (Transform* child : children.list()) child->gameObject()->VisitTree(visit);
 }
 
 namespace {

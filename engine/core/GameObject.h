@@ -60,6 +60,14 @@ public:
     T* GetComponent() const;
     template <class T>
     std::vector<T*> GetComponents() const;
+    // Calls fn with each component of type T in order, without building a list (for walks that run every
+    // frame); fn must not add or remove components.
+    template <class T, class Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) fn(t);
+        }
+    }
     template <class T>
     bool TryGetComponent(T*& out) const {
         out = GetComponent<T>();

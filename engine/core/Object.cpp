@@ -3,6 +3,7 @@
 #include "engine/core/Internal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/ScratchLists.h"
 #include "engine/core/Time.h"
 
 #include <fmt/format.h>
@@ -143,34 +144,48 @@ Component* Object::InstantiateComponent(const Component* original, Transform* pa
     return static_cast<Component*>(map.Find(static_cast<const Object*>(original)));
 }
 
-void Object::ForEachSceneComponent(bool includeInactive, const std::function<bool(Component&)>& visit) {
-    WorldState& w = World();
-    std::vector<Scene*> order;
-    for (auto& s : w.scenes) {
-        if (s.get() != w.persistentScene) order.push_back(s.get());
+namespace {
+
+// Hands every component of go's tree to visit, depth first, skipping inactive subtrees unless asked not
+// to; false once visit asked to stop. The visitor may add or remove components and children, so each list
+// is copied before it is walked, into lists kept between calls (a search runs every frame, e.g. for the
+// world texts).
+bool VisitComponents(GameObject& go, bool includeInactive, const std::function<bool(Component&)>& visit) {
+    static ScratchLists<Component*> componentLists;
+    static ScratchLists<Transform*> childLists;
+    if (!includeInactive && !go.activeInHierarchy()) return true;
+    {
+        ScratchLists<Component*>::Lease components(componentLists);
+        go.GetAllComponents(components.list());
+        for (Component* c : components.list()) {
+            if (!visit(*c)) return false;
+        }
     }
-    order.push_back(w.persistentScene);
-    bool go_on = true;
-    // The visitor may add or remove components, so each object's list is copied before it is walked; one
-    // buffer serves every object (a search runs every frame, e.g. for the world texts).
-    std::vector<Component*> components;
-    for (Scene* scene : order) {
-        auto roots = ObjectAccess::Roots(scene);
-        for (GameObject* root : roots) {
-            if (!go_on) return;
+    ScratchLists<Transform*>::Lease children(childLists);
+    children.list().assign(go.transform()->children().begin(), go.transform()->children().end());
+    for (Transform* child : children.list()) {
+        if (!VisitComponents(*child->gameObject(), includeInactive, visit)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Object::ForEachSceneComponent(bool includeInactive, const std::function<bool(Component&)>& visit) {
+    static ScratchLists<Scene*> sceneLists;
+    static ScratchLists<GameObject*> rootLists;
+    WorldState& w = World();
+    ScratchLists<Scene*>::Lease order(sceneLists);
+    for (auto& s : w.scenes) {
+        if (s.get() != w.persistentScene) order.list().push_back(s.get());
+    }
+    order.list().push_back(w.persistentScene);
+    for (Scene* scene : order.list()) {
+        ScratchLists<GameObject*>::Lease roots(rootLists);
+        roots.list().assign(ObjectAccess::Roots(scene).begin(), ObjectAccess::Roots(scene).end());
+        for (GameObject* root : roots.list()) {
             if (root->IsTemplate()) continue;
-            root->VisitTree([&](GameObject& go) {
-                if (!go_on) return false;
-                if (!includeInactive && !go.activeInHierarchy()) return false;
-                go.GetAllComponents(components);
-                for (Component* c : components) {
-                    if (!visit(*c)) {
-                        go_on = false;
-                        return false;
-                    }
-                }
-                return true;
-            });
+            if (!VisitComponents(*root, includeInactive, visit)) return;
         }
     }
 }

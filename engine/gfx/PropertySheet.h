@@ -28,15 +28,10 @@ public:
     void SetColor(int id, const Color& value) { values_[id] = value; }
     void SetMatrix(int id, const Matrix4x4& value) { values_[id] = value; }
     void SetTexture(int id, std::shared_ptr<Texture> texture) { values_[id] = std::move(texture); }
-    void SetFloatArray(int id, std::span<const float> values) {
-        values_[id] = std::vector<float>(values.begin(), values.end());
-    }
-    void SetVectorArray(int id, std::span<const Vector4> values) {
-        values_[id] = std::vector<Vector4>(values.begin(), values.end());
-    }
-    void SetMatrixArray(int id, std::span<const Matrix4x4> values) {
-        values_[id] = std::vector<Matrix4x4>(values.begin(), values.end());
-    }
+    // Arrays are copied; an array already set under the id keeps its storage.
+    void SetFloatArray(int id, std::span<const float> values) { SetArray(id, values); }
+    void SetVectorArray(int id, std::span<const Vector4> values) { SetArray(id, values); }
+    void SetMatrixArray(int id, std::span<const Matrix4x4> values) { SetArray(id, values); }
 
     bool Has(int id) const { return values_.count(id) != 0; }
     const Value* Find(int id) const {
@@ -71,6 +66,16 @@ public:
     static bool ToVector(const Value& value, Vector4& out);
 
 private:
+    template <class T>
+    void SetArray(int id, std::span<const T> values) {
+        Value& slot = values_[id];
+        if (auto* existing = std::get_if<std::vector<T>>(&slot)) {
+            existing->assign(values.begin(), values.end());
+        } else {
+            slot = std::vector<T>(values.begin(), values.end());
+        }
+    }
+
     std::map<int, Value> values_;
     std::map<int, std::shared_ptr<GraphicsBuffer>> buffers_;
 };

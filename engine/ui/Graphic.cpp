@@ -22,10 +22,10 @@ float Graphic::EffectiveAlpha() const {
     float a = color.a;
     for (Transform* t = transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+        t->gameObject()->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
             a *= g->alpha();
             if (g->ignoreParentGroups) stop = true;
-        }
+        });
         if (stop) break;
     }
     return a;

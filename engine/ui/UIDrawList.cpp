@@ -57,6 +57,10 @@ std::vector<UIVertex> ClipToRect(std::vector<UIVertex> poly, const Rect& clip) {
 void AppendFan(UIDrawItem& item, const std::vector<UIVertex>& poly) {
     if (poly.size() < 3) return;
     const auto base = static_cast<std::uint32_t>(item.vertices.size());
+    // Grow once for the whole fan (doubling, so long runs of glyphs stay linear).
+    const std::size_t indexCount = item.indices.size() + 3 * (poly.size() - 2);
+    if (item.indices.capacity() < indexCount)
+        item.indices.reserve(std::max(indexCount, 2 * item.indices.capacity()));
     item.vertices.insert(item.vertices.end(), poly.begin(), poly.end());
     for (std::uint32_t k = 1; k + 1 < poly.size(); ++k) {
         item.indices.push_back(base);
@@ -76,10 +80,13 @@ Rect Intersect(const Rect& a, const Rect& b) {
 bool BlocksRaycasts(const Graphic& g) {
     for (Transform* t = g.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* group : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!group->blocksRaycasts) return false;
+        bool blocks = true;
+        t->gameObject()->ForEachComponent<CanvasGroup>([&](CanvasGroup* group) {
+            if (!blocks) return;
+            if (!group->blocksRaycasts) blocks = false;
             if (group->ignoreParentGroups) stop = true;
-        }
+        });
+        if (!blocks) return false;
         if (stop) break;
     }
     return true;
@@ -123,10 +130,9 @@ private:
         if (!go->activeSelf()) return;
         Mask* mask = go->GetComponent<Mask>();
         if (mask && !mask->enabled()) mask = nullptr;
-        for (Graphic* g : go->GetComponents<Graphic>()) {
-            if (!g->enabled()) continue;
-            Emit(*g, clipped, clip, mask && !mask->showMaskGraphic);
-        }
+        go->ForEachComponent<Graphic>([&](Graphic* g) {
+            if (g->enabled()) Emit(*g, clipped, clip, mask && !mask->showMaskGraphic);
+        });
         if (mask) {
             if (const RectTransform* rt = go->GetComponent<RectTransform>()) {
                 const Rect bounds = PixelBounds(*rt);
@@ -193,13 +199,16 @@ private:
                          const std::vector<UnitPolygon>& polys, const Rect& uv, const Color& color, bool snap,
                          bool clipped, const Rect& clip) {
         for (const UnitPolygon& unit : polys) {
-            std::vector<UIVertex> poly;
-            poly.reserve(unit.size());
+            std::vector<UIVertex>& poly = polygon_;
+            poly.clear();
             for (const Vector2& u : unit) {
                 poly.push_back({UnitToPixels(p, within, u, snap), uv.min() + uv.size() * u, color});
             }
-            if (clipped) poly = ClipToRect(std::move(poly), clip);
-            AppendFan(item, poly);
+            if (clipped) {
+                AppendFan(item, ClipToRect(poly, clip));
+            } else {
+                AppendFan(item, poly);
+            }
         }
     }
 
@@ -232,8 +241,7 @@ private:
             UIDrawItem item;
             item.graphic = &g;
             item.texture = raw->texture;
-            AddQuadPolygons(item, p, p.local, {UnitPolygon{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}, raw->uvRect,
-                            linear, false, clipped, clip);
+            AddQuadPolygons(item, p, p.local, UnitSquare(), raw->uvRect, linear, false, clipped, clip);
             Push(std::move(item));
         } else if (const auto* label = dynamic_cast<const TextLabel*>(&g)) {
             EmitText(const_cast<TextLabel&>(*label), p, linear, clipped, clip);
@@ -252,18 +260,16 @@ private:
             if (image.preserveAspect && sprite->rect().height > 0.0f)
                 within = PreserveAspect(within, sprite->rect().width / sprite->rect().height);
         }
-        std::vector<UnitPolygon> polys;
-        bool snap = false;
         if (image.type == Image::Type::Filled) {
-            polys = ImageFillPolygons(image.fillMethod, image.fillOrigin, image.fillClockwise,
-                                      image.fillAmount());
+            const std::vector<UnitPolygon> polys = ImageFillPolygons(image.fillMethod, image.fillOrigin,
+                                                                     image.fillClockwise, image.fillAmount());
             // A bar fills in whole pixels; radial fills keep their exact edge.
-            snap = image.fillMethod == Image::FillMethod::Horizontal ||
-                   image.fillMethod == Image::FillMethod::Vertical;
+            const bool snap = image.fillMethod == Image::FillMethod::Horizontal ||
+                              image.fillMethod == Image::FillMethod::Vertical;
+            AddQuadPolygons(item, p, within, polys, uv, color, snap, clipped, clip);
         } else {
-            polys = {UnitPolygon{{0, 0}, {0, 1}, {1, 1}, {1, 0}}};
+            AddQuadPolygons(item, p, within, UnitSquare(), uv, color, false, clipped, clip);
         }
-        AddQuadPolygons(item, p, within, polys, uv, color, snap, clipped, clip);
         Push(std::move(item));
     }
 
@@ -314,8 +320,15 @@ private:
         draw_.items.push_back(std::move(item));
     }
 
+    // The whole rectangle, as the one polygon of a simple image.
+    static const std::vector<UnitPolygon>& UnitSquare() {
+        static const std::vector<UnitPolygon> square{UnitPolygon{{0, 0}, {0, 1}, {1, 1}, {1, 0}}};
+        return square;
+    }
+
     Canvas& canvas_;
     bool withGeometry_;
+    std::vector<UIVertex> polygon_;  // one polygon's corners, reused from polygon to polygon
     float scale_ = 1.0f;
     Vector2 offset_;
     UICanvasDraw draw_;

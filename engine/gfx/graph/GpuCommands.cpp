@@ -60,6 +60,10 @@ struct State {
     std::map<std::vector<GLuint>, GLuint> framebuffers;
     uint64_t framebuffersDeletions = 0;
     std::set<std::string> warned;
+    // Per-draw value sheets, reused from draw to draw (see DrawSheet).
+    PropertySheet plainDraw;
+    PropertySheet litDraw;
+    PropertySheet copiedDraw;
 };
 
 State& S() {
@@ -217,6 +221,20 @@ void PutObjectMatrices(PropertySheet& sheet, const Matrix4x4& objectToWorld) {
     static const int worldToObjectId = Shader::PropertyToID("_WorldToObject");
     sheet.SetMatrix(objectToWorldId, objectToWorld);
     sheet.SetMatrix(worldToObjectId, objectToWorld.inverse());
+}
+
+// The sheet one draw binds: its own values (a renderer's property block, a command's properties) plus what
+// the draw puts on top, the object matrices and, in lit lists, the light indices. Draws without values of
+// their own, nearly all of them, share one sheet per kind whose keys stay in place from draw to draw, so
+// they allocate nothing; the others get a copy of their values in a reused sheet. Valid until the next
+// call.
+PropertySheet& DrawSheet(const PropertySheet* own, bool lit) {
+    State& s = S();
+    if (own && !own->empty()) {
+        s.copiedDraw = *own;
+        return s.copiedDraw;
+    }
+    return lit ? s.litDraw : s.plainDraw;
 }
 
 // One submesh draw; instanced when instanceCount > 0, and through the indirect record `record` of `arguments`
@@ -454,7 +472,7 @@ void DrawProcedural(const command::DrawProcedural& c) {
         ++s.skipped;
         return;
     }
-    PropertySheet draw = c.properties;
+    PropertySheet& draw = DrawSheet(&c.properties, false);
     PutObjectMatrices(draw, c.matrix);
     if (!BindPass(*c.material, c.pass, draw)) {
         ++s.skipped;
@@ -477,7 +495,7 @@ void DrawMesh(const command::DrawMesh& c) {
         ++s.skipped;
         return;
     }
-    PropertySheet draw = c.properties;
+    PropertySheet& draw = DrawSheet(&c.properties, false);
     PutObjectMatrices(draw, c.matrix);
     const int first = c.pass < 0 ? 0 : c.pass;
     const int last = c.pass < 0 ? c.material->passCount() - 1 : c.pass;
@@ -500,9 +518,10 @@ void DrawRendererList(const command::DrawRendererList& c) {
     static const int lightIndicesId = Shader::PropertyToID("_LightIndices");
     const bool lights = HasFlag(c.list.rendererConfiguration(), PerObjectData::LightIndices);
     for (const RendererListItem& item : c.list.items()) {
-        PropertySheet draw = item.renderer     ? item.renderer->propertyBlock()
-                             : item.properties ? *item.properties
-                                               : PropertySheet();
+        PropertySheet& draw = DrawSheet(item.renderer     ? &item.renderer->propertyBlock()
+                                        : item.properties ? item.properties
+                                                          : nullptr,
+                                        lights);
         PutObjectMatrices(draw, item.localToWorld);
         if (lights) {
             Vector4 packed[2] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
