@@ -1,8 +1,8 @@
 // Heap allocations of a steady-state frame: once a scene has drawn a few frames (shader variants
 // compiled, pools and caches warm), a frame that changes nothing structural must not keep allocating.
-// The count is taken by replacing the global operator new of this test program; only the frames under
-// test are counted, and only on the thread that runs them (the driver's and the job pool's threads are
-// left out).
+// The count is taken by replacing the global operator new of this test program, in every form that pairs
+// with a plain free, so the sanitizers see matching calls. Only the frames under test are counted, and
+// only on the thread that runs them (the driver's and the job pool's threads are left out).
 
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
@@ -48,6 +48,20 @@ void* operator new(std::size_t size) {
 }
 void* operator new[](std::size_t size) {
     return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (tCounting) ++tAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (tCounting) ++tAllocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
