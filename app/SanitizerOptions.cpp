@@ -11,9 +11,35 @@
 // suppressed anyway, so the check does not follow __tls_get_addr; our own thread_locals are static TLS and
 // still scanned.
 
+//
+// Leaks inside the system's graphics and desktop libraries (driver caches, dbus) cannot be freed by the
+// program and are not reported.
+//
+// The test programs and fuzzers compile this file in too, so every sanitizer-built process has the same
+// defaults without depending on the environment it is started from.
+
 #if defined(__SANITIZE_ADDRESS__)
+#define SKIMMER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKIMMER_ASAN 1
+#endif
+#endif
+
+#if defined(SKIMMER_ASAN)
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options();
 extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa\n"
+           "leak:libGLX_mesa\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri\n"
+           "leak:libLLVM\n"
+           "leak:libdbus\n"
+           "leak:libX11\n";
 }
 #endif

@@ -36,15 +36,15 @@ function(skimmer_test_folder dir)
         return()
     endif()
     string(REPLACE "/" "_" exe "test_${dir}")
-    add_executable(${exe} ${found})
+    # Every test program sets its own process defaults (tests/support/TestProcessDefaults.cpp) and the
+    # sanitizer defaults the game has (app/SanitizerOptions.cpp), so a test behaves the same under ctest, a
+    # debugger or a direct run.
+    add_executable(${exe} ${found} ${CMAKE_SOURCE_DIR}/tests/support/TestProcessDefaults.cpp
+                          ${CMAKE_SOURCE_DIR}/app/SanitizerOptions.cpp)
     target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(${exe} PRIVATE SKIMMER_BINARY="$<TARGET_FILE:skimmer>"
                                               SKIMMER_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
     skimmer_warnings(${exe})
-    # The tests that load the GL driver in-process need the same sanitizer default as the program (see
-    # app/SanitizerOptions.cpp): the leak check must not follow __tls_get_addr.
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                         PROPERTIES ENVIRONMENT
-                         "SDL_AUDIODRIVER=dummy\\;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-tmp/xdg-data\\;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 endfunction()
