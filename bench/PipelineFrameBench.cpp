@@ -35,6 +35,8 @@
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/VantrelPipeline.h"
 
+#include "bench/support/HeadlessBench.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -51,9 +53,6 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-eng::Display* gDisplay = nullptr;
-std::string gDisplayError;
 
 // --- the fixed test scene: a sea over an oily grid, a shore, and a field of lit boxes and spheres ---
 
@@ -151,14 +150,8 @@ void TearDownScene() {
     eng::PlayerLoop::ResetForTests();
 }
 
-bool DeviceReady(benchmark::State& state) {
-    if (gDisplay != nullptr && eng::GraphicsDevice::Available()) return true;
-    state.SkipWithError(("no headless EGL device: " + gDisplayError).c_str());
-    return false;
-}
-
 void BM_PipelineFrame1280x720(benchmark::State& state) {
-    if (!DeviceReady(state)) return;
+    if (!bench::DeviceReady(state)) return;
     BuildScene();
     // Shader variants compile lazily: warm them up outside the timing.
     for (int i = 0; i < 3; ++i) eng::RenderPipelineManager::RenderFrame();
@@ -234,7 +227,7 @@ public:
 };
 
 void BM_PipelineFramePasses1280x720(benchmark::State& state) {
-    if (!DeviceReady(state)) return;
+    if (!bench::DeviceReady(state)) return;
     BuildScene();
     for (int i = 0; i < 3; ++i) eng::RenderPipelineManager::RenderFrame();
     glFinish();
@@ -338,9 +331,8 @@ void BuildHudOverlay() {
 // "ui cpu ms" is the part spent building the geometry and issuing its draws.
 void BM_FrameWithUi1920x1080(benchmark::State& state) {
     // A display of this size for this benchmark alone; the others' comes back afterwards.
-    delete gDisplay;
-    gDisplay = eng::Display::Create({eng::DisplayMode::Headless, 1920, 1080}, &gDisplayError).release();
-    if (!DeviceReady(state)) return;
+    bench::ReopenDisplay(1920, 1080);
+    if (!bench::DeviceReady(state)) return;
     BuildScene();
     BuildHudOverlay();
     for (int i = 0; i < 3; ++i) {
@@ -378,21 +370,12 @@ void BM_FrameWithUi1920x1080(benchmark::State& state) {
     }
     eng::UIRenderer::Uninstall();
     TearDownScene();
-    delete gDisplay;
-    gDisplay = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &gDisplayError).release();
+    bench::ReopenDisplay(kWidth, kHeight);
 }
 BENCHMARK(BM_FrameWithUi1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    gDisplay = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &gDisplayError).release();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vantrel::ShutdownPipeline();
-    eng::PlayerLoop::ResetForTests();
-    delete gDisplay;
-    return 0;
+    return bench::RunWithHeadlessDisplay(argc, argv, kWidth, kHeight);
 }

@@ -26,6 +26,8 @@
 #include "render/place/InstanceGenerator.h"
 #include "render/place/InstanceRenderer.h"
 
+#include "bench/support/HeadlessBench.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -40,8 +42,6 @@ using namespace vantrel::zizar;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-eng::Display* gDisplay = nullptr;
-std::string gDisplayError;
 
 // A tuft of three crossed blades (3 triangles).
 std::shared_ptr<InstancePrefab> GrassPrefab() {
@@ -165,15 +165,9 @@ BENCHMARK(BM_StreamAlongTheCoast)->Unit(benchmark::kMicrosecond);
 
 // ---- frames ----
 
-bool DeviceReady(benchmark::State& state) {
-    if (gDisplay != nullptr && eng::GraphicsDevice::Available()) return true;
-    state.SkipWithError(("no headless EGL device: " + gDisplayError).c_str());
-    return false;
-}
-
 // Fills every slot around the origin with instances/69 grass tufts and looks down on them.
 void BM_FrameWithInstances(benchmark::State& state) {
-    if (!DeviceReady(state)) return;
+    if (!bench::DeviceReady(state)) return;
     Reset();
     vantrel::PixelArt::ResetStaticsForTests();
     const int instances = static_cast<int>(state.range(0));
@@ -243,13 +237,5 @@ BENCHMARK(BM_FrameWithInstances)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    gDisplay = eng::Display::Create({eng::DisplayMode::Headless, kWidth, kHeight}, &gDisplayError).release();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vantrel::ShutdownPipeline();
-    eng::PlayerLoop::ResetForTests();
-    delete gDisplay;
-    return 0;
+    return bench::RunWithHeadlessDisplay(argc, argv, kWidth, kHeight);
 }
