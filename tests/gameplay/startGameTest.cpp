@@ -67,6 +67,7 @@ TEST_F(startGameTest, TheWorldWaitsUntilTheGameStarts) {
 TEST_F(startGameTest, EachShortcutPreparesItsArea) {
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k + 4);
+        TearDown();
         SetUp();
         shortcuts->boatPositions[static_cast<std::size_t>(k)] = {1.0f, 0.0f, 10.0f * static_cast<float>(k)};
         if (k == 2) shortcuts->StartGame();  // a skip after starting still sets the time scale
