@@ -92,7 +92,7 @@ protected:
         display_ = nullptr;
     }
     void SetUp() override {
-        if (!display_ || !eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        ASSERT_TRUE(display_ && eng::GraphicsDevice::Available()) << "no headless GL device";
         eng::PlayerLoop::ResetForTests();
         eng::Shader::ResetGlobals();
         errorsBefore = eng::GlDebug::ErrorCount();
@@ -110,6 +110,30 @@ protected:
         auto material = std::make_shared<eng::Material>(shader);
         material->SetColor("_Color", color);
         return material;
+    }
+
+    // Culls for `camera`, clears `color` (and `depth` when given) and draws the camera's unlit list into
+    // them; returns how many renderers the list held.
+    std::size_t DrawCameraList(eng::Camera& camera, const std::shared_ptr<eng::RenderTexture>& color,
+                               const std::shared_ptr<eng::DepthTexture>& depth = {}) {
+        eng::ScriptableCullingParameters p;
+        EXPECT_TRUE(camera.TryGetCullingParameters(p));
+        const eng::CullingResults culling = context.Cull(p);
+        eng::RendererListDesc desc({"SRPDefaultUnlit"}, culling, &camera);
+        const eng::RendererList list = eng::RendererList::Create(desc);  // unsorted: registration order
+        eng::CommandBuffer cmd;
+        context.SetupCameraProperties(camera);
+        const eng::RenderTargetIdentifier colorTarget(std::static_pointer_cast<eng::Texture>(color));
+        if (depth) {
+            cmd.SetRenderTarget(colorTarget,
+                                eng::RenderTargetIdentifier(std::static_pointer_cast<eng::Texture>(depth)));
+        } else {
+            cmd.SetRenderTarget(colorTarget);
+        }
+        cmd.ClearRenderTarget(depth != nullptr, true, eng::Color::clear());
+        cmd.DrawRendererList(list);
+        context.ExecuteCommandBuffer(cmd);
+        return list.size();
     }
 
     eng::Color32 Pixel(eng::RenderTexture& texture, int x, int y) {
@@ -167,22 +191,9 @@ TEST_F(GpuCommandsTest, RendererListDrawsWithTheDepthTest) {
     };
     makeQuad(0.0f, eng::Color(0.0f, 0.0f, 1.0f, 1.0f));  // near: blue
     makeQuad(2.0f, eng::Color(1.0f, 0.0f, 0.0f, 1.0f));  // far, drawn last: red
-    eng::ScriptableCullingParameters p;
-    ASSERT_TRUE(camera->TryGetCullingParameters(p));
-    const eng::CullingResults culling = context.Cull(p);
-    ASSERT_EQ(culling.visibleRenderers().size(), 2u);
-    eng::RendererListDesc desc({"SRPDefaultUnlit"}, culling, camera);
-    const eng::RendererList list = eng::RendererList::Create(desc);  // unsorted: registration order
-    ASSERT_EQ(list.size(), 2u);
     auto depth = std::make_shared<eng::DepthTexture>(32, 32);
     const uint64_t drawsBefore = eng::gpu::drawCount();
-    eng::CommandBuffer cmd;
-    context.SetupCameraProperties(*camera);
-    cmd.SetRenderTarget(eng::RenderTargetIdentifier(std::static_pointer_cast<eng::Texture>(color)),
-                        eng::RenderTargetIdentifier(std::static_pointer_cast<eng::Texture>(depth)));
-    cmd.ClearRenderTarget(true, true, eng::Color::clear());
-    cmd.DrawRendererList(list);
-    context.ExecuteCommandBuffer(cmd);
+    ASSERT_EQ(DrawCameraList(*camera, color, depth), 2u);
     EXPECT_EQ(eng::gpu::drawCount() - drawsBefore, 2u);
     const eng::Color32 centre = Pixel(*color, 16, 16);
     EXPECT_EQ(centre.b, 255);
@@ -275,17 +286,7 @@ protected:
 
     // Renders the camera's list; returns the lit pixels on the left and right halves of the middle row.
     std::pair<int, int> Render() {
-        eng::ScriptableCullingParameters p;
-        EXPECT_TRUE(camera->TryGetCullingParameters(p));
-        const eng::CullingResults culling = context.Cull(p);
-        eng::RendererListDesc desc({"SRPDefaultUnlit"}, culling, camera);
-        const eng::RendererList list = eng::RendererList::Create(desc);
-        eng::CommandBuffer cmd;
-        context.SetupCameraProperties(*camera);
-        cmd.SetRenderTarget(eng::RenderTargetIdentifier(std::static_pointer_cast<eng::Texture>(target)));
-        cmd.ClearRenderTarget(false, true, eng::Color::clear());
-        cmd.DrawRendererList(list);
-        context.ExecuteCommandBuffer(cmd);
+        DrawCameraList(*camera, target);
         std::vector<eng::Color32> texels;
         EXPECT_TRUE(target->ReadPixels(texels));
         int left = 0, right = 0;
