@@ -309,7 +309,7 @@ TEST_F(OilGridManagerTest, TheDrawnOilFadesOverTheFadeTime) {
     if (eng::Display::Current() != nullptr) GTEST_SKIP() << "a display is alive";
     std::string error;
     auto display = eng::Display::Create({eng::DisplayMode::Headless, 16, 16}, &error);
-    if (!display) GTEST_SKIP() << "no headless GL device: " << error;
+    ASSERT_TRUE(display) << "no headless GL device: " << error;
     auto authored = oiltest::MakeGrid(8, 4, 0);
     oiltest::PaintCell(*authored, {1, 1}, kArea2);
     oiltest::PaintCell(*authored, {6, 2}, 50);

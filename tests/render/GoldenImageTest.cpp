@@ -180,7 +180,7 @@ class GoldenImageTest : public rendertest::HeadlessPipelineTest<kWidth, kHeight>
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        if (!eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        ASSERT_TRUE(eng::GraphicsDevice::Available()) << "no headless GL device";
         asset = InstallPixelArtPipeline();
         fs::create_directories(SKIMMER_TEST_TMP);
     }

@@ -103,7 +103,7 @@ class SteadyFrameAllocationsTest : public rendertest::HeadlessPipelineTest<640, 
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        if (!eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        ASSERT_TRUE(eng::GraphicsDevice::Available()) << "no headless GL device";
         asset = InstallPixelArtPipeline();
         eng::UIRenderer::Install();
     }

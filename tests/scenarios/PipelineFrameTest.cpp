@@ -26,9 +26,6 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     const scenario::RunResult run =
         Run({"--headless", "--frames", "152", "--fixed-dt", "0.02", "--data-dir", Data(), "--input-script",
              script, "--frame-report", report.string(), "--screenshot", "150:" + shot.string()});
-    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos) {
-        GTEST_SKIP() << "no EGL device here: " << run.err;
-    }
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json frame = nlohmann::json::parse(scenario::ReadFile(report));
     ASSERT_FALSE(frame["cameras"].empty());

@@ -84,8 +84,6 @@ TEST_F(ShippedScriptsTest, CleanAreaOnePlaysHeadlessWithAPicture) {
         Run({"--headless", "--size", "640x360", "--frames", "1232", "--fixed-dt", "0.02", "--data-dir",
              Data(), "--input-script", ShippedScript("clean-area-1.jsonl"), "--dump-state", dump.string(),
              "--screenshot", "1230:" + shot.string()});
-    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos)
-        GTEST_SKIP() << "no EGL device here: " << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json state = nlohmann::json::parse(scenario::ReadFile(dump));
     EXPECT_EQ(Static(state, "speedLevel"), 0.0) << "the upgrade was not bought by frame 1230";
@@ -195,8 +193,6 @@ TEST_F(ShippedScriptsTest, TheStationsShowTheirPricesAndOffers) {
         arguments.push_back(std::to_string(frame) + ":" + (Dir() / (name + ".png")).string());
     }
     const scenario::RunResult run = Run(arguments);
-    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos)
-        GTEST_SKIP() << "no EGL device here: " << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const auto& [name, frame] : stations) {
         SCOPED_TRACE(name);

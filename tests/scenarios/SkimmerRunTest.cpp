@@ -61,9 +61,6 @@ TEST_F(SkimmerRunTest, HeadlessScreenshotOfAFrame) {
     const fs::path shot = Dir() / "shot.png";
     const RunResult run = Run({"--headless", "--size", "320x180", "--frames", "3", "--fixed-dt", "0.02",
                                "--data-dir", Data(), "--screenshot", "1:" + shot.string()});
-    if (run.exitCode != 0 && run.err.find("cannot open the headless display") != std::string::npos) {
-        GTEST_SKIP() << "no EGL device here: " << run.err;
-    }
     ASSERT_EQ(run.exitCode, 0) << run.err;
     eng::Image32 image;
     std::string error;

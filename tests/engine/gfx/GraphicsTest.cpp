@@ -142,7 +142,7 @@ protected:
         display_ = nullptr;
     }
     void SetUp() override {
-        if (!display_ || !GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        ASSERT_TRUE(display_ && GraphicsDevice::Available()) << "no headless GL device";
         Shader::ResetGlobals();
     }
     void TearDown() override { Log::SetQuiet(false); }
@@ -339,7 +339,7 @@ TEST(GraphicsDeviceTest, ResourcesSurviveANewContext) {
     if (Display::Current() != nullptr) GTEST_SKIP() << "a display is alive";
     std::string error;
     auto first = Display::Create({DisplayMode::Headless, 16, 16}, &error);
-    if (!first) GTEST_SKIP() << error;
+    ASSERT_TRUE(first) << error;
     auto source = std::make_shared<Texture2D>(2, 2);
     source->Fill(Color32(10, 20, 30, 40));
     source->Apply(false);

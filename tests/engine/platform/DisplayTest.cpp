@@ -40,8 +40,7 @@ bool HeadlessAvailable() {
     return available;
 }
 
-#define SKIP_WITHOUT_EGL() \
-    if (!HeadlessAvailable()) GTEST_SKIP() << "no EGL device for a headless OpenGL 4.5 context"
+#define ASSERT_EGL() ASSERT_TRUE(HeadlessAvailable()) << "no EGL device for a headless OpenGL 4.5 context"
 
 using platform_test::EnvGuard;
 
@@ -167,7 +166,7 @@ TEST(DisplayTest, NoDisplayServerWithoutDisplayVariables) {
 }
 
 TEST(DisplayTest, HeadlessContextIsGl45WithComputeShaders) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     auto display = MakeHeadless(16, 8);
     ASSERT_NE(display, nullptr);
     EXPECT_TRUE(display->HasGpu());
@@ -219,7 +218,7 @@ struct ClearCase {
 class DisplayClearTest : public ::testing::TestWithParam<ClearCase> {};
 
 TEST_P(DisplayClearTest, ClearReadsBackSrgbEncoded) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     const ClearCase c = GetParam();
     auto display = MakeHeadless(7, 5);  // odd width: rows are not 4-byte multiples
     ASSERT_NE(display, nullptr);
@@ -241,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Values, DisplayClearTest,
                                            ClearCase{1.0f, 255, 1.0f, 255}));
 
 TEST(DisplayTest, ReadPixelsReturnsTopRowFirst) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     auto display = MakeHeadless(4, 6);
     ASSERT_NE(display, nullptr);
     display->Clear(0, 0, 0, 1);
@@ -263,7 +262,7 @@ TEST(DisplayTest, ReadPixelsReturnsTopRowFirst) {
 // whole picture dropped it first; its colour and depth parts go separately, and the bound framebuffer and
 // viewport survive it.
 TEST(DisplayTest, ARequestedClearIsDoneWhenNeededAndDroppedWhenCovered) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     auto display = MakeHeadless(4, 4);
     ASSERT_NE(display, nullptr);
     std::vector<uint8_t> pixels;
@@ -298,7 +297,7 @@ TEST(DisplayTest, ARequestedClearIsDoneWhenNeededAndDroppedWhenCovered) {
 }
 
 TEST(DisplayTest, ClearIgnoresAndKeepsRendererWriteMasksAndScissor) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     auto display = MakeHeadless(4, 4);
     ASSERT_NE(display, nullptr);
     glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -317,7 +316,7 @@ TEST(DisplayTest, ClearIgnoresAndKeepsRendererWriteMasksAndScissor) {
 }
 
 TEST(DisplayTest, ScreenshotIsADecodablePngOfTheFrame) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     auto display = MakeHeadless(9, 4);
     ASSERT_NE(display, nullptr);
     display->Clear(0.5f, 0.2140411f, 0.0f, 1.0f);
@@ -338,7 +337,7 @@ TEST(DisplayTest, ScreenshotIsADecodablePngOfTheFrame) {
 }
 
 TEST(DisplayTest, ScreenshotIntoMissingFolderFailsAndSaysWhy) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     auto display = MakeHeadless(4, 4);
     ASSERT_NE(display, nullptr);
     std::vector<std::string> errors;
@@ -356,7 +355,7 @@ TEST(DisplayTest, ScreenshotIntoMissingFolderFailsAndSaysWhy) {
 }
 
 TEST(DisplayTest, HeadlessDisplaysCanBeMadeOneAfterAnother) {
-    SKIP_WITHOUT_EGL();
+    ASSERT_EGL();
     for (int i = 0; i < 3; ++i) {
         auto display = MakeHeadless(8 + i, 8);
         ASSERT_NE(display, nullptr);

@@ -13,7 +13,7 @@ TEST(GlDebugTest, GlErrorsAreLoggedAsErrorsAndCounted) {
     std::string error;
     auto display =
         eng::Display::Create(eng::DisplayOptions{eng::DisplayMode::Headless, 4, 4, "GlDebugTest"}, &error);
-    if (!display) GTEST_SKIP() << "no headless OpenGL context: " << error;
+    ASSERT_TRUE(display) << "no headless OpenGL context: " << error;
 
     std::vector<std::string> errors;
     const int token = eng::Log::AddListener([&](eng::LogLevel level, std::string_view line) {

@@ -255,7 +255,7 @@ protected:
     }
     void SetUp() override {
         RenderTest::SetUp();
-        if (!display_ || !eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        ASSERT_TRUE(display_ && eng::GraphicsDevice::Available()) << "no headless GL device";
         std::filesystem::create_directories(SKIMMER_TEST_TMP);
     }
     void TearDown() override {

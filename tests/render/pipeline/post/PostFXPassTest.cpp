@@ -62,7 +62,7 @@ protected:
     }
     void SetUp() override {
         RenderTest::SetUp();
-        if (!eng::GraphicsDevice::Available()) GTEST_SKIP() << "no headless GL device";
+        ASSERT_TRUE(eng::GraphicsDevice::Available()) << "no headless GL device";
         vantrel::PixelArt::ResetStaticsForTests();
         asset = vantrel::InstallPipeline();
         asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
