@@ -4,6 +4,7 @@
 #include "content/MeshBuilder.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -212,11 +213,11 @@ std::shared_ptr<InstanceGeneratorProfile> Profile(float grid, int threshold, int
     return p;
 }
 
-void AddGenerator(ZizarWorld& world, eng::Transform* parent, const std::string& name, const eng::Vector3& at,
+// A generator at `at` in `parent`'s space.
+void AddGenerator(ZizarWorld& world, eng::GameObject* parent, const std::string& name, const eng::Vector3& at,
                   const eng::Vector3& size, std::shared_ptr<InstancePrefab> prefab,
                   std::shared_ptr<InstanceGeneratorProfile> profile, int seed) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent);
-    go->transform()->SetPosition(at);
+    eng::GameObject* go = world::Child(parent, name, at);
     auto* g = go->AddComponent<InstanceGenerator>();
     g->_size = size;
     g->prefab = std::move(prefab);
@@ -234,7 +235,7 @@ void GroundCollider(eng::GameObject* shore) {
     std::vector<int32_t> indices;
     for (int s = 0; s < mesh.subMeshCount(); ++s)
         for (int i : mesh.GetIndices(s)) indices.push_back(i + mesh.GetSubMesh(s).baseVertex);
-    eng::GameObject* ground = eng::GameObject::Create("Dressing Ground", shore->transform());
+    eng::GameObject* ground = world::Child(shore, "Dressing Ground", eng::Vector3::zero());
     ground->SetLayer(kDressingGroundLayer);
     ground->AddComponent<eng::MeshFilter>()->sharedMesh = filter->sharedMesh;
     ground->AddComponent<eng::MeshCollider>()->SetMesh(mesh.vertices(), std::move(indices));
@@ -320,25 +321,25 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
         const float z = AreaCentre(area).z;
         const int seed = 1000 + 17 * area;
         // The land behind the beach, the beach's wet edge, and a few bushes and rocks among the grass.
-        AddGenerator(world, root->transform(), "Grass" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f},
-                     grass, grassProfile, seed);
-        AddGenerator(world, root->transform(), "Reeds" + n, {kCoastX - 3.0f, 1.5f, z}, {4.0f, 6.0f, 32.0f},
-                     reeds, reedProfile, seed + 1);
-        AddGenerator(world, root->transform(), "Bushes" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f},
-                     bushes, bushProfile, seed + 2);
-        AddGenerator(world, root->transform(), "Rocks" + n, {kCoastX + 5.0f, 1.5f, z}, {18.0f, 6.0f, 32.0f},
-                     rocks, rockProfile, seed + 3);
+        AddGenerator(world, root, "Grass" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f}, grass,
+                     grassProfile, seed);
+        AddGenerator(world, root, "Reeds" + n, {kCoastX - 3.0f, 1.5f, z}, {4.0f, 6.0f, 32.0f}, reeds,
+                     reedProfile, seed + 1);
+        AddGenerator(world, root, "Bushes" + n, {kCoastX + 9.0f, 1.5f, z}, {20.0f, 6.0f, 32.0f}, bushes,
+                     bushProfile, seed + 2);
+        AddGenerator(world, root, "Rocks" + n, {kCoastX + 5.0f, 1.5f, z}, {18.0f, 6.0f, 32.0f}, rocks,
+                     rockProfile, seed + 3);
         // The island's grass.
         if (area < static_cast<int>(coast.islands.size())) {
             const eng::Vector3 at = coast.islands[static_cast<std::size_t>(area)]->transform()->position();
-            AddGenerator(world, root->transform(), "IslandGrass" + n, {at.x, 1.5f, at.z},
-                         {13.0f, 6.0f, 10.0f}, grass, grassProfile, seed + 4);
+            AddGenerator(world, root, "IslandGrass" + n, {at.x, 1.5f, at.z}, {13.0f, 6.0f, 10.0f}, grass,
+                         grassProfile, seed + 4);
         }
     }
     // The harbour's shore behind the south sea wall.
-    AddGenerator(world, root->transform(), "HarbourGrass", {0.0f, 1.5f, kSeaMinZ - 12.0f},
+    AddGenerator(world, root, "HarbourGrass", {0.0f, 1.5f, kSeaMinZ - 12.0f},
                  {kGridWidth + 16.0f, 6.0f, 22.0f}, grass, grassProfile, 77);
-    AddGenerator(world, root->transform(), "HarbourBushes", {0.0f, 1.5f, kSeaMinZ - 12.0f},
+    AddGenerator(world, root, "HarbourBushes", {0.0f, 1.5f, kSeaMinZ - 12.0f},
                  {kGridWidth + 16.0f, 6.0f, 22.0f}, bushes, bushProfile, 78);
 
     // The container and its renderer last: enabling the container generates every generator above.
