@@ -59,6 +59,10 @@ struct DeviceObjects {
     std::uint64_t generation = 0;
     GLuint emptyVao = 0;
     GLuint copyProgram = 0;
+    GLuint exactColorCopyProgram = 0;
+    GLuint exactDepthCopyProgram = 0;
+    GLuint exactCopySampler = 0;
+    GLuint clearFramebuffer = 0;
     std::map<std::string, GLuint, std::less<>> defaults;
 };
 
@@ -280,6 +284,7 @@ GLuint ResolveTexture(const DrawValueSources& src, const Shader& shader, int id,
                     fmt::format("Texture '{}' is both sampled and drawn into; sampling a default instead.",
                                 target->name));
             } else {
+                GraphicsBackend::ResolvePendingClear(**texture);
                 const GLuint name = GraphicsBackend::EnsureTexture(**texture);
                 if (name != 0) {
                     *bound = texture->get();
@@ -487,6 +492,19 @@ layout(binding = 0) uniform sampler2D _MainTex;
 in vec2 vUv;
 out vec4 outColor;
 void main() { outColor = texture(_MainTex, vUv); }
+)";
+
+// Texel-for-texel copies: the nearest texel at each pixel's centre of a same-sized source, its stored values
+// unconverted (the copy's sampler skips the sRGB decode and the draw the encode). A depth source writes the
+// fragment's depth.
+constexpr const char* kExactColorCopyFragment = R"(#version 450 core
+layout(binding = 0) uniform sampler2D _Source;
+out vec4 outColor;
+void main() { outColor = texture(_Source, gl_FragCoord.xy / vec2(textureSize(_Source, 0))); }
+)";
+constexpr const char* kExactDepthCopyFragment = R"(#version 450 core
+layout(binding = 0) uniform sampler2D _Source;
+void main() { gl_FragDepth = texture(_Source, gl_FragCoord.xy / vec2(textureSize(_Source, 0))).r; }
 )";
 
 }  // namespace
@@ -742,6 +760,7 @@ void GraphicsBackend::DestroyGpu(Texture& texture) {
 
 bool GraphicsBackend::ReadRenderTarget(RenderTexture& texture, std::vector<Color32>& texels) {
     if (!EnsureRenderTarget(texture)) return false;
+    ResolvePendingClear(texture);
     const std::size_t count =
         static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height());
     texels.assign(count, Color32{});
@@ -754,6 +773,8 @@ bool GraphicsBackend::ReadRenderTarget(RenderTexture& texture, std::vector<Color
 
 bool GraphicsBackend::CopyGpu(Texture& source, Texture& dest) {
     if (!Ready()) return false;
+    ResolvePendingClear(source);
+    CancelClear(dest);
     const GLuint from = EnsureTexture(source);
     const GLuint to = EnsureTexture(dest);
     if (from == 0 || to == 0) return false;
@@ -857,6 +878,7 @@ bool GraphicsBackend::DrawFullscreen(RenderTexture& dest, Material& material, in
     Shader::Variant* variant = nullptr;
     if (!EnsureVariant(*shader, pass, keywords, variant, nullptr)) return false;
     if (!dest.created_) dest.created_ = true;
+    ResolvePendingClear(dest);
     if (!EnsureRenderTarget(dest)) return false;
 
     const SavedTarget saved;
@@ -889,6 +911,8 @@ bool GraphicsBackend::DrawCopy(Texture& source, RenderTexture& dest) {
             return false;
         }
     }
+    ResolvePendingClear(source);
+    ResolvePendingClear(dest);
     const GLuint from = EnsureTexture(source);
     if (!dest.created_) dest.created_ = true;
     if (from == 0 || !EnsureRenderTarget(dest)) return false;
@@ -910,6 +934,113 @@ bool GraphicsBackend::DrawCopy(Texture& source, RenderTexture& dest) {
     glBindVertexArray(0);
     glUseProgram(0);
     return true;
+}
+
+bool GraphicsBackend::DrawExactCopy(Texture& source, unsigned framebuffer, bool depth, int width,
+                                    int height) {
+    if (!Ready() || framebuffer == 0) return false;
+    DeviceObjects& objects = Objects();
+    GLuint& program = depth ? objects.exactDepthCopyProgram : objects.exactColorCopyProgram;
+    if (program == 0) {
+        std::string error;
+        program =
+            LinkProgram({{GL_VERTEX_SHADER, kFullscreenVertex},
+                         {GL_FRAGMENT_SHADER, depth ? kExactDepthCopyFragment : kExactColorCopyFragment}},
+                        error);
+        if (program == 0) {
+            Log::Error(fmt::format("The exact copy program does not compile: {}", error));
+            return false;
+        }
+    }
+    if (objects.exactCopySampler == 0) {
+        glCreateSamplers(1, &objects.exactCopySampler);
+        glSamplerParameteri(objects.exactCopySampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(objects.exactCopySampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(objects.exactCopySampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(objects.exactCopySampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(objects.exactCopySampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glSamplerParameteri(objects.exactCopySampler, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
+    }
+    ResolvePendingClear(source);
+    const GLuint from = EnsureTexture(source);
+    if (from == 0) return false;
+    const SavedTarget saved;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    const GLboolean srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (depth) {
+        // GL writes depth only with the test on.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    glUseProgram(program);
+    BindTextureUnit(0, from);
+    glBindSampler(0, objects.exactCopySampler);
+    if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
+    SetFrontFace(false);
+    glBindVertexArray(objects.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    glUseProgram(0);
+    if (srgb == GL_TRUE) glEnable(GL_FRAMEBUFFER_SRGB);
+    return true;
+}
+
+void GraphicsBackend::DeferClear(Texture& texture, const Color& color) {
+    texture.pendingClear_ = true;
+    texture.pendingClearColor_[0] = color.r;
+    texture.pendingClearColor_[1] = color.g;
+    texture.pendingClearColor_[2] = color.b;
+    texture.pendingClearColor_[3] = color.a;
+}
+
+void GraphicsBackend::CancelClear(Texture& texture) {
+    texture.pendingClear_ = false;
+}
+
+bool GraphicsBackend::TakePendingClear(Texture& texture, float rgba[4]) {
+    if (!texture.pendingClear_) return false;
+    texture.pendingClear_ = false;
+    std::memcpy(rgba, texture.pendingClearColor_, sizeof(texture.pendingClearColor_));
+    return true;
+}
+
+void GraphicsBackend::ResolvePendingClear(Texture& texture) {
+    if (!texture.pendingClear_ || !Ready()) return;
+    texture.pendingClear_ = false;
+    const GLuint name = EnsureTexture(texture);
+    if (name == 0) return;
+    DeviceObjects& objects = Objects();
+    if (objects.clearFramebuffer == 0) glCreateFramebuffers(1, &objects.clearFramebuffer);
+    const GLuint fbo = objects.clearFramebuffer;
+    const bool depth = texture.graphicsFormat() == GraphicsFormat::D32_SFloat;
+    // The same clear as through a bound target: whole texture, every channel, sRGB-encoded as drawn.
+    glDisable(GL_SCISSOR_TEST);
+    if (depth) {
+        glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, name, 0);
+        glNamedFramebufferDrawBuffer(fbo, GL_NONE);
+        glDepthMask(GL_TRUE);
+        const float one = 1.0f;
+        glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &one);
+        glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, 0, 0);
+    } else {
+        glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, name, 0);
+        glNamedFramebufferDrawBuffer(fbo, GL_COLOR_ATTACHMENT0);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearNamedFramebufferfv(fbo, GL_COLOR, 0, texture.pendingClearColor_);
+        glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, 0, 0);
+    }
 }
 
 }  // namespace eng

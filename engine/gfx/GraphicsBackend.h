@@ -59,6 +59,14 @@ public:
     static void DestroyGpu(Texture& texture);
     static bool ReadRenderTarget(RenderTexture& texture, std::vector<Color32>& texels);
     static bool CopyGpu(Texture& source, Texture& dest);
+    // Deferred clears. A software renderer hands its queued work to its threads at every change of render
+    // target, so a clear is put off until the texture is bound to be drawn into (TakePendingClear, which
+    // the binder clears with) or until something reads it first (ResolvePendingClear, which clears it on
+    // its own). CancelClear forgets it (the texture goes back to a pool, or is overwritten whole).
+    static void DeferClear(Texture& texture, const Color& color);
+    static void CancelClear(Texture& texture);
+    static bool TakePendingClear(Texture& texture, float rgba[4]);
+    static void ResolvePendingClear(Texture& texture);
 
     // Programs. Compiles the variant when it is not compiled on this generation; false with *error.
     static bool EnsureVariant(Shader& shader, int pass, const KeywordList& keywords,
@@ -92,6 +100,11 @@ public:
                                const PropertySheet& overrides);
     // A filtered copy draw (sizes or formats differ).
     static bool DrawCopy(Texture& source, RenderTexture& dest);
+    // Copies a source texel for texel into the framebuffer (width x height, the source's size) by a draw,
+    // its bytes unchanged: a depth source into the framebuffer's depth, a colour source into its colour.
+    // A software renderer waits for all queued drawing before a direct texture copy; a draw is queued like
+    // any other. The draw framebuffer and viewport are restored.
+    static bool DrawExactCopy(Texture& source, unsigned framebuffer, bool depth, int width, int height);
 };
 
 // The global property store, read when a draw binds its uniforms.

@@ -66,6 +66,10 @@ private:
     // Sampling state last given to the GPU texture.
     int appliedFilter_ = -1;
     int appliedWrap_ = -1;
+    // A clear asked for and not done yet (depth textures clear to 1, colour ones to this colour): done as
+    // the texture is first bound as a render target, or before anything else reads it.
+    bool pendingClear_ = false;
+    float pendingClearColor_[4] = {0, 0, 0, 0};
 };
 
 // A 2D texture whose texels live in CPU memory, row 0 first (the bottom row in texture coordinates), each row

@@ -50,6 +50,8 @@ struct State {
     uint64_t draws = 0;
     uint64_t skipped = 0;
     uint64_t triangles = 0;
+    uint64_t targetSwitches = 0;
+    uint64_t copies = 0;
     int groupDepth = 0;
     Target target;
     float depthBias = 0.0f;
@@ -64,6 +66,9 @@ struct State {
     PropertySheet plainDraw;
     PropertySheet litDraw;
     PropertySheet copiedDraw;
+    // The textures of the target being bound (their deferred clears are done with the bind).
+    std::vector<Texture*> boundColors;
+    Texture* boundDepth = nullptr;
 };
 
 State& S() {
@@ -328,6 +333,8 @@ void PopDebugGroup() {
 void SetRenderTarget(const command::SetRenderTarget& c) {
     if (!Ready()) return;
     State& s = S();
+    s.boundColors.clear();
+    s.boundDepth = nullptr;
     Target target;
     const bool screenColor = c.colors.size() == 1 && IsScreen(c.colors[0]);
     const bool screenDepth = c.colors.empty() && IsScreen(c.depth);
@@ -367,6 +374,7 @@ void SetRenderTarget(const command::SetRenderTarget& c) {
             const GLuint name = GlName(*t);
             if (name == 0) continue;
             colors.push_back(name);
+            s.boundColors.push_back(t.get());
             target.width = t->width();
             target.height = t->height();
         }
@@ -375,6 +383,7 @@ void SetRenderTarget(const command::SetRenderTarget& c) {
             std::shared_ptr<Texture> t = Resolve(c.depth);
             if (t && dynamic_cast<DepthTexture*>(t.get())) {
                 depth = GlName(*t);
+                if (depth != 0) s.boundDepth = t.get();
                 if (colors.empty()) {
                     target.width = t->width();
                     target.height = t->height();
@@ -390,8 +399,29 @@ void SetRenderTarget(const command::SetRenderTarget& c) {
     }
     s.target = target;
     if (!target.valid) return;
+    // A software renderer hands its queued work to its threads whenever the target changes: count each
+    // change.
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (static_cast<GLuint>(bound) != target.framebuffer) ++s.targetSwitches;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, target.width, target.height);
+    // Clears put off until now: done with this bind rather than with a target of their own.
+    float rgba[4];
+    for (std::size_t i = 0; i < s.boundColors.size(); ++i) {
+        if (!GraphicsBackend::TakePendingClear(*s.boundColors[i], rgba)) continue;
+        glDisable(GL_SCISSOR_TEST);
+        glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearBufferfv(GL_COLOR, static_cast<GLint>(i), rgba);
+    }
+    if (s.boundDepth && GraphicsBackend::TakePendingClear(*s.boundDepth, rgba)) {
+        const float one = 1.0f;
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearBufferfv(GL_DEPTH, 0, &one);
+    }
+    s.boundColors.clear();
+    s.boundDepth = nullptr;
     // Clear actions of the attachments.
     for (std::size_t i = 0; i < c.colorLoad.size(); ++i) {
         if (c.colorLoad[i] != RenderBufferLoadAction::Clear) continue;
@@ -457,6 +487,15 @@ void Copy(const command::CopyTexture& c) {
     const GLuint src = GlName(*from);
     const GLuint dst = GlName(*to);
     if (src == 0 || dst == 0) return;
+    GraphicsBackend::CancelClear(*to);
+    // Drawn rather than copied directly: the software renderer would first wait for every queued draw.
+    const bool depth = to->graphicsFormat() == GraphicsFormat::D32_SFloat;
+    const GLuint framebuffer = depth ? FramebufferFor({}, dst) : FramebufferFor({dst}, 0);
+    if (GraphicsBackend::DrawExactCopy(*from, framebuffer, depth, to->width(), to->height())) {
+        S().targetSwitches += 2;  // to the copy's target and back
+        return;
+    }
+    ++S().copies;
     glCopyImageSubData(src, GL_TEXTURE_2D, 0, 0, 0, 0, dst, GL_TEXTURE_2D, 0, 0, 0, 0, from->width(),
                        from->height(), 1);
 }
@@ -554,6 +593,12 @@ uint64_t skippedDrawCount() {
 }
 uint64_t triangleCount() {
     return S().triangles;
+}
+uint64_t targetSwitchCount() {
+    return S().targetSwitches;
+}
+uint64_t copyCount() {
+    return S().copies;
 }
 
 }  // namespace eng::gpu

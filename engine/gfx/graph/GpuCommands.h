@@ -35,6 +35,10 @@ uint64_t drawCount();
 uint64_t skippedDrawCount();
 // Triangles of the draws issued since start (triangle topology only; before clipping and culling).
 uint64_t triangleCount();
+// Binds that changed the draw framebuffer, and texture copies, since start. A software renderer waits for
+// all queued drawing before a copy, and hands its queued work to its threads at every change of target.
+uint64_t targetSwitchCount();
+uint64_t copyCount();
 
 }  // namespace gpu
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/gfx/graph/RenderGraph.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/GraphicsBackend.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/Texture.h"
@@ -97,6 +98,8 @@ void RenderGraph::EndRecordingAndExecute() {
     lastExecutionName_ = parameters_.executionName;
     const uint64_t drawsBefore = gpu::drawCount();
     const uint64_t trianglesBefore = gpu::triangleCount();
+    const uint64_t switchesBefore = gpu::targetSwitchCount();
+    const uint64_t copiesBefore = gpu::copyCount();
 
     RenderGraph* previous = Executing();
     Executing() = this;
@@ -150,6 +153,8 @@ void RenderGraph::EndRecordingAndExecute() {
     }
     lastDraws_ = gpu::drawCount() - drawsBefore;
     lastTriangles_ = gpu::triangleCount() - trianglesBefore;
+    lastTargetSwitches_ = gpu::targetSwitchCount() - switchesBefore;
+    lastCopies_ = gpu::copyCount() - copiesBefore;
     // Every texture the graph created, used or not (a texture nobody used was never allocated).
     for (const auto& r : resources_) {
         if (r->imported) continue;
@@ -291,17 +296,10 @@ bool RenderGraph::Allocate(Resource& r) {
         rt->wrapMode = r.desc.wrapMode;
         r.texture = rt;
     }
-    if (r.desc.clearBuffer) {
-        CommandBuffer clear("Clear " + r.desc.name);
-        if (r.desc.IsDepth()) {
-            clear.SetRenderTarget(RenderTargetIdentifier(), RenderTargetIdentifier(r.texture));
-            clear.ClearRenderTarget(true, false, Color::clear(), 1.0f);
-        } else {
-            clear.SetRenderTarget(RenderTargetIdentifier(r.texture));
-            clear.ClearRenderTarget(false, true, r.desc.clearColor, 1.0f);
-        }
-        parameters_.scriptableRenderContext->ExecuteCommandBuffer(clear);
-    }
+    // The clear waits for the texture's first bind as a target (or its first read), so that it costs no
+    // render target of its own.
+    if (r.desc.clearBuffer)
+        GraphicsBackend::DeferClear(*r.texture, r.desc.IsDepth() ? Color::clear() : r.desc.clearColor);
     return true;
 }
 
@@ -310,6 +308,7 @@ void RenderGraph::Release(Resource& r) {
     // Colour and depth temporaries both go back to their pools; a texture kept here would be remade next
     // frame.
     if (r.texture) {
+        GraphicsBackend::CancelClear(*r.texture);
         if (auto rt = std::dynamic_pointer_cast<RenderTexture>(r.texture)) {
             RenderTexture::ReleaseTemporary(rt);
         } else if (auto depth = std::dynamic_pointer_cast<DepthTexture>(r.texture)) {

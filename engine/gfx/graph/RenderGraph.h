@@ -133,6 +133,9 @@ public:
     // Draws and triangles the last execution issued to the GPU (0 without a device).
     uint64_t lastDrawCount() const { return lastDraws_; }
     uint64_t lastTriangleCount() const { return lastTriangles_; }
+    // Changes of render target and texture copies of the last execution.
+    uint64_t lastTargetSwitchCount() const { return lastTargetSwitches_; }
+    uint64_t lastCopyCount() const { return lastCopies_; }
 
     // The texture behind a handle of the graph that is executing now (null otherwise).
     static std::shared_ptr<Texture> ResolveExecuting(TextureHandle handle);
@@ -195,6 +198,8 @@ private:
     std::string lastExecutionName_;
     uint64_t lastDraws_ = 0;
     uint64_t lastTriangles_ = 0;
+    uint64_t lastTargetSwitches_ = 0;
+    uint64_t lastCopies_ = 0;
 };
 
 struct RenderGraph::Pass {

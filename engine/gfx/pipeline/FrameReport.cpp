@@ -143,6 +143,8 @@ void FrameReport::CaptureGraph(const RenderGraph& graph) {
                             {"instances", r.instances}});
     }
     camera["indirectDraws"] = std::move(indirect);
+    camera["targetSwitches"] = graph.lastTargetSwitchCount();
+    camera["copies"] = graph.lastCopyCount();
     nlohmann::ordered_json textures = nlohmann::ordered_json::array();
     for (const auto& t : graph.executedTextures()) {
         textures.push_back({{"name", t.name},

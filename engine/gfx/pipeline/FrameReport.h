@@ -3,7 +3,7 @@
 // graph executed (and skipped), the draws and triangles it sent to the GPU, the graph textures with name,
 // size and format, the enabled global keywords and the global shader properties, as JSON:
 //   {"frame": N, "cameras": [{"name": "Main Camera", "passes": [{"name": "Setup", "skipped": false}, …],
-//     "draws": 62, "triangles": 23000,
+//     "draws": 62, "triangles": 23000, "targetSwitches": 9, "copies": 1,
 //     "textures": [{"name": "Color Buffer", "width": 322, "height": 182, "format": "RGBA16F"}, …],
 //     "keywords": ["_OPAQUE_TEXTURE", …], "globals": {"_CameraBufferSize": [0.0031, 0.0055, 322, 182], …}}]}
 // Globals print as numbers, arrays of 4 (vectors, colours), arrays of 16 (matrices, column-major), arrays of

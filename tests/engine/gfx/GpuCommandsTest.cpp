@@ -9,12 +9,14 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/GraphicsBuffer.h"
+#include "engine/gfx/GraphicsBackend.h"
 #include "engine/gfx/GraphicsDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/graph/CommandBuffer.h"
 #include "engine/gfx/graph/DepthTexture.h"
+#include "engine/gfx/graph/RenderGraph.h"
 #include "engine/gfx/graph/RendererList.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
 #include "engine/gfx/scene/Camera.h"
@@ -24,9 +26,11 @@
 #include "engine/platform/Display.h"
 #include "engine/platform/GlDebug.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -377,6 +381,126 @@ TEST_F(QueuedDrawsTest, ABadRecordIsRefusedAndOnlyChangedBytesAreUploadedAgain) 
     EXPECT_EQ(big->lastUploadBytes(), 48u) << "records 500 to 502";
     big->EnsureGpu();
     EXPECT_EQ(big->uploadCount(), uploads + 1) << "unchanged: not uploaded again";
+}
+
+// What a texture holds, read back as floats (so that no two stored values read the same).
+std::vector<float> StoredValues(eng::Texture& texture, bool depth) {
+    const GLuint name = eng::GraphicsBackend::EnsureTexture(texture);
+    std::vector<float> values(static_cast<std::size_t>(texture.width() * texture.height()) * (depth ? 1 : 4));
+    glGetTextureImage(name, 0, depth ? GL_DEPTH_COMPONENT : GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(values.size() * sizeof(float)), values.data());
+    return values;
+}
+
+TEST_F(GpuCommandsTest, CopiesAreDrawnAndKeepEveryStoredValue) {
+    struct Case {
+        const char* name;
+        eng::GraphicsFormat format;
+    };
+    const Case cases[] = {{"sRGB colour", eng::GraphicsFormat::R8G8B8A8_SRGB},
+                          {"linear colour", eng::GraphicsFormat::R8G8B8A8_UNorm},
+                          {"half-float colour", eng::GraphicsFormat::R16G16B16A16_SFloat},
+                          {"depth", eng::GraphicsFormat::D32_SFloat}};
+    constexpr int kSize = 16;  // 256 texels: every 8-bit value in every channel
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool depth = c.format == eng::GraphicsFormat::D32_SFloat;
+        std::shared_ptr<eng::Texture> from;
+        std::shared_ptr<eng::Texture> to;
+        if (depth) {
+            from = eng::DepthTexture::GetTemporary(kSize, kSize);
+            to = eng::DepthTexture::GetTemporary(kSize, kSize);
+        } else {
+            from = std::make_shared<eng::RenderTexture>(kSize, kSize, 0, c.format);
+            to = std::make_shared<eng::RenderTexture>(kSize, kSize, 0, c.format);
+        }
+        const GLuint name = eng::GraphicsBackend::EnsureTexture(*from);
+        if (depth) {
+            std::vector<float> d(kSize * kSize);
+            for (std::size_t i = 0; i < d.size(); ++i) d[i] = static_cast<float>(i) / 255.0f * 0.999f;
+            glTextureSubImage2D(name, 0, 0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+        } else {
+            std::vector<unsigned char> bytes(kSize * kSize * 4);
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<unsigned char>((i / 4 + i % 4 * 61) % 256);
+            glTextureSubImage2D(name, 0, 0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        }
+        const uint64_t directCopies = eng::gpu::copyCount();
+        eng::CommandBuffer cmd("Copy");
+        cmd.CopyTexture(eng::RenderTargetIdentifier(from), eng::RenderTargetIdentifier(to));
+        context.ExecuteCommandBuffer(cmd);
+        EXPECT_EQ(eng::gpu::copyCount(), directCopies);  // drawn, not copied directly
+        EXPECT_EQ(StoredValues(*to, depth), StoredValues(*from, depth));
+        if (depth) {
+            eng::DepthTexture::ReleaseTemporary(std::static_pointer_cast<eng::DepthTexture>(from));
+            eng::DepthTexture::ReleaseTemporary(std::static_pointer_cast<eng::DepthTexture>(to));
+        }
+    }
+}
+
+// A graph pass that binds one texture as its target, and one that copies two graph textures out.
+struct BindPass {
+    eng::TextureHandle target;
+    static void Render(BindPass& pass, eng::RenderGraphContext& context) {
+        context.cmd.SetRenderTarget(eng::RenderTargetIdentifier(pass.target));
+        context.renderContext.ExecuteCommandBuffer(context.cmd);
+        context.cmd.Clear();
+    }
+};
+struct CopyOutPass {
+    eng::TextureHandle drawn;
+    eng::TextureHandle onlyRead;
+    std::shared_ptr<eng::RenderTexture> drawnOut;
+    std::shared_ptr<eng::RenderTexture> onlyReadOut;
+    static void Render(CopyOutPass& pass, eng::RenderGraphContext& context) {
+        context.cmd.CopyTexture(eng::RenderTargetIdentifier(pass.drawn),
+                                eng::RenderTargetIdentifier(pass.drawnOut));
+        context.cmd.CopyTexture(eng::RenderTargetIdentifier(pass.onlyRead),
+                                eng::RenderTargetIdentifier(pass.onlyReadOut));
+        context.renderContext.ExecuteCommandBuffer(context.cmd);
+        context.cmd.Clear();
+    }
+};
+
+TEST_F(GpuCommandsTest, GraphClearsAreDoneWithTheFirstBindOrBeforeTheFirstRead) {
+    eng::RenderGraph graph("Clears");
+    eng::CommandBuffer buffer("Recording");
+    eng::RenderGraphParameters parameters;
+    parameters.commandBuffer = &buffer;
+    parameters.scriptableRenderContext = &context;
+    auto drawnOut = std::make_shared<eng::RenderTexture>(8, 8, 0, eng::GraphicsFormat::R8G8B8A8_UNorm);
+    auto onlyReadOut = std::make_shared<eng::RenderTexture>(8, 8, 0, eng::GraphicsFormat::R8G8B8A8_UNorm);
+    {
+        auto block = graph.RecordAndExecute(parameters);
+        eng::TextureDesc desc(8, 8);
+        desc.colorFormat = eng::GraphicsFormat::R8G8B8A8_UNorm;
+        desc.clearBuffer = true;
+        desc.name = "Drawn";
+        desc.clearColor = eng::Color(1.0f, 0.0f, 0.0f, 1.0f);
+        const eng::TextureHandle drawn = graph.CreateTexture(desc);
+        desc.name = "Only Read";
+        desc.clearColor = eng::Color(0.0f, 1.0f, 0.0f, 1.0f);
+        const eng::TextureHandle onlyRead = graph.CreateTexture(desc);
+        {
+            auto builder = graph.AddRenderPass<BindPass>("Bind");
+            builder.Data().target = builder.WriteTexture(drawn);
+            builder.SetRenderFunc(&BindPass::Render);
+        }
+        {
+            auto builder = graph.AddRenderPass<CopyOutPass>("Copy Out");
+            builder.Data().drawn = builder.ReadTexture(drawn);
+            builder.Data().onlyRead = builder.ReadTexture(onlyRead);
+            builder.Data().drawnOut = drawnOut;
+            builder.Data().onlyReadOut = onlyReadOut;
+            builder.SetRenderFunc(&CopyOutPass::Render);
+        }
+    }
+    // The bound texture was cleared by its own bind; the other one before it was copied.
+    EXPECT_EQ(Pixel(*drawnOut, 4, 4), eng::Color32(255, 0, 0, 255));
+    EXPECT_EQ(Pixel(*onlyReadOut, 4, 4), eng::Color32(0, 255, 0, 255));
+    // One bind of the pass's target and two copies there and back: no target of its own for either clear.
+    EXPECT_EQ(graph.lastTargetSwitchCount(), 5u);
+    EXPECT_EQ(graph.lastCopyCount(), 0u);
 }
 
 }  // namespace
