@@ -775,6 +775,13 @@ bool GraphicsBackend::CopyGpu(Texture& source, Texture& dest) {
     if (!Ready()) return false;
     ResolvePendingClear(source);
     CancelClear(dest);
+    // Into a render texture the copy is a draw, which the software renderer queues like any other; a
+    // direct copy would first wait for every queued draw.
+    auto* target = dynamic_cast<RenderTexture*>(&dest);
+    if (target && source.graphicsFormat() != GraphicsFormat::D32_SFloat &&
+        dest.graphicsFormat() != GraphicsFormat::D32_SFloat && EnsureRenderTarget(*target) &&
+        DrawExactCopy(source, target->gpuFramebuffer_, false, dest.width(), dest.height()))
+        return true;
     const GLuint from = EnsureTexture(source);
     const GLuint to = EnsureTexture(dest);
     if (from == 0 || to == 0) return false;
