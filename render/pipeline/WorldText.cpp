@@ -139,7 +139,17 @@ int WorldText::Stamp(const std::vector<Label>& labels, eng::Vector2Int bufferSiz
             }
         }
     }
-    overlay_->Apply(false);
+    // The overlay often stays the same from frame to frame: it is uploaded only when it changed.
+    const eng::Vector2Int size(w, h);
+    const bool same = uploadedTo_ == overlay_.get() && uploadedSize_ == size &&
+                      uploaded_.size() == texels.size() &&
+                      std::equal(texels.begin(), texels.end(), uploaded_.begin());
+    if (!same) {
+        overlay_->Apply(false);
+        uploaded_.assign(texels.begin(), texels.end());
+        uploadedTo_ = overlay_.get();
+        uploadedSize_ = size;
+    }
     return written;
 }
 

@@ -47,8 +47,9 @@ public:
     static std::vector<Label> Collect(const eng::Camera& camera, const eng::Matrix4x4& viewProjection,
                                       eng::Vector2Int bufferSize);
 
-    // Stamps the labels into the overlay (resized to `bufferSize` and cleared first) and uploads it. Returns
-    // the number of glyph texels written (0: nothing to draw).
+    // Stamps the labels into the overlay (resized to `bufferSize` and cleared first) and uploads it unless it
+    // holds what was uploaded last (the software renderer would wait for the frame that last drew with it).
+    // Returns the number of glyph texels written (0: nothing to draw).
     int Stamp(const std::vector<Label>& labels, eng::Vector2Int bufferSize);
 
     const std::shared_ptr<eng::Texture2D>& overlay() const { return overlay_; }
@@ -58,6 +59,10 @@ public:
 
 private:
     std::shared_ptr<eng::Texture2D> overlay_;
+    // The texels of the last upload, and the texture and size they went to.
+    std::vector<eng::Color32> uploaded_;
+    const eng::Texture2D* uploadedTo_ = nullptr;
+    eng::Vector2Int uploadedSize_;
     std::map<int, std::shared_ptr<eng::Font>> fonts_;
 };
 

@@ -141,4 +141,21 @@ TEST_F(WorldTextTest, TheOverlayFollowsTheBufferSize) {
     EXPECT_EQ(text.overlay()->height(), 91);
 }
 
+TEST_F(WorldTextTest, AnUnchangedOverlayIsNotUploadedAgain) {
+    eng::TextMesh3D* label = Label("12", {0.0f, 0.0f, 10.0f}, 1.0f);
+    text.Stamp(Collect(), {320, 180});
+    const std::uint64_t first = text.overlay()->applyCount();
+    EXPECT_GE(first, 1u);
+    text.Stamp(Collect(), {320, 180});  // the same labels: nothing new to upload
+    EXPECT_EQ(text.overlay()->applyCount(), first);
+    label->text = "13";
+    text.Stamp(Collect(), {320, 180});
+    EXPECT_EQ(text.overlay()->applyCount(), first + 1);
+    // The same number of texels in another shape is a new texture size: uploaded.
+    text.Stamp(Collect(), {180, 320});
+    EXPECT_EQ(text.overlay()->applyCount(), first + 2);
+    text.Stamp(Collect(), {180, 320});
+    EXPECT_EQ(text.overlay()->applyCount(), first + 2);
+}
+
 }  // namespace
