@@ -306,6 +306,10 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
                         grassMaterial);
     auto bushes = Prefab("Bushes", Bush(), foliageMaterial);
     auto rocks = Prefab("Rocks", ProceduralMeshes::Rock(901, 0.35f, Palette::kRockLight), foliageMaterial);
+    // Only the solid templates cast: grass and reeds are the bulk of the instances and their blades' shadows
+    // would be lost in the pixel-art picture anyway.
+    bushes->castShadows = eng::ShadowCastingMode::On;
+    rocks->castShadows = eng::ShadowCastingMode::On;
     world.prefabs = {grass, reeds, bushes, rocks};
 
     const auto grassProfile = Profile(0.22f, 12, 0, 40.0f, 0.3f, 360.0f);

@@ -1,11 +1,11 @@
 # Bushes and rocks of the world dressing: solid low-poly meshes in their vertex colour, lit by their own
 # normals (through the instance's inverse transpose) in flat light bands. Under _PLACE_INSTANCING the
 # instance comes from the dressing's buffers.
+# No opaque pre-pass, like the grass: the geometry pass depth-tests the instances on its own.
 shader Vantrel/Zizar Foliage
 
 property _Tint color 1 1 1 1 "Tint"
 property _LightBands float 4 "Light bands"
-property _RenderingLayer float 1 "Rendering layer"
 
 glsl common
 uniform mat4 _ObjectToWorld;
@@ -138,23 +138,6 @@ void main() {
     for (int i = 0; i < min(_DirectionalLightCount, 4); ++i)
         light += _DirectionalLightColors[i].rgb * Band(dot(n, normalize(_DirectionalLightDirectionsAndMasks[i].xyz)));
     outColor = vec4(base.rgb * light, 1.0);
-}
-    endglsl
-end
-
-pass VantrelOpaquePrePass
-    tag LightMode VantrelOpaquePrePass
-    multi_compile _ _PLACE_INSTANCING
-    glsl vertex
-    endglsl
-    glsl fragment
-uniform float _RenderingLayer;
-layout(location = 0) out vec4 outNormalSegment;
-layout(location = 1) out vec4 outRenderingLayer;
-void main() {
-    BaseColor();
-    outNormalSegment = vec4(normalize(vNormal) * 0.5 + 0.5, 0.0);
-    outRenderingLayer = vec4(_RenderingLayer, 0.0, 0.0, 1.0);
 }
     endglsl
 end

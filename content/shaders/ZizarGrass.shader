@@ -2,12 +2,13 @@
 # flat by the normal of the ground they stand on (the instance's sprite normal) in a few light bands, so a
 # tuft reads as one patch of colour, and swaying in the wind from the root up (vertex colour alpha = how far
 # up the blade a vertex sits). Under _PLACE_INSTANCING the instance comes from the dressing's buffers.
+# No opaque pre-pass: nothing reads the dressing's normals or layers there, and the geometry pass depth-tests
+# the blades on its own, so drawing them twice would only double the vertex work.
 shader Vantrel/Zizar Grass
 
 property _Tint color 1 1 1 1 "Tint"
 property _LightBands float 3 "Light bands"
 property _WindStrength float 0.12 "Wind strength"
-property _RenderingLayer float 1 "Rendering layer"
 
 glsl common
 uniform mat4 _ObjectToWorld;
@@ -138,24 +139,6 @@ void main() {
     for (int i = 0; i < min(_DirectionalLightCount, 4); ++i)
         light += _DirectionalLightColors[i].rgb * Band(dot(n, normalize(_DirectionalLightDirectionsAndMasks[i].xyz)));
     outColor = vec4(base.rgb * light, 1.0);
-}
-    endglsl
-end
-
-pass VantrelOpaquePrePass
-    tag LightMode VantrelOpaquePrePass
-    cull off
-    multi_compile _ _PLACE_INSTANCING
-    glsl vertex
-    endglsl
-    glsl fragment
-uniform float _RenderingLayer;
-layout(location = 0) out vec4 outNormalSegment;
-layout(location = 1) out vec4 outRenderingLayer;
-void main() {
-    BaseColor();
-    outNormalSegment = vec4(normalize(vNormal) * 0.5 + 0.5, 0.0);
-    outRenderingLayer = vec4(_RenderingLayer, 0.0, 0.0, 1.0);
 }
     endglsl
 end

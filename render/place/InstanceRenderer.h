@@ -3,8 +3,9 @@
 // given transform, else the main camera). Every frame the chunks in range (and, optionally, in a camera's
 // frustum) keep or get a slot; slots of chunks that left are freed, and a compact index list per prefab is
 // rebuilt when the slot set changed. At the start of each camera's rendering it queues one indexed indirect
-// draw per prefab with instances; the draws join every scene pass of that camera (pre-pass, geometry and,
-// for prefabs that cast, the shadow casters).
+// draw per prefab with instances; the draws join every scene pass of that camera whose tag the prefab's
+// shader has (the dressing's shaders leave out the opaque pre-pass) and, for prefabs that cast, the shadow
+// casters.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"

@@ -1,6 +1,6 @@
 // The default world's dressing: the shipped blue-noise texture is what the generator makes and spreads its
 // values evenly; texture keys stay plain names; the coast is dressed from the shores' ground colliders on a
-// layer that collides with nothing, leaving the shores' own layers alone.
+// layer that collides with nothing, leaving the shores' own layers alone, and only its solid templates cast.
 
 #include "content/ZizarWorld.h"
 
@@ -72,6 +72,12 @@ TEST(ZizarWorldTest, TheCoastIsDressedFromGroundThatCollidesWithNothing) {
     auto* container = grass->GetComponent<vantrel::zizar::InstanceContainer>();
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->registeredPrefabs.size(), 4u);
+    // Only the solid templates cast shadows; the blades, the bulk of the instances, do not.
+    for (const auto& prefab : container->registeredPrefabs) {
+        const bool solid = prefab->name == "Bushes" || prefab->name == "Rocks";
+        EXPECT_EQ(prefab->castShadows, solid ? eng::ShadowCastingMode::On : eng::ShadowCastingMode::Off)
+            << prefab->name;
+    }
     EXPECT_TRUE(grass->GetComponent<vantrel::zizar::InstanceRenderer>()->_isSetup);
     // Every area's land grass stands on the shore (above the water line, within the box).
     for (int area = 1; area <= 8; ++area) {

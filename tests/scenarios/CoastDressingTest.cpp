@@ -1,6 +1,7 @@
 // The coast's dressing in the running game: coast-dressing.jsonl sails north along the coast of area 4 from
-// the save beside it. The frame report shows one indirect draw per instance template in each scene pass
-// (opaque pre-pass and geometry) with the instances streamed around the camera, the state dump shows every
+// the save beside it. The frame report shows one indirect draw per instance template in the geometry pass
+// (the dressing skips the opaque pre-pass; only bushes and rocks may cast shadows) with the instances
+// streamed around the camera, the state dump shows every
 // area's generators placed their samples, and two runs draw the same picture.
 
 #include "engine/gfx/ImageFile.h"
@@ -45,12 +46,14 @@ TEST_F(CoastDressingTest, EachTemplateIsOneIndirectDrawPerPassAndTheRunsRepeat) 
         ++draws[d["tag"].get<std::string>()][d["mesh"].get<std::string>()];
         instances[d["mesh"].get<std::string>()] = d["instances"].get<long long>();
     }
-    ASSERT_EQ(draws.size(), 2u);
-    for (const char* tag : {"VantrelOpaquePrePass", "VantrelLit"}) {
-        ASSERT_EQ(draws.count(tag), 1u) << tag;
-        for (const auto& [mesh, n] : draws[tag]) EXPECT_EQ(n, 1) << tag << " " << mesh;
+    ASSERT_EQ(draws.count("VantrelLit"), 1u);
+    EXPECT_EQ(draws.count("VantrelOpaquePrePass"), 0u) << "the dressing is drawn once, in the geometry pass";
+    for (const auto& [tag, meshes] : draws) {
+        EXPECT_TRUE(tag == "VantrelLit" || tag == "ShadowCaster") << tag;
+        for (const auto& [mesh, n] : meshes) EXPECT_EQ(n, 1) << tag << " " << mesh;
     }
-    EXPECT_EQ(draws["VantrelLit"], draws["VantrelOpaquePrePass"]);
+    for (const char* blades : {"Dressing Grass Tuft", "Dressing Reeds"})
+        EXPECT_EQ(draws["ShadowCaster"].count(blades), 0u) << blades << " casts no shadow";
     const std::set<std::string> templates = {"Dressing Grass Tuft", "Dressing Reeds", "Dressing Bush"};
     for (const auto& t : templates) {
         ASSERT_EQ(draws["VantrelLit"].count(t), 1u) << t;
