@@ -64,6 +64,7 @@ std::shared_ptr<InstancePrefab> GrassPrefab() {
     mesh->RecalculateBounds();
     auto prefab = std::make_shared<InstancePrefab>();
     prefab->mesh = mesh;
+    prefab->farTriangle = true;
     prefab->material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Zizar Grass"));
     prefab->material->name = "Bench Grass";
     return prefab;

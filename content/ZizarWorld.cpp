@@ -310,6 +310,9 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
     // would be lost in the pixel-art picture anyway.
     bushes->castShadows = eng::ShadowCastingMode::On;
     rocks->castShadows = eng::ShadowCastingMode::On;
+    // Far from the boat a tuft is drawn as one triangle instead of its blades.
+    grass->farTriangle = true;
+    reeds->farTriangle = true;
     world.prefabs = {grass, reeds, bushes, rocks};
 
     const auto grassProfile = Profile(0.22f, 12, 0, 40.0f, 0.3f, 360.0f);

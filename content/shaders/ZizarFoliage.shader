@@ -29,16 +29,51 @@ uniform float _IndexBufferStart;
 layout(location = 7) in vec4 inBatch;
 uniform float _PlaceBatchSize;
 uniform float _PlaceInstanceCount;
+// The draw's first _PlaceNearCount instances are drawn in full, a batch of copies per GPU instance; the rest
+// (chunks in the far band) as one camera-facing triangle each, _PlaceTrianglesPerCopy of them to a copy of
+// the template (UV set 3's y = 3 x triangle + corner). Column k of _PlaceFarShape: corner k's offset along
+// the camera's right, its height and its sway weight; of _PlaceFarColors: its colour.
+uniform float _PlaceNearCount;
+uniform float _PlaceTrianglesPerCopy;
+uniform mat4 _PlaceFarShape;
+uniform mat4 _PlaceFarColors;
+// The dressing instance of this vertex, or -1 for a copy past the draw's instances; farCorner is the corner
+// of its far triangle, or -1 where the instance is drawn in full.
+int PlaceInstance(out int farCorner) {
+    int batch = int(_PlaceBatchSize + 0.5);
+    int nearCount = int(_PlaceNearCount + 0.5);
+    int nearBatches = (nearCount + batch - 1) / batch;
+    int copy = int(inBatch.x + 0.5);
+    farCorner = -1;
+    if (gl_InstanceID < nearBatches) {
+        int instance = gl_InstanceID * batch + copy;
+        return instance < nearCount ? instance : -1;
+    }
+    int perCopy = max(int(_PlaceTrianglesPerCopy + 0.5), 1);
+    int code = int(inBatch.y + 0.5);
+    int triangle = code / 3;
+    farCorner = code - 3 * triangle;
+    int instance = nearCount + ((gl_InstanceID - nearBatches) * batch + copy) * perCopy + triangle;
+    return instance < int(_PlaceInstanceCount + 0.5) ? instance : -1;
+}
+// A far triangle's corner in the world: across the camera's right from the instance's root, up its axis.
+vec3 FarCorner(mat4 l2w, int corner) {
+    vec4 shape = _PlaceFarShape[corner];
+    vec3 right = vec3(_MatrixVP[0][0], 0.0, _MatrixVP[2][0]);
+    right = dot(right, right) > 1e-12 ? normalize(right) : vec3(1.0, 0.0, 0.0);
+    return l2w[3].xyz + right * (shape.x * length(l2w[0].xyz)) + l2w[1].xyz * shape.y;
+}
 #endif
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
 out float vFade;
 // False for the copies of the last batch past the draw's instances.
-bool InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal) {
+bool InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal, out int farCorner) {
+    farCorner = -1;
 #ifdef _PLACE_INSTANCING
-    int instance = gl_InstanceID * int(_PlaceBatchSize + 0.5) + int(inBatch.x + 0.5);
-    if (float(instance) >= _PlaceInstanceCount) {
+    int instance = PlaceInstance(farCorner);
+    if (instance < 0) {
         l2w = mat4(1.0);
         w2l = mat4(1.0);
         spriteNormal = vec3(0.0, 1.0, 0.0);
@@ -78,7 +113,8 @@ float DistanceFade(vec3 world) {
 void main() {
     mat4 l2w, w2l;
     vec3 spriteNormal;
-    if (!InstanceMatrices(l2w, w2l, spriteNormal)) {
+    int farCorner;
+    if (!InstanceMatrices(l2w, w2l, spriteNormal, farCorner)) {
         // Beyond the far plane: the whole copy is clipped away.
         vWorldPos = vec3(0.0);
         vNormal = vec3(0.0, 1.0, 0.0);
@@ -88,9 +124,18 @@ void main() {
         return;
     }
     vec4 world = l2w * vec4(inPosition, 1.0);
+    vec3 normal = transpose(mat3(w2l)) * inNormal;
+    vec3 rgb = inColor.rgb;
+#ifdef _PLACE_INSTANCING
+    if (farCorner >= 0) {
+        world = vec4(FarCorner(l2w, farCorner), 1.0);
+        normal = l2w[1].xyz;
+        rgb = _PlaceFarColors[farCorner].rgb;
+    }
+#endif
     vWorldPos = world.xyz;
-    vNormal = normalize(transpose(mat3(w2l)) * inNormal);
-    vColor = vec4(inColor.rgb, 1.0);
+    vNormal = normalize(normal);
+    vColor = vec4(rgb, 1.0);
     vFade = DistanceFade(world.xyz);
     gl_Position = _MatrixVP * world;
 }

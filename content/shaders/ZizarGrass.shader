@@ -33,16 +33,51 @@ uniform float _IndexBufferStart;
 layout(location = 7) in vec4 inBatch;
 uniform float _PlaceBatchSize;
 uniform float _PlaceInstanceCount;
+// The draw's first _PlaceNearCount instances are drawn in full, a batch of copies per GPU instance; the rest
+// (chunks in the far band) as one camera-facing triangle each, _PlaceTrianglesPerCopy of them to a copy of
+// the template (UV set 3's y = 3 x triangle + corner). Column k of _PlaceFarShape: corner k's offset along
+// the camera's right, its height and its sway weight; of _PlaceFarColors: its colour.
+uniform float _PlaceNearCount;
+uniform float _PlaceTrianglesPerCopy;
+uniform mat4 _PlaceFarShape;
+uniform mat4 _PlaceFarColors;
+// The dressing instance of this vertex, or -1 for a copy past the draw's instances; farCorner is the corner
+// of its far triangle, or -1 where the instance is drawn in full.
+int PlaceInstance(out int farCorner) {
+    int batch = int(_PlaceBatchSize + 0.5);
+    int nearCount = int(_PlaceNearCount + 0.5);
+    int nearBatches = (nearCount + batch - 1) / batch;
+    int copy = int(inBatch.x + 0.5);
+    farCorner = -1;
+    if (gl_InstanceID < nearBatches) {
+        int instance = gl_InstanceID * batch + copy;
+        return instance < nearCount ? instance : -1;
+    }
+    int perCopy = max(int(_PlaceTrianglesPerCopy + 0.5), 1);
+    int code = int(inBatch.y + 0.5);
+    int triangle = code / 3;
+    farCorner = code - 3 * triangle;
+    int instance = nearCount + ((gl_InstanceID - nearBatches) * batch + copy) * perCopy + triangle;
+    return instance < int(_PlaceInstanceCount + 0.5) ? instance : -1;
+}
+// A far triangle's corner in the world: across the camera's right from the instance's root, up its axis.
+vec3 FarCorner(mat4 l2w, int corner) {
+    vec4 shape = _PlaceFarShape[corner];
+    vec3 right = vec3(_MatrixVP[0][0], 0.0, _MatrixVP[2][0]);
+    right = dot(right, right) > 1e-12 ? normalize(right) : vec3(1.0, 0.0, 0.0);
+    return l2w[3].xyz + right * (shape.x * length(l2w[0].xyz)) + l2w[1].xyz * shape.y;
+}
 #endif
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
 out float vFade;
 // False for the copies of the last batch past the draw's instances.
-bool InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal) {
+bool InstanceMatrices(out mat4 l2w, out mat4 w2l, out vec3 spriteNormal, out int farCorner) {
+    farCorner = -1;
 #ifdef _PLACE_INSTANCING
-    int instance = gl_InstanceID * int(_PlaceBatchSize + 0.5) + int(inBatch.x + 0.5);
-    if (float(instance) >= _PlaceInstanceCount) {
+    int instance = PlaceInstance(farCorner);
+    if (instance < 0) {
         l2w = mat4(1.0);
         w2l = mat4(1.0);
         spriteNormal = vec3(0.0, 1.0, 0.0);
@@ -75,7 +110,8 @@ float DistanceFade(vec3 world) {
 void main() {
     mat4 l2w, w2l;
     vec3 spriteNormal;
-    if (!InstanceMatrices(l2w, w2l, spriteNormal)) {
+    int farCorner;
+    if (!InstanceMatrices(l2w, w2l, spriteNormal, farCorner)) {
         // Beyond the far plane: the whole copy is clipped away.
         vWorldPos = vec3(0.0);
         vNormal = vec3(0.0, 1.0, 0.0);
@@ -86,11 +122,19 @@ void main() {
     }
     vec4 world = l2w * vec4(inPosition, 1.0);
     float up = inColor.a;
+    vec3 rgb = inColor.rgb;
+#ifdef _PLACE_INSTANCING
+    if (farCorner >= 0) {
+        world = vec4(FarCorner(l2w, farCorner), 1.0);
+        up = _PlaceFarShape[farCorner].z;
+        rgb = _PlaceFarColors[farCorner].rgb;
+    }
+#endif
     vec2 phase = world.xz * 0.35 + vec2(_Time.y * 1.7, _Time.y * 1.3);
     world.xz += vec2(sin(phase.x), cos(phase.y)) * _WindStrength * up * up;
     vWorldPos = world.xyz;
     vNormal = normalize(spriteNormal);
-    vColor = vec4(inColor.rgb * (0.8 + 0.2 * up), 1.0);
+    vColor = vec4(rgb * (0.8 + 0.2 * up), 1.0);
     vFade = DistanceFade(world.xyz);
     gl_Position = _MatrixVP * world;
 }

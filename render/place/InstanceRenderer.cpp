@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace vantrel::zizar {
 
@@ -62,6 +64,93 @@ int InstanceRenderer::InstanceCountID() {
     return id;
 }
 
+int InstanceRenderer::NearCountID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceNearCount");
+    return id;
+}
+int InstanceRenderer::TrianglesPerCopyID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceTrianglesPerCopy");
+    return id;
+}
+int InstanceRenderer::FarShapeID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceFarShape");
+    return id;
+}
+int InstanceRenderer::FarColorsID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceFarColors");
+    return id;
+}
+
+namespace {
+
+// Each vertex of the mesh's first submesh as (triangle, corner), when that submesh lists at least two
+// triangles and no vertex serves two corners; empty otherwise.
+std::vector<std::pair<int, int>> LooseTriangleCorners(const eng::Mesh& mesh) {
+    if (mesh.subMeshCount() <= 0) return {};
+    const eng::SubMeshDescriptor& sub = mesh.GetSubMesh(0);
+    if (sub.topology != eng::MeshTopology::Triangles) return {};
+    const std::vector<int> indices = mesh.GetIndices(0);
+    const std::size_t v = mesh.vertices().size();
+    if (indices.size() < 6 || indices.size() % 3 != 0) return {};
+    std::vector<std::pair<int, int>> corners(v, {-1, -1});
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const long long at = static_cast<long long>(indices[k]) + sub.baseVertex;
+        if (at < 0 || at >= static_cast<long long>(v)) return {};
+        auto& c = corners[static_cast<std::size_t>(at)];
+        if (c.first >= 0) return {};
+        c = {static_cast<int>(k / 3), static_cast<int>(k % 3)};
+    }
+    return corners;
+}
+
+}  // namespace
+
+bool InstanceRenderer::FarVariantOf(const eng::Mesh& mesh, int& triangles, eng::Matrix4x4& shape,
+                                    eng::Matrix4x4& colors) {
+    const auto corners = LooseTriangleCorners(mesh);
+    if (corners.empty()) return false;
+    // Per corner of the template's triangles: mean height, mean distance from the upright axis, mean
+    // colour (white where the mesh has none; alpha is the sway weight).
+    float height[3] = {0, 0, 0}, reach[3] = {0, 0, 0};
+    eng::Color colour[3] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    int count[3] = {0, 0, 0};
+    const auto& positions = mesh.vertices();
+    const auto& meshColours = mesh.colors();
+    const bool coloured = meshColours.size() == positions.size();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const int k = corners[i].second;
+        if (k < 0) continue;
+        const eng::Vector3& p = positions[i];
+        height[k] += p.y;
+        reach[k] += std::sqrt(p.x * p.x + p.z * p.z);
+        const eng::Color c = coloured ? meshColours[i] : eng::Color(1, 1, 1, 1);
+        colour[k] = {colour[k].r + c.r, colour[k].g + c.g, colour[k].b + c.b, colour[k].a + c.a};
+        ++count[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float n = static_cast<float>(std::max(1, count[k]));
+        height[k] /= n;
+        reach[k] /= n;
+        colour[k] = {colour[k].r / n, colour[k].g / n, colour[k].b / n, colour[k].a / n};
+    }
+    // The highest corner is the tip, on the axis; the other two spread left and right of it.
+    const int tip = height[1] >= height[0] && height[1] >= height[2] ? 1 : (height[0] >= height[2] ? 0 : 2);
+    float side = -1.0f;
+    shape = eng::Matrix4x4::zero();
+    colors = eng::Matrix4x4::zero();
+    for (int k = 0; k < 3; ++k) {
+        float across = 0.0f;
+        if (k != tip) {
+            across = side * reach[k];
+            side = 1.0f;
+        }
+        shape.SetColumn(k, {across, height[k], colour[k].a, 0.0f});
+        colors.SetColumn(k, {colour[k].r, colour[k].g, colour[k].b, colour[k].a});
+    }
+    triangles = static_cast<int>(mesh.GetIndices(0).size() / 3);
+    return true;
+}
+
 int InstanceRenderer::BatchSizeFor(const eng::Mesh& mesh) {
     const int vertices = std::max<int>(1, static_cast<int>(mesh.vertices().size()));
     return std::clamp(kBatchVertices / vertices, 1, kMaxBatchCopies);
@@ -87,9 +176,18 @@ std::shared_ptr<eng::Mesh> InstanceRenderer::BuildBatchMesh(const eng::Mesh& mes
     if (auto col = repeat(mesh.colors()); !col.empty()) batch->SetColors(col);
     for (int channel = 0; channel < 3; ++channel)
         if (auto uv = repeat(mesh.uv(channel)); !uv.empty()) batch->SetUVs(channel, std::span(uv));
+    // UV set 3: x = the copy's number; y = 3 x triangle + corner of the vertex within the copy, for templates
+    // of loose triangles (their far batches draw one far triangle per template triangle), else 0.
+    const auto corners = LooseTriangleCorners(mesh);
     std::vector<eng::Vector2> copyNumbers;
     copyNumbers.reserve(v * static_cast<std::size_t>(copies));
-    for (int c = 0; c < copies; ++c) copyNumbers.insert(copyNumbers.end(), v, {static_cast<float>(c), 0.0f});
+    for (int c = 0; c < copies; ++c)
+        for (std::size_t i = 0; i < v; ++i) {
+            const float code = corners.empty() || corners[i].first < 0
+                                   ? 0.0f
+                                   : static_cast<float>(3 * corners[i].first + corners[i].second);
+            copyNumbers.push_back({static_cast<float>(c), code});
+        }
     batch->SetUVs(3, std::span<const eng::Vector2>(copyNumbers));
     const eng::SubMeshDescriptor& sub = mesh.GetSubMesh(0);
     std::vector<int> source = mesh.GetIndices(0);
@@ -115,7 +213,8 @@ InstanceRenderer::InstanceRenderer(const InstanceRenderer& o)
       maxInstancesPerChunk(o.maxInstancesPerChunk),
       pretendPlayMode(o.pretendPlayMode),
       alwaysDrawGizmos(o.alwaysDrawGizmos),
-      logChunkChanges(o.logChunkChanges) {}
+      logChunkChanges(o.logChunkChanges),
+      farChunkDistance(o.farChunkDistance) {}
 
 InstanceContainer* InstanceRenderer::GetContainer() {
     if (!_container) _container = gameObject()->GetComponent<InstanceContainer>();
@@ -233,8 +332,14 @@ void InstanceRenderer::Setup() {
             rp.batchSize = BatchSizeFor(*rp.prefab->mesh);
             rp.batchMesh = BuildBatchMesh(*rp.prefab->mesh, rp.batchSize);
             if (!rp.batchMesh) rp.batchSize = 1;
+            if (!rp.batchMesh || !rp.prefab->farTriangle ||
+                !FarVariantOf(*rp.prefab->mesh, rp.trianglesPerCopy, rp.farShape, rp.farColors))
+                rp.trianglesPerCopy = 0;
         }
         rp.renderParams.matProps.SetFloat(BatchSizeID(), static_cast<float>(rp.batchSize));
+        rp.renderParams.matProps.SetFloat(TrianglesPerCopyID(), static_cast<float>(rp.trianglesPerCopy));
+        rp.renderParams.matProps.SetMatrix(FarShapeID(), rp.farShape);
+        rp.renderParams.matProps.SetMatrix(FarColorsID(), rp.farColors);
     }
     // 7. Argument records.
     _isSetup = true;
@@ -304,8 +409,24 @@ void InstanceRenderer::UpdateChunks() {
         rc.rendering = true;
         ++built;
     }
-    // 6. Index list, arguments and statistics when the slot set changed.
-    if (released == 0 && built == 0) return;
+    // The far band of every slot, from its key's offset to the centre's chunk: it changes only when the
+    // centre enters another chunk, or for the slots just filled.
+    bool bandsChanged = !(centreKey == _bandCentre);
+    _bandCentre = centreKey;
+    if (bandsChanged || built > 0) {
+        bandsChanged = false;
+        const long long limit = static_cast<long long>(farChunkDistance) * farChunkDistance;
+        for (RenderChunk& rc : _renderChunks) {
+            if (!rc.rendering) continue;
+            const long long dx = static_cast<long long>(rc.coords.x) - centreKey.x;
+            const long long dy = static_cast<long long>(rc.coords.y) - centreKey.y;
+            const bool far = farChunkDistance > 0 && dx * dx + dy * dy > limit;
+            bandsChanged = bandsChanged || far != rc.far;
+            rc.far = far;
+        }
+    }
+    // 6. Index list, arguments and statistics when the slot set (or a slot's band) changed.
+    if (released == 0 && built == 0 && !bandsChanged) return;
     lastBuilt_ = built;
     lastReleased_ = released;
     BuildIndices();
@@ -403,15 +524,23 @@ void InstanceRenderer::BuildIndices() {
         RenderPrefab& rp = _prefabs[i];
         rp.chunkCount = 0;
         rp.instanceCount = 0;
+        rp.nearCount = 0;
         rp.renderParams.matProps.SetFloat(IndexBufferStartID(), static_cast<float>(running));
-        for (const RenderChunk& rc : _renderChunks) {
-            const int n = rc.instanceCountByPrefab[i];
-            if (!rc.rendering || n <= 0) continue;
-            const int start = rc.instanceStartByPrefab[i];
-            for (int k = 0; k < n; ++k) _indexArray[static_cast<std::size_t>(running + k)] = start + k;
-            running += n;
-            rp.instanceCount += n;
-            rp.chunkCount += 1;
+        // A template with a far variant lists its near slots first, then its far ones; any other lists all
+        // its slots in one sweep.
+        const bool split = rp.trianglesPerCopy > 0;
+        for (int sweep = 0; sweep < (split ? 2 : 1); ++sweep) {
+            for (const RenderChunk& rc : _renderChunks) {
+                const int n = rc.instanceCountByPrefab[i];
+                if (!rc.rendering || n <= 0) continue;
+                if (split && rc.far != (sweep == 1)) continue;
+                const int start = rc.instanceStartByPrefab[i];
+                for (int k = 0; k < n; ++k) _indexArray[static_cast<std::size_t>(running + k)] = start + k;
+                running += n;
+                rp.instanceCount += n;
+                rp.chunkCount += 1;
+                if (sweep == 0) rp.nearCount += n;
+            }
         }
     }
     if (running > 0) {
@@ -438,8 +567,14 @@ void InstanceRenderer::SetCommandBuffer() {
             record.indexCountPerInstance =
                 static_cast<std::uint32_t>(rp.batchMesh ? rp.batchMesh->GetSubMesh(0).indexCount
                                                         : rp.prefab->mesh->GetSubMesh(0).indexCount);
-            record.instanceCount = static_cast<std::uint32_t>((rp.instanceCount + batch - 1) / batch);
+            // Near batches hold `batch` instances each; far batches a far triangle per template triangle.
+            const std::int64_t far = rp.instanceCount - rp.nearCount;
+            const std::int64_t perFarBatch =
+                static_cast<std::int64_t>(batch) * std::max(1, rp.trianglesPerCopy);
+            record.instanceCount = static_cast<std::uint32_t>((rp.nearCount + batch - 1) / batch +
+                                                              (far + perFarBatch - 1) / perFarBatch);
             rp.renderParams.matProps.SetFloat(InstanceCountID(), static_cast<float>(rp.instanceCount));
+            rp.renderParams.matProps.SetFloat(NearCountID(), static_cast<float>(rp.nearCount));
             rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
             rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
             rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);
@@ -537,6 +672,7 @@ void InstanceRenderer::Fields(eng::FieldVisitor& v) {
     v.Field("pretendPlayMode", pretendPlayMode);
     v.Field("alwaysDrawGizmos", alwaysDrawGizmos);
     v.Field("logChunkChanges", logChunkChanges);
+    v.Field("farChunkDistance", farChunkDistance);
     v.Field("_instanceRenderingCount", _instanceRenderingCount);
     v.Field("_prefabRenderingCount", _prefabRenderingCount);
     v.Field("_chunkRenderingCount", _chunkRenderingCount);

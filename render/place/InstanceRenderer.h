@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/gfx/GraphicsBuffer.h"
 #include "engine/gfx/scene/TransientDraws.h"
+#include "engine/math/Matrix4x4.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
 #include "render/place/InstanceContainer.h"
@@ -38,6 +39,8 @@ struct RenderChunk {
     ChunkKey coords;
     std::vector<int> instanceCountByPrefab;
     std::vector<int> instanceStartByPrefab;
+    // The chunk lies in the far band around the centre's chunk: templates with a far variant draw it there.
+    bool far = false;
 };
 
 struct RenderPrefab {
@@ -46,8 +49,17 @@ struct RenderPrefab {
     // whole batch of dressing instances, so the driver's per-instance cost is paid once per batch.
     std::shared_ptr<eng::Mesh> batchMesh;
     int batchSize = 1;
+    // The far variant of a template marked `farTriangle`: one camera-facing triangle per instance, packed
+    // trianglesPerCopy to a template copy of the batch (0: the template has none and draws in full
+    // everywhere). farShape's column k holds corner k's offset along the camera's right, its height and its
+    // sway weight; farColors' column k its colour.
+    int trianglesPerCopy = 0;
+    eng::Matrix4x4 farShape;
+    eng::Matrix4x4 farColors;
     int chunkCount = 0;
     int instanceCount = 0;
+    // Of instanceCount, those drawn in full; they come first in the prefab's run of the index list.
+    int nearCount = 0;
     RenderParams renderParams;
 };
 
@@ -71,6 +83,10 @@ class InstanceRenderer : public eng::Behaviour {
     static constexpr int kTexelsPerRecord = 4;
     static constexpr int kInstanceTextureRecordsPerRow = 256;
     static int InstanceCountID();
+    static int NearCountID();
+    static int TrianglesPerCopyID();
+    static int FarShapeID();
+    static int FarColorsID();
     // Vertices one batch of copies aims at (a batch holds at least one and at most kMaxBatchCopies copies).
     static constexpr int kBatchVertices = 1024;
     static constexpr int kMaxBatchCopies = 64;
@@ -78,6 +94,10 @@ class InstanceRenderer : public eng::Behaviour {
     // without a submesh.
     static std::shared_ptr<eng::Mesh> BuildBatchMesh(const eng::Mesh& mesh, int copies);
     static int BatchSizeFor(const eng::Mesh& mesh);
+    // The far variant of a template whose first submesh is a list of at least two triangles that share no
+    // vertex (a tuft of blades): false, and nothing written, for any other mesh.
+    static bool FarVariantOf(const eng::Mesh& mesh, int& triangles, eng::Matrix4x4& shape,
+                             eng::Matrix4x4& colors);
     static constexpr const char* PlaceInstancingKeyword = "_PLACE_INSTANCING";
 
     eng::Ref<InstanceContainer> _container;
@@ -92,6 +112,10 @@ class InstanceRenderer : public eng::Behaviour {
     bool pretendPlayMode = false;
     bool alwaysDrawGizmos = false;
     bool logChunkChanges = false;
+    // Chunks whose key lies more than this many chunks from the centre's chunk are in the far band, where
+    // templates with a far variant draw it (0 or less: every chunk draws in full). The band follows the
+    // centre chunk by chunk, so a chunk never switches back and forth while the centre stays in its chunk.
+    int farChunkDistance = 2;
 
     std::vector<ChunkKey> _relativeNeighbourhoodCoords;
     std::vector<RenderChunk> _renderChunks;
@@ -114,6 +138,8 @@ class InstanceRenderer : public eng::Behaviour {
     int _chunkRenderingCount = 0;
     bool _isSetup = false;
     eng::Vector3 _center;
+    // The centre's chunk the far bands were last worked out for.
+    ChunkKey _bandCentre{0, 0};
     eng::Ref<eng::Camera> _frustumProvider;
 
     void Setup();

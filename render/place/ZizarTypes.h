@@ -114,6 +114,9 @@ public:
     eng::ShadowCastingMode castShadows = eng::ShadowCastingMode::Off;
     bool receiveShadows = true;
     eng::Vector3 baseScale = eng::Vector3::one();
+    // A tuft of loose blades: in the renderer's far band each instance is drawn as one camera-facing
+    // triangle with the tuft's mean outline and colours instead of every blade.
+    bool farTriangle = false;
 
     bool CanBeRendered() const;
     // Fresh draw parameters with a new copy of the material (the caller owns the copy).

@@ -12,6 +12,7 @@
 #include "engine/gfx/scene/TransientDraws.h"
 #include "render/place/InstanceRenderer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace zizartest {
@@ -229,6 +230,140 @@ TEST_F(InstanceRendererTest, BatchMeshesRepeatTheTemplateAndNumberTheCopies) {
     }
     eng::Mesh empty("Empty");
     EXPECT_EQ(InstanceRenderer::BuildBatchMesh(empty, 4), nullptr);
+}
+
+namespace {
+
+// A tuft of `blades` loose blades (root, tip, root; no vertex shared), root colour alpha 0, tip alpha 1.
+std::shared_ptr<eng::Mesh> Tuft(int blades, float width = 0.4f, float height = 0.6f) {
+    auto mesh = std::make_shared<eng::Mesh>("Tuft");
+    std::vector<eng::Vector3> v;
+    std::vector<eng::Color> c;
+    std::vector<int> idx;
+    for (int b = 0; b < blades; ++b) {
+        const float a = 3.14159265f * static_cast<float>(b) / static_cast<float>(blades);
+        const eng::Vector3 side{std::cos(a) * width * 0.5f, 0, std::sin(a) * width * 0.5f};
+        const int base = static_cast<int>(v.size());
+        v.insert(v.end(), {-side, {0, height, 0}, side});
+        c.insert(c.end(), {{0.2f, 0.4f, 0.1f, 0}, {0.6f, 0.8f, 0.3f, 1}, {0.2f, 0.4f, 0.1f, 0}});
+        idx.insert(idx.end(), {base, base + 1, base + 2});
+    }
+    mesh->SetVertices(v);
+    mesh->SetColors(c);
+    mesh->SetTriangles(idx, 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+}  // namespace
+
+TEST_F(InstanceRendererTest, OnlyTuftsOfLooseTrianglesHaveAFarTriangle) {
+    auto shared = std::make_shared<eng::Mesh>("Quad");
+    shared->SetVertices(std::vector<eng::Vector3>{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+    shared->SetTriangles(std::vector<int>{0, 1, 2, 0, 2, 3}, 0);
+    auto lines = std::make_shared<eng::Mesh>("Lines");
+    lines->SetVertices(
+        std::vector<eng::Vector3>{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}});
+    lines->SetIndices(std::vector<int>{0, 1, 2, 3, 4, 5}, eng::MeshTopology::Lines, 0);
+    struct Case {
+        const char* name;
+        std::shared_ptr<eng::Mesh> mesh;
+        bool far;
+        int triangles;
+    } cases[] = {{"three blades", Tuft(3), true, 3},
+                 {"six blades", Tuft(6), true, 6},
+                 {"one blade saves nothing", Tuft(1), false, 0},
+                 {"shared vertices", shared, false, 0},
+                 {"lines", lines, false, 0},
+                 {"empty", std::make_shared<eng::Mesh>("Empty"), false, 0}};
+    for (const Case& c : cases) {
+        int triangles = -1;
+        eng::Matrix4x4 shape = eng::Matrix4x4::identity(), colors = eng::Matrix4x4::identity();
+        EXPECT_EQ(InstanceRenderer::FarVariantOf(*c.mesh, triangles, shape, colors), c.far) << c.name;
+        if (!c.far) {
+            EXPECT_EQ(triangles, -1) << c.name << ": nothing written";
+            continue;
+        }
+        EXPECT_EQ(triangles, c.triangles) << c.name;
+        // Corner 1 is the tip on the axis; corners 0 and 2 spread half the tuft's width to either side.
+        EXPECT_FLOAT_EQ(shape(0, 0), -0.2f) << c.name;
+        EXPECT_FLOAT_EQ(shape(0, 2), 0.2f) << c.name;
+        EXPECT_FLOAT_EQ(shape(0, 1), 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(shape(1, 1), 0.6f) << c.name;
+        EXPECT_FLOAT_EQ(shape(1, 0), 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(shape(2, 1), 1.0f) << c.name << ": the tip sways";
+        EXPECT_FLOAT_EQ(shape(2, 0), 0.0f) << c.name << ": the roots stay";
+        EXPECT_FLOAT_EQ(colors(1, 1), 0.8f) << c.name << ": the tip's colour";
+        EXPECT_FLOAT_EQ(colors(0, 2), 0.2f) << c.name << ": a root's colour";
+    }
+    // The batch numbers each vertex's triangle and corner within its copy (3 x triangle + corner).
+    auto batch = InstanceRenderer::BuildBatchMesh(*Tuft(3), 2);
+    ASSERT_NE(batch, nullptr);
+    const auto& codes = batch->uv(3);
+    ASSERT_EQ(codes.size(), 18u);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(codes[i].x, static_cast<float>(i / 9)) << i;
+        EXPECT_EQ(codes[i].y, static_cast<float>(i % 9)) << i;
+    }
+}
+
+TEST_F(InstanceRendererTest, FarChunksDrawTheFarTriangleAfterTheNearOnes) {
+    Start();
+    auto tufts = MakePrefab("Tufts");
+    tufts->mesh = Tuft(3);
+    tufts->farTriangle = true;
+    auto plain = MakePrefab("Plain");  // no far variant: drawn in full everywhere
+    plain->mesh = Tuft(3);
+    centre->SetPosition({8, 0, 8});
+    renderer->Update();
+    // Chunk offsets from the centre's chunk: (0,0) and (1,1) near, (3,0) beyond the 2-chunk band.
+    Register(Fill(tufts, {{0, 0}, {3, 0}, {1, 1}}, 5));
+    Register(Fill(plain, {{3, 0}}, 4));
+    container->BuildChunks();
+    ASSERT_EQ(renderer->_prefabs.size(), 2u);
+    const auto& rp = renderer->_prefabs[0];
+    ASSERT_EQ(rp.prefab, tufts);
+    EXPECT_EQ(rp.trianglesPerCopy, 3);
+    EXPECT_EQ(rp.instanceCount, 15);
+    EXPECT_EQ(rp.nearCount, 10);
+    // The near run comes first: its entries lie in the slots of the near chunks.
+    const int farSlot = renderer->_renderChunkIndexByCoords.at({3, 0});
+    const std::int64_t farFirst = static_cast<std::int64_t>(farSlot) * renderer->maxInstancesPerChunk;
+    for (int k = 0; k < 15; ++k) {
+        const int entry = renderer->_indexArray[static_cast<std::size_t>(k)];
+        const bool inFarSlot = entry >= farFirst && entry < farFirst + renderer->maxInstancesPerChunk;
+        EXPECT_EQ(inFarSlot, k >= 10) << k;
+    }
+    // Near batches of batchSize instances, then far batches of batchSize x 3 far triangles.
+    const int b = rp.batchSize;
+    EXPECT_EQ(renderer->_commandData[0].instanceCount,
+              static_cast<std::uint32_t>((10 + b - 1) / b + (5 + 3 * b - 1) / (3 * b)));
+    float near = -1;
+    eng::PropertySheet::ToFloat(*rp.renderParams.matProps.Find(InstanceRenderer::NearCountID()), near);
+    EXPECT_EQ(near, 10.0f);
+    const auto& other = renderer->_prefabs[1];
+    EXPECT_EQ(other.trianglesPerCopy, 0);
+    EXPECT_EQ(other.nearCount, other.instanceCount) << "a template without a far variant is all near";
+
+    // The centre moves two chunks east: every chunk stays in its slot, but (3,0) is near now and (0,0) is
+    // two chunks off, still inside the band, so the lists are rebuilt without any slot change.
+    const auto indexVersion = renderer->_indexBuffer->version();
+    centre->SetPosition({40, 0, 8});
+    renderer->Update();
+    EXPECT_EQ(renderer->_prefabs[0].nearCount, 15);
+    EXPECT_NE(renderer->_indexBuffer->version(), indexVersion);
+    EXPECT_EQ(renderer->_commandData[0].instanceCount, static_cast<std::uint32_t>((15 + b - 1) / b));
+    // Within the same chunk nothing is rebuilt.
+    const auto settled = renderer->_indexBuffer->version();
+    centre->SetPosition({41, 0, 9});
+    renderer->Update();
+    EXPECT_EQ(renderer->_indexBuffer->version(), settled);
+
+    // No band: everything near.
+    centre->SetPosition({8, 0, 8});
+    renderer->farChunkDistance = 0;
+    renderer->OnValidate();
+    EXPECT_EQ(renderer->_prefabs[0].nearCount, 15);
 }
 
 TEST_F(InstanceRendererTest, RenderQueuesOneIndirectDrawPerPrefabForThatCamera) {
