@@ -33,11 +33,14 @@ uniform float _IndexBufferStart;
 layout(location = 7) in vec4 inBatch;
 uniform float _PlaceBatchSize;
 uniform float _PlaceInstanceCount;
-// The draw's first _PlaceNearCount instances are drawn in full, a batch of copies per GPU instance; the rest
+// The draw's first _PlaceNearCount instances are drawn in full, a batch of copies per GPU instance (the
+// first _PlaceNearBatches GPU instances, worked out on the CPU: an integer division costs the software
+// renderer's vertex stage dearly); the rest
 // (chunks in the far band) as one camera-facing triangle each, _PlaceTrianglesPerCopy of them to a copy of
 // the template (UV set 3's y = 3 x triangle + corner). Column k of _PlaceFarShape: corner k's offset along
 // the camera's right, its height and its sway weight; of _PlaceFarColors: its colour.
 uniform float _PlaceNearCount;
+uniform float _PlaceNearBatches;
 uniform float _PlaceTrianglesPerCopy;
 uniform mat4 _PlaceFarShape;
 uniform mat4 _PlaceFarColors;
@@ -46,7 +49,7 @@ uniform mat4 _PlaceFarColors;
 int PlaceInstance(out int farCorner) {
     int batch = int(_PlaceBatchSize + 0.5);
     int nearCount = int(_PlaceNearCount + 0.5);
-    int nearBatches = (nearCount + batch - 1) / batch;
+    int nearBatches = int(_PlaceNearBatches + 0.5);
     int copy = int(inBatch.x + 0.5);
     farCorner = -1;
     if (gl_InstanceID < nearBatches) {
@@ -54,9 +57,9 @@ int PlaceInstance(out int farCorner) {
         return instance < nearCount ? instance : -1;
     }
     int perCopy = max(int(_PlaceTrianglesPerCopy + 0.5), 1);
-    int code = int(inBatch.y + 0.5);
-    int triangle = code / 3;
-    farCorner = code - 3 * triangle;
+    float code = inBatch.y + 0.5;
+    int triangle = int(code * (1.0 / 3.0));
+    farCorner = int(code) - 3 * triangle;
     int instance = nearCount + ((gl_InstanceID - nearBatches) * batch + copy) * perCopy + triangle;
     return instance < int(_PlaceInstanceCount + 0.5) ? instance : -1;
 }

@@ -68,6 +68,10 @@ int InstanceRenderer::NearCountID() {
     static const int id = eng::Shader::PropertyToID("_PlaceNearCount");
     return id;
 }
+int InstanceRenderer::NearBatchesID() {
+    static const int id = eng::Shader::PropertyToID("_PlaceNearBatches");
+    return id;
+}
 int InstanceRenderer::TrianglesPerCopyID() {
     static const int id = eng::Shader::PropertyToID("_PlaceTrianglesPerCopy");
     return id;
@@ -575,6 +579,8 @@ void InstanceRenderer::SetCommandBuffer() {
                                                               (far + perFarBatch - 1) / perFarBatch);
             rp.renderParams.matProps.SetFloat(InstanceCountID(), static_cast<float>(rp.instanceCount));
             rp.renderParams.matProps.SetFloat(NearCountID(), static_cast<float>(rp.nearCount));
+            rp.renderParams.matProps.SetFloat(NearBatchesID(),
+                                              static_cast<float>((rp.nearCount + batch - 1) / batch));
             rp.renderParams.matProps.SetBuffer(TransformBufferID(), _transformBuffer);
             rp.renderParams.matProps.SetBuffer(SpriteBufferID(), _spriteBuffer);
             rp.renderParams.matProps.SetBuffer(IndexBufferID(), _indexBuffer);

@@ -84,6 +84,7 @@ class InstanceRenderer : public eng::Behaviour {
     static constexpr int kInstanceTextureRecordsPerRow = 256;
     static int InstanceCountID();
     static int NearCountID();
+    static int NearBatchesID();
     static int TrianglesPerCopyID();
     static int FarShapeID();
     static int FarColorsID();
