@@ -298,10 +298,10 @@ ZizarWorld BuildZizarWorld(eng::Scene& scene, const CoastWorld& coast, eng::Tran
     auto foliageMaterial = DressingMaterial("Vantrel/Zizar Foliage", "Dressing Foliage");
     auto grass =
         Prefab("Grass",
-               BladeTuft("Dressing Grass Tuft", 6, 0.6f, 0.3f, Palette::kGrassDark, Palette::kGrassLight, 7),
+               BladeTuft("Dressing Grass Tuft", 3, 0.6f, 0.3f, Palette::kGrassDark, Palette::kGrassLight, 7),
                grassMaterial);
     auto reeds = Prefab("Reeds",
-                        BladeTuft("Dressing Reeds", 4, 1.1f, 0.09f, Palette::kDirt,
+                        BladeTuft("Dressing Reeds", 3, 1.1f, 0.09f, Palette::kDirt,
                                   eng::Color(0.78f, 0.74f, 0.45f, 1.0f), 11),
                         grassMaterial);
     auto bushes = Prefab("Bushes", Bush(), foliageMaterial);
