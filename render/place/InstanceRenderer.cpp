@@ -438,9 +438,11 @@ void InstanceRenderer::UpdateChunks() {
     _chunkRenderingCount = 0;
     _instanceRenderingCount = 0;
     _prefabRenderingCount = 0;
+    _farInstanceRenderingCount = 0;
     for (const RenderPrefab& rp : _prefabs) {
         _chunkRenderingCount = std::max(_chunkRenderingCount, rp.chunkCount);
         _instanceRenderingCount += rp.instanceCount;
+        _farInstanceRenderingCount += rp.instanceCount - rp.nearCount;
         if (rp.instanceCount > 0) ++_prefabRenderingCount;
     }
     // 7. The log line.
@@ -682,6 +684,7 @@ void InstanceRenderer::Fields(eng::FieldVisitor& v) {
     v.Field("_instanceRenderingCount", _instanceRenderingCount);
     v.Field("_prefabRenderingCount", _prefabRenderingCount);
     v.Field("_chunkRenderingCount", _chunkRenderingCount);
+    v.Field("_farInstanceRenderingCount", _farInstanceRenderingCount);
     int slots = static_cast<int>(_renderChunks.size());
     v.Field("slotCount", slots);
     v.Field("_isSetup", _isSetup);

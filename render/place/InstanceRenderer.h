@@ -137,6 +137,8 @@ class InstanceRenderer : public eng::Behaviour {
     int _instanceRenderingCount = 0;
     int _prefabRenderingCount = 0;
     int _chunkRenderingCount = 0;
+    // Of _instanceRenderingCount, the instances drawn as far triangles.
+    int _farInstanceRenderingCount = 0;
     bool _isSetup = false;
     eng::Vector3 _center;
     // The centre's chunk the far bands were last worked out for.

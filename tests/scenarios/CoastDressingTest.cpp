@@ -1,7 +1,7 @@
 // The coast's dressing in the running game: coast-dressing.jsonl sails north along the coast of area 4 from
 // the save beside it. The frame report shows one indirect draw per instance template in the geometry pass
 // (the dressing skips the opaque pre-pass; only bushes and rocks may cast shadows) with the instances
-// streamed around the camera, the state dump shows every
+// streamed around the camera, some of them in the far band, the state dump shows every
 // area's generators placed their samples, and two runs draw the same picture.
 
 #include "engine/gfx/ImageFile.h"
@@ -77,7 +77,12 @@ TEST_F(CoastDressingTest, EachTemplateIsOneIndirectDrawPerPassAndTheRunsRepeat) 
     const nlohmann::json* grass = FindObject(state, "grass");
     ASSERT_NE(grass, nullptr);
     EXPECT_GT((*FindFields(*grass, "InstanceContainer"))["chunkCount"].get<int>(), 16);
-    EXPECT_TRUE((*FindFields(*grass, "InstanceRenderer"))["_isSetup"].get<bool>());
+    const nlohmann::json& dressing = *FindFields(*grass, "InstanceRenderer");
+    EXPECT_TRUE(dressing["_isSetup"].get<bool>());
+    // The chunks more than two chunks from the camera's draw their tufts as far triangles.
+    EXPECT_GT(dressing["_farInstanceRenderingCount"].get<int>(), 0);
+    EXPECT_LT(dressing["_farInstanceRenderingCount"].get<int>(),
+              dressing["_instanceRenderingCount"].get<int>());
 
     // A second run from the same save and seed draws the same picture.
     const auto second = Headless("second", 200);

@@ -326,6 +326,7 @@ TEST_F(InstanceRendererTest, FarChunksDrawTheFarTriangleAfterTheNearOnes) {
     EXPECT_EQ(rp.trianglesPerCopy, 3);
     EXPECT_EQ(rp.instanceCount, 15);
     EXPECT_EQ(rp.nearCount, 10);
+    EXPECT_EQ(renderer->_farInstanceRenderingCount, 5);
     // The near run comes first: its entries lie in the slots of the near chunks.
     const int farSlot = renderer->_renderChunkIndexByCoords.at({3, 0});
     const std::int64_t farFirst = static_cast<std::int64_t>(farSlot) * renderer->maxInstancesPerChunk;
