@@ -1,6 +1,7 @@
 #include "engine/gfx/GraphicsBackend.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/GlStateCache.h"
 #include "engine/gfx/GraphicsDevice.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/PropertySheet.h"
@@ -201,6 +202,7 @@ GLuint LinkProgram(const std::vector<std::pair<GLenum, std::string>>& stages, st
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         error = fmt::format("link: {}", ShaderLog(program, true));
+        GlStateCache::ForgetProgram(program);
         glDeleteProgram(program);
         return 0;
     }
@@ -561,34 +563,33 @@ bool GraphicsBackend::ApplyRenderState(const RenderStateSource& s, const DrawVal
                   factors[3] == GL_ZERO && op == GL_FUNC_ADD);
     }
     if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
-        glBlendEquation(op);
+        GlStateCache::Enable(GL_BLEND, true);
+        GlStateCache::BlendFunc(factors[0], factors[1], factors[2], factors[3]);
+        GlStateCache::BlendEquation(op);
     } else {
-        glDisable(GL_BLEND);
+        GlStateCache::Enable(GL_BLEND, false);
     }
     const int cull = ResolveState(s.cull, src, shader);
     if (cull == static_cast<int>(CullMode::Off)) {
-        glDisable(GL_CULL_FACE);
+        GlStateCache::Enable(GL_CULL_FACE, false);
     } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
+        GlStateCache::Enable(GL_CULL_FACE, true);
+        GlStateCache::CullFace(cull == static_cast<int>(CullMode::Front) ? GL_FRONT : GL_BACK);
     }
     const bool zWrite = ResolveState(s.zWrite, src, shader) != 0;
-    glDepthMask(zWrite ? GL_TRUE : GL_FALSE);
+    GlStateCache::DepthMask(zWrite);
     const int zTest = ResolveState(s.zTest, src, shader);
     // A test that always passes and writes nothing does nothing; GL writes depth only with the test on, so
     // an always-passing test that writes stays enabled.
     const bool noTest = zTest == static_cast<int>(CompareFunction::Disabled) ||
                         (zTest == static_cast<int>(CompareFunction::Always) && !zWrite);
     if (noTest) {
-        glDisable(GL_DEPTH_TEST);
+        GlStateCache::Enable(GL_DEPTH_TEST, false);
     } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareGl(zTest));
+        GlStateCache::Enable(GL_DEPTH_TEST, true);
+        GlStateCache::DepthFunc(CompareGl(zTest));
     }
-    glColorMask((s.colorMask & 1) != 0, (s.colorMask & 2) != 0, (s.colorMask & 4) != 0,
-                (s.colorMask & 8) != 0);
+    GlStateCache::ColorMask(static_cast<unsigned>(s.colorMask));
     return !noTest;
 }
 
@@ -865,6 +866,7 @@ bool GraphicsBackend::EnsureVariant(Shader& shader, int pass, const KeywordList&
 
 void GraphicsBackend::DestroyVariant(Shader::Variant& variant) {
     if (variant.program != 0 && variant.generation == GraphicsDevice::Generation() && Ready()) {
+        GlStateCache::ForgetProgram(variant.program);
         glDeleteProgram(variant.program);
     }
     variant.program = 0;
@@ -894,15 +896,13 @@ bool GraphicsBackend::DrawFullscreen(RenderTexture& dest, Material& material, in
     glEnable(GL_FRAMEBUFFER_SRGB);
     const DrawValueSources sources{overrides, material, GlobalPropertySheet()};
     ApplyRenderState(shader->source_.passes[static_cast<std::size_t>(pass)].state, sources, *shader);
-    glUseProgram(variant->program);
+    GlStateCache::UseProgram(variant->program);
     BindUniforms(*variant, sources, *shader, &dest);
     DeviceObjects& objects = Objects();
     if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
     SetFrontFace(false);
-    glBindVertexArray(objects.emptyVao);
+    GlStateCache::BindVertexArray(objects.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glUseProgram(0);
     return true;
 }
 
@@ -927,19 +927,17 @@ bool GraphicsBackend::DrawCopy(Texture& source, RenderTexture& dest) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest.gpuFramebuffer_);
     glViewport(0, 0, dest.width(), dest.height());
     glEnable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(objects.copyProgram);
+    GlStateCache::Enable(GL_BLEND, false);
+    GlStateCache::Enable(GL_CULL_FACE, false);
+    GlStateCache::Enable(GL_DEPTH_TEST, false);
+    GlStateCache::DepthMask(false);
+    GlStateCache::ColorMask(15);
+    GlStateCache::UseProgram(objects.copyProgram);
     BindTextureUnit(0, from);
     if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
     SetFrontFace(false);
-    glBindVertexArray(objects.emptyVao);
+    GlStateCache::BindVertexArray(objects.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glUseProgram(0);
     return true;
 }
 
@@ -976,30 +974,28 @@ bool GraphicsBackend::DrawExactCopy(Texture& source, unsigned framebuffer, bool 
     glViewport(0, 0, width, height);
     const GLboolean srgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_FRAMEBUFFER_SRGB);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GlStateCache::Enable(GL_BLEND, false);
+    GlStateCache::Enable(GL_CULL_FACE, false);
+    GlStateCache::Enable(GL_SCISSOR_TEST, false);
+    GlStateCache::Enable(GL_POLYGON_OFFSET_FILL, false);
+    GlStateCache::ColorMask(15);
     if (depth) {
         // GL writes depth only with the test on.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_ALWAYS);
-        glDepthMask(GL_TRUE);
+        GlStateCache::Enable(GL_DEPTH_TEST, true);
+        GlStateCache::DepthFunc(GL_ALWAYS);
+        GlStateCache::DepthMask(true);
     } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
+        GlStateCache::Enable(GL_DEPTH_TEST, false);
+        GlStateCache::DepthMask(false);
     }
-    glUseProgram(program);
+    GlStateCache::UseProgram(program);
     BindTextureUnit(0, from);
     glBindSampler(0, objects.exactCopySampler);
     if (objects.emptyVao == 0) glCreateVertexArrays(1, &objects.emptyVao);
     SetFrontFace(false);
-    glBindVertexArray(objects.emptyVao);
+    GlStateCache::BindVertexArray(objects.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
     glBindSampler(0, 0);
-    glUseProgram(0);
     if (srgb == GL_TRUE) glEnable(GL_FRAMEBUFFER_SRGB);
     return true;
 }
@@ -1033,18 +1029,18 @@ void GraphicsBackend::ResolvePendingClear(Texture& texture) {
     const GLuint fbo = objects.clearFramebuffer;
     const bool depth = texture.graphicsFormat() == GraphicsFormat::D32_SFloat;
     // The same clear as through a bound target: whole texture, every channel, sRGB-encoded as drawn.
-    glDisable(GL_SCISSOR_TEST);
+    GlStateCache::Enable(GL_SCISSOR_TEST, false);
     if (depth) {
         glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, name, 0);
         glNamedFramebufferDrawBuffer(fbo, GL_NONE);
-        glDepthMask(GL_TRUE);
+        GlStateCache::DepthMask(true);
         const float one = 1.0f;
         glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &one);
         glNamedFramebufferTexture(fbo, GL_DEPTH_ATTACHMENT, 0, 0);
     } else {
         glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, name, 0);
         glNamedFramebufferDrawBuffer(fbo, GL_COLOR_ATTACHMENT0);
-        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GlStateCache::ColorMaskOn(0);
         glClearNamedFramebufferfv(fbo, GL_COLOR, 0, texture.pendingClearColor_);
         glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, 0, 0);
     }

@@ -1,6 +1,7 @@
 #include "engine/gfx/graph/GpuCommands.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/GlStateCache.h"
 #include "engine/gfx/GraphicsBackend.h"
 #include "engine/gfx/GraphicsBuffer.h"
 #include "engine/gfx/GraphicsDevice.h"
@@ -151,10 +152,10 @@ void ApplyState(const RenderStateSource& st, const DrawValueSources& src, const 
         if (Display* display = Display::Current()) display->ResolveClear(false, true);
     }
     if (S().slopeBias != 0.0f || S().depthBias != 0.0f) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(S().slopeBias, S().depthBias);
+        GlStateCache::Enable(GL_POLYGON_OFFSET_FILL, true);
+        GlStateCache::PolygonOffset(S().slopeBias, S().depthBias);
     } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        GlStateCache::Enable(GL_POLYGON_OFFSET_FILL, false);
     }
 }
 
@@ -198,7 +199,7 @@ bool BindPass(Material& material, int pass, const PropertySheet& draw) {
         WarnOnce(fmt::format("Shader '{}' pass {} does not compile: {}", shader->name(), pass, error));
         return false;
     }
-    glUseProgram(variant->program);
+    GlStateCache::UseProgram(variant->program);
     if (draw.HasBuffers() || material.properties().HasBuffers())
         BindStorageBlocks(variant->program, draw, material);
     const DrawValueSources src{draw, material, GlobalPropertySheet()};
@@ -279,7 +280,6 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
         if (d.topology == MeshTopology::Triangles)
             S().triangles += static_cast<uint64_t>(args.indexCountPerInstance / 3) * instances;
         if (instancesOut) *instancesOut = instances;
-        glBindVertexArray(0);
         return true;
     } else if (instanceCount > 0) {
         glDrawElementsInstancedBaseVertex(Mode(d.topology), d.indexCount, type,
@@ -291,7 +291,6 @@ bool DrawSubmesh(Mesh& mesh, int submesh, Material& material, int pass, const Pr
     }
     if (d.topology == MeshTopology::Triangles)
         S().triangles += static_cast<uint64_t>(d.indexCount / 3) * instances;
-    glBindVertexArray(0);
     return true;
 }
 
@@ -410,14 +409,14 @@ void SetRenderTarget(const command::SetRenderTarget& c) {
     float rgba[4];
     for (std::size_t i = 0; i < s.boundColors.size(); ++i) {
         if (!GraphicsBackend::TakePendingClear(*s.boundColors[i], rgba)) continue;
-        glDisable(GL_SCISSOR_TEST);
-        glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GlStateCache::Enable(GL_SCISSOR_TEST, false);
+        GlStateCache::ColorMaskOn(static_cast<GLuint>(i));
         glClearBufferfv(GL_COLOR, static_cast<GLint>(i), rgba);
     }
     if (s.boundDepth && GraphicsBackend::TakePendingClear(*s.boundDepth, rgba)) {
         const float one = 1.0f;
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
+        GlStateCache::Enable(GL_SCISSOR_TEST, false);
+        GlStateCache::DepthMask(true);
         glClearBufferfv(GL_DEPTH, 0, &one);
     }
     s.boundColors.clear();
@@ -426,12 +425,12 @@ void SetRenderTarget(const command::SetRenderTarget& c) {
     for (std::size_t i = 0; i < c.colorLoad.size(); ++i) {
         if (c.colorLoad[i] != RenderBufferLoadAction::Clear) continue;
         const float black[4] = {0, 0, 0, 0};
-        glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GlStateCache::ColorMaskOn(static_cast<GLuint>(i));
         glClearBufferfv(GL_COLOR, static_cast<GLint>(i), black);
     }
     if (c.depthLoad == RenderBufferLoadAction::Clear && !c.depth.IsNone()) {
         const float one = 1.0f;
-        glDepthMask(GL_TRUE);
+        GlStateCache::DepthMask(true);
         glClearBufferfv(GL_DEPTH, 0, &one);
     }
 }
@@ -449,19 +448,19 @@ void Clear(const command::ClearRenderTarget& c) {
     }
     GLint drawBuffers = 0;
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &drawBuffers);
-    glDisable(GL_SCISSOR_TEST);
+    GlStateCache::Enable(GL_SCISSOR_TEST, false);
     if (c.clearColor) {
         const float color[4] = {c.color.r, c.color.g, c.color.b, c.color.a};
         for (GLint i = 0; i < std::min(drawBuffers, 8); ++i) {
             GLint attached = GL_NONE;
             glGetIntegerv(GL_DRAW_BUFFER0 + i, &attached);
             if (attached == GL_NONE) continue;
-            glColorMaski(static_cast<GLuint>(i), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            GlStateCache::ColorMaskOn(static_cast<GLuint>(i));
             glClearBufferfv(GL_COLOR, i, color);
         }
     }
     if (c.clearDepth) {
-        glDepthMask(GL_TRUE);
+        GlStateCache::DepthMask(true);
         glClearBufferfv(GL_DEPTH, 0, &c.depth);
     }
 }
@@ -519,12 +518,11 @@ void DrawProcedural(const command::DrawProcedural& c) {
     }
     if (s.emptyVao == 0) glCreateVertexArrays(1, &s.emptyVao);
     GraphicsBackend::SetFrontFace(false);
-    glBindVertexArray(s.emptyVao);
+    GlStateCache::BindVertexArray(s.emptyVao);
     glDrawArraysInstanced(Mode(c.topology), 0, c.vertexCount, std::max(1, c.instanceCount));
     if (c.topology == MeshTopology::Triangles)
         s.triangles +=
             static_cast<uint64_t>(c.vertexCount / 3) * static_cast<uint64_t>(std::max(1, c.instanceCount));
-    glBindVertexArray(0);
     ++s.draws;
 }
 

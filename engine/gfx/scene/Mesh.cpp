@@ -1,6 +1,7 @@
 #include "engine/gfx/scene/Mesh.h"
 
 #include "engine/core/Log.h"
+#include "engine/gfx/GlStateCache.h"
 #include "engine/gfx/GraphicsDevice.h"
 
 #include <epoxy/gl.h>
@@ -24,7 +25,10 @@ void CheckChannel(int channel) {
 Mesh::~Mesh() {
     if (gpuGeneration_ != 0 && gpuGeneration_ == GraphicsDevice::Generation() &&
         GraphicsDevice::Available()) {
-        if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (vao_) {
+            GlStateCache::ForgetVertexArray(vao_);
+            glDeleteVertexArrays(1, &vao_);
+        }
         if (vbo_) glDeleteBuffers(1, &vbo_);
         if (ebo_) glDeleteBuffers(1, &ebo_);
     }
@@ -307,7 +311,7 @@ bool Mesh::BindForDraw() {
         }
         gpuVersion_ = version_;
     }
-    glBindVertexArray(vao_);
+    GlStateCache::BindVertexArray(vao_);
     return true;
 }
 
