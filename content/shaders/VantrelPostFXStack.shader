@@ -1,11 +1,10 @@
 # The post-effect stack. Every pass draws one full-screen triangle; the pass numbers are the pipeline's
 # contract (0 copy, 1-8 bloom, 9-13 colour LUT writers, 14 apply grading, 15 final rescale, 16 vignette).
-# Bloom and grading pass their source through until those effects are drawn; the final rescale and the
-# vignette are complete.
 shader Vantrel/Post FX Stack
 
 property _PostFXSource texture black "Source"
 property _PostFXSource2 texture black "Second source"
+property _ColorGradingLUT texture black "Colour LUT"
 property _FinalSrcBlend float 1
 property _FinalDstBlend float 0
 
@@ -21,6 +20,14 @@ void main() {
 #ifdef SHADER_STAGE_FRAGMENT
 uniform sampler2D _PostFXSource;
 uniform sampler2D _PostFXSource2;
+uniform vec4 _PostFXSource_TexelSize;
+uniform float _BloomIntensity;
+uniform vec4 _BloomThreshold;
+uniform float _BloomBicubicUpsampling;
+uniform float _BloomSamplerBlackBorder;
+uniform float _BloomDither;
+uniform float _BloomQuantization;
+uniform float _BloomQuantizationCurve;
 in vec2 uv;
 out vec4 outColor;
 vec4 SourceTexel(vec2 coord) {
@@ -28,6 +35,62 @@ vec4 SourceTexel(vec2 coord) {
     return texelFetch(_PostFXSource, clamp(ivec2(floor(coord)), ivec2(0), size - 1), 0);
 }
 vec4 PassThrough() { return texture(_PostFXSource, uv); }
+
+float Bayer4(vec2 p) {
+    ivec2 i = ivec2(mod(p, 4.0));
+    int m[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    return (float(m[i.y * 4 + i.x]) + 0.5) / 16.0;
+}
+
+// Bloom samples: outside the picture they are black with the black border on, else clamped to the edge.
+vec3 BloomSample(vec2 coord) {
+    vec3 c = texture(_PostFXSource, coord).rgb;
+    if (_BloomSamplerBlackBorder > 0.5 && (any(lessThan(coord, vec2(0.0))) || any(greaterThan(coord, vec2(1.0)))))
+        return vec3(0.0);
+    return c;
+}
+
+// Four bilinear taps that together make a bicubic B-spline filter of the lower level.
+vec3 BloomUpsample(vec2 coord) {
+    if (_BloomBicubicUpsampling < 0.5) return BloomSample(coord);
+    vec2 size = _PostFXSource_TexelSize.zw;
+    vec2 texel = _PostFXSource_TexelSize.xy;
+    vec2 p = coord * size - 0.5;
+    vec2 f = fract(p);
+    vec2 i = floor(p);
+    vec2 w0 = (1.0 / 6.0) * (-f * f * f + 3.0 * f * f - 3.0 * f + 1.0);
+    vec2 w1 = (1.0 / 6.0) * (3.0 * f * f * f - 6.0 * f * f + 4.0);
+    vec2 w2 = (1.0 / 6.0) * (-3.0 * f * f * f + 3.0 * f * f + 3.0 * f + 1.0);
+    vec2 w3 = (1.0 / 6.0) * (f * f * f);
+    vec2 g0 = w0 + w1;
+    vec2 g1 = w2 + w3;
+    vec2 h0 = (i - 1.0 + w1 / g0 + 0.5) * texel;
+    vec2 h1 = (i + 1.0 + w3 / g1 + 0.5) * texel;
+    return g0.y * (g0.x * BloomSample(vec2(h0.x, h0.y)) + g1.x * BloomSample(vec2(h1.x, h0.y))) +
+           g1.y * (g0.x * BloomSample(vec2(h0.x, h1.y)) + g1.x * BloomSample(vec2(h1.x, h1.y)));
+}
+
+// The soft-knee threshold: (t, tk - t, 2tk, 0.25 / tk) in _BloomThreshold.
+vec3 ApplyBloomThreshold(vec3 color) {
+    float brightness = max(color.r, max(color.g, color.b));
+    float soft = clamp(brightness + _BloomThreshold.y, 0.0, _BloomThreshold.z);
+    soft = soft * soft * _BloomThreshold.w;
+    float contribution = max(soft, brightness - _BloomThreshold.x) / max(brightness, 0.00001);
+    return color * contribution;
+}
+
+// The bloom light in a few flat steps (curved towards the dark end), dithered between steps, so that it
+// reads as pixel-art bands rather than a smooth glow.
+vec3 QuantizeBloom(vec3 bloom) {
+    if (_BloomQuantization <= 0.0) return bloom;
+    float curve = max(_BloomQuantizationCurve, 1.0);
+    vec3 x = pow(max(bloom, vec3(0.0)), vec3(1.0 / curve)) * _BloomQuantization;
+    float d = (Bayer4(gl_FragCoord.xy) - 0.5) * _BloomDither + 0.5;
+    x = floor(x + d) / _BloomQuantization;
+    return pow(x, vec3(curve));
+}
+
+float Luminance(vec3 c) { return dot(c, vec3(0.2126729, 0.7151522, 0.0721750)); }
 #endif
 endglsl
 
@@ -43,7 +106,7 @@ void main() { outColor = PassThrough(); }
     endglsl
 end
 
-# 1 BloomHorizontal
+# 1 BloomHorizontal: a 9-tap Gaussian across, at twice the source texel (it may halve the size).
 pass BloomHorizontal
     cull off
     zwrite off
@@ -51,11 +114,18 @@ pass BloomHorizontal
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    const float weights[9] = float[9](0.01621622, 0.05405405, 0.12162162, 0.19459459, 0.22702703, 0.19459459,
+                                      0.12162162, 0.05405405, 0.01621622);
+    vec3 c = vec3(0.0);
+    for (int i = 0; i < 9; ++i)
+        c += BloomSample(uv + vec2(float(i - 4) * 2.0 * _PostFXSource_TexelSize.x, 0.0)) * weights[i];
+    outColor = vec4(c, 1.0);
+}
     endglsl
 end
 
-# 2 BloomVertical
+# 2 BloomVertical: the same Gaussian down, in five bilinear taps.
 pass BloomVertical
     cull off
     zwrite off
@@ -63,11 +133,18 @@ pass BloomVertical
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    const float offsets[5] = float[5](-3.23076923, -1.38461538, 0.0, 1.38461538, 3.23076923);
+    const float weights[5] = float[5](0.07027027, 0.31621622, 0.22702703, 0.31621622, 0.07027027);
+    vec3 c = vec3(0.0);
+    for (int i = 0; i < 5; ++i)
+        c += BloomSample(uv + vec2(0.0, offsets[i] * _PostFXSource_TexelSize.y)) * weights[i];
+    outColor = vec4(c, 1.0);
+}
     endglsl
 end
 
-# 3 BloomAdd
+# 3 BloomAdd: the lower level upsampled, times the intensity, over the higher one (_PostFXSource2).
 pass BloomAdd
     cull off
     zwrite off
@@ -75,11 +152,15 @@ pass BloomAdd
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    vec3 low = BloomUpsample(uv);
+    vec4 high = texture(_PostFXSource2, uv);
+    outColor = vec4(QuantizeBloom(low * _BloomIntensity) + high.rgb, high.a);
+}
     endglsl
 end
 
-# 4 BloomAddFinal
+# 4 BloomAddFinal (kept for the numbering; the additive mode ends with pass 3).
 pass BloomAddFinal
     cull off
     zwrite off
@@ -87,11 +168,15 @@ pass BloomAddFinal
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    vec3 low = BloomUpsample(uv);
+    vec4 high = texture(_PostFXSource2, uv);
+    outColor = vec4(low * _BloomIntensity + high.rgb, high.a);
+}
     endglsl
 end
 
-# 5 BloomPrefilter
+# 5 BloomPrefilter: the bright part of the picture at half size.
 pass BloomPrefilter
     cull off
     zwrite off
@@ -99,11 +184,12 @@ pass BloomPrefilter
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() { outColor = vec4(ApplyBloomThreshold(BloomSample(uv)), 1.0); }
     endglsl
 end
 
-# 6 BloomPrefilterFireflies
+# 6 BloomPrefilterFireflies: as 5, averaging five taps weighted against their brightness, so that a single
+# very bright pixel does not flicker as a large blob.
 pass BloomPrefilterFireflies
     cull off
     zwrite off
@@ -111,11 +197,22 @@ pass BloomPrefilterFireflies
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    const vec2 offsets[5] = vec2[5](vec2(0.0), vec2(-1.0, -1.0), vec2(-1.0, 1.0), vec2(1.0, -1.0), vec2(1.0, 1.0));
+    vec3 c = vec3(0.0);
+    float weightSum = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        vec3 s = ApplyBloomThreshold(BloomSample(uv + offsets[i] * _PostFXSource_TexelSize.xy * 2.0));
+        float w = 1.0 / (Luminance(s) + 1.0);
+        c += s * w;
+        weightSum += w;
+    }
+    outColor = vec4(c / weightSum, 1.0);
+}
     endglsl
 end
 
-# 7 BloomScatter
+# 7 BloomScatter: the higher level towards the upsampled lower one by the scatter.
 pass BloomScatter
     cull off
     zwrite off
@@ -123,11 +220,15 @@ pass BloomScatter
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    vec3 low = BloomUpsample(uv);
+    vec4 high = texture(_PostFXSource2, uv);
+    outColor = vec4(mix(high.rgb, low, _BloomIntensity), high.a);
+}
     endglsl
 end
 
-# 8 BloomScatterFinal
+# 8 BloomScatterFinal: as 7 onto the picture, giving back the light the threshold took away.
 pass BloomScatterFinal
     cull off
     zwrite off
@@ -135,11 +236,18 @@ pass BloomScatterFinal
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = PassThrough(); }
+void main() {
+    vec3 low = BloomUpsample(uv);
+    vec4 high = texture(_PostFXSource2, uv);
+    low += high.rgb - ApplyBloomThreshold(high.rgb);
+    vec3 scattered = mix(high.rgb, low, _BloomIntensity);
+    outColor = vec4(high.rgb + QuantizeBloom(max(scattered - high.rgb, vec3(0.0))) - max(high.rgb - scattered, vec3(0.0)), high.a);
+}
     endglsl
 end
 
-# 9-13 write the colour LUT strip; until grading is drawn they write the identity LUT.
+# 9-13 write the colour LUT strip: the graded colour of each texel's input, then the tonemapping.
+# 9 None
 pass ColorGradingNone
     cull off
     zwrite off
@@ -147,10 +255,135 @@ pass ColorGradingNone
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = vec4(uv, 0.0, 1.0); }
+uniform vec4 _ColorAdjustments;
+uniform vec4 _ColorFilter;
+uniform vec4 _WhiteBalance;
+uniform vec4 _SplitToningShadows;
+uniform vec4 _SplitToningHighlights;
+uniform vec4 _ChannelMixerRed;
+uniform vec4 _ChannelMixerGreen;
+uniform vec4 _ChannelMixerBlue;
+uniform vec4 _SMHShadows;
+uniform vec4 _SMHMidtones;
+uniform vec4 _SMHHighlights;
+uniform vec4 _SMHRange;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+vec3 LogCToLinear(vec3 x) {
+    return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
+}
+// Linear sRGB <-> LMS cone space (through CIE XYZ and the CAT02 matrix).
+vec3 LinearToLMS(vec3 c) {
+    const mat3 m = mat3(0.390473, 0.070926, 0.023143, 0.549904, 0.963107, 0.128012, 0.008902, 0.001358, 0.936052);
+    return m * c;
+}
+vec3 LMSToLinear(vec3 c) {
+    const mat3 m = mat3(2.858311, -0.210435, -0.041890, -1.628708, 1.158415, -0.118154, -0.024819, 0.000320, 1.068887);
+    return m * c;
+}
+vec3 RgbToHsv(vec3 c) {
+    vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, k.wz), vec4(c.gb, k.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-4;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+vec3 HsvToRgb(vec3 c) {
+    vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+vec3 SoftLight(vec3 base, vec3 blend) {
+    vec3 r1 = 2.0 * base * blend + base * base * (1.0 - 2.0 * blend);
+    vec3 r2 = sqrt(base) * (2.0 * blend - 1.0) + 2.0 * base * (1.0 - blend);
+    return mix(r1, r2, step(0.5, blend));
+}
+
+// Every adjustment, in order, on a linear colour.
+vec3 ColorGrade(vec3 c) {
+    c = min(c, vec3(60.0));
+    c *= _ColorAdjustments.x;
+    c = LMSToLinear(LinearToLMS(c) * _WhiteBalance.rgb);
+    // Contrast around middle grey, in the log encoding.
+    const float midGrey = 0.4135884;
+    c = LogCToLinear((LinearToLogC(max(c, vec3(0.0))) - midGrey) * _ColorAdjustments.y + midGrey);
+    c *= _ColorFilter.rgb;
+    c = max(c, vec3(0.0));
+    // Split toning, blended in gamma space.
+    float t = clamp(Luminance(clamp(c, 0.0, 1.0)) + _SplitToningShadows.w, 0.0, 1.0);
+    vec3 shadows = mix(vec3(0.5), _SplitToningShadows.rgb, 1.0 - t);
+    vec3 highlights = mix(vec3(0.5), _SplitToningHighlights.rgb, t);
+    c = pow(c, vec3(1.0 / 2.2));
+    c = SoftLight(c, shadows);
+    c = SoftLight(c, highlights);
+    c = pow(max(c, vec3(0.0)), vec3(2.2));
+    c = vec3(dot(c, _ChannelMixerRed.rgb), dot(c, _ChannelMixerGreen.rgb), dot(c, _ChannelMixerBlue.rgb));
+    float l = Luminance(c);
+    float shadowsWeight = 1.0 - smoothstep(_SMHRange.x, _SMHRange.y, l);
+    float highlightsWeight = smoothstep(_SMHRange.z, _SMHRange.w, l);
+    float midtonesWeight = 1.0 - shadowsWeight - highlightsWeight;
+    c = c * _SMHShadows.rgb * shadowsWeight + c * _SMHMidtones.rgb * midtonesWeight +
+        c * _SMHHighlights.rgb * highlightsWeight;
+    vec3 hsv = RgbToHsv(max(c, vec3(0.0)));
+    hsv.x = fract(hsv.x + _ColorAdjustments.z + 1.0);
+    c = HsvToRgb(hsv);
+    l = Luminance(c);
+    c = (c - l) * _ColorAdjustments.w + l;
+    return max(c, vec3(0.0));
+}
+
+// The colour that LUT texel (strip x, slice row y) stands for.
+vec3 LutInput() {
+    vec2 p = uv - _ColorGradingLUTParameters.yz;
+    vec3 c;
+    c.r = fract(p.x * _ColorGradingLUTParameters.x);
+    c.b = p.x - c.r / _ColorGradingLUTParameters.x;
+    c.g = p.y;
+    c *= _ColorGradingLUTParameters.w;
+    return _ColorGradingLUTInLogC > 0.5 ? LogCToLinear(c) : c;
+}
+
+vec3 TonemapNeutral(vec3 x) {
+    // A filmic curve with a gentle toe and shoulder, white at 5.3.
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3, w = 5.3;
+    vec3 y = ((x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f)) - e / f;
+    float white = ((w * (a * w + c * b) + d * e) / (w * (a * w + b) + d * f)) - e / f;
+    return clamp(y / white, 0.0, 1.0);
+}
+vec3 TonemapACES(vec3 x) {
+    // A fitted approximation of the reference rendering transform.
+    x *= 0.6;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 TonemapGranTurismo(vec3 x) {
+    const float P = 1.0, a = 1.0, m = 0.22, l = 0.4, c = 1.33, b = 0.0;
+    float l0 = ((P - m) * l) / a;
+    float S0 = m + l0;
+    float S1 = m + a * l0;
+    float C2 = (a * P) / (P - S1);
+    float CP = -C2 / P;
+    vec3 w0 = 1.0 - smoothstep(vec3(0.0), vec3(m), x);
+    vec3 w2 = step(vec3(m + l0), x);
+    vec3 w1 = 1.0 - w0 - w2;
+    vec3 T = m * pow(x / m, vec3(c)) + b;
+    vec3 S = P - (P - S1) * exp(CP * (x - S0));
+    vec3 L = m + a * (x - m);
+    return clamp(T * w0 + L * w1 + S * w2, 0.0, 1.0);
+}
+
+void main() {
+    vec3 c = ColorGrade(LutInput());
+    outColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
     endglsl
 end
 
+# 10 Reinhard
 pass ColorGradingReinhard
     cull off
     zwrite off
@@ -158,10 +391,135 @@ pass ColorGradingReinhard
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = vec4(uv, 0.0, 1.0); }
+uniform vec4 _ColorAdjustments;
+uniform vec4 _ColorFilter;
+uniform vec4 _WhiteBalance;
+uniform vec4 _SplitToningShadows;
+uniform vec4 _SplitToningHighlights;
+uniform vec4 _ChannelMixerRed;
+uniform vec4 _ChannelMixerGreen;
+uniform vec4 _ChannelMixerBlue;
+uniform vec4 _SMHShadows;
+uniform vec4 _SMHMidtones;
+uniform vec4 _SMHHighlights;
+uniform vec4 _SMHRange;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+vec3 LogCToLinear(vec3 x) {
+    return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
+}
+// Linear sRGB <-> LMS cone space (through CIE XYZ and the CAT02 matrix).
+vec3 LinearToLMS(vec3 c) {
+    const mat3 m = mat3(0.390473, 0.070926, 0.023143, 0.549904, 0.963107, 0.128012, 0.008902, 0.001358, 0.936052);
+    return m * c;
+}
+vec3 LMSToLinear(vec3 c) {
+    const mat3 m = mat3(2.858311, -0.210435, -0.041890, -1.628708, 1.158415, -0.118154, -0.024819, 0.000320, 1.068887);
+    return m * c;
+}
+vec3 RgbToHsv(vec3 c) {
+    vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, k.wz), vec4(c.gb, k.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-4;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+vec3 HsvToRgb(vec3 c) {
+    vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+vec3 SoftLight(vec3 base, vec3 blend) {
+    vec3 r1 = 2.0 * base * blend + base * base * (1.0 - 2.0 * blend);
+    vec3 r2 = sqrt(base) * (2.0 * blend - 1.0) + 2.0 * base * (1.0 - blend);
+    return mix(r1, r2, step(0.5, blend));
+}
+
+// Every adjustment, in order, on a linear colour.
+vec3 ColorGrade(vec3 c) {
+    c = min(c, vec3(60.0));
+    c *= _ColorAdjustments.x;
+    c = LMSToLinear(LinearToLMS(c) * _WhiteBalance.rgb);
+    // Contrast around middle grey, in the log encoding.
+    const float midGrey = 0.4135884;
+    c = LogCToLinear((LinearToLogC(max(c, vec3(0.0))) - midGrey) * _ColorAdjustments.y + midGrey);
+    c *= _ColorFilter.rgb;
+    c = max(c, vec3(0.0));
+    // Split toning, blended in gamma space.
+    float t = clamp(Luminance(clamp(c, 0.0, 1.0)) + _SplitToningShadows.w, 0.0, 1.0);
+    vec3 shadows = mix(vec3(0.5), _SplitToningShadows.rgb, 1.0 - t);
+    vec3 highlights = mix(vec3(0.5), _SplitToningHighlights.rgb, t);
+    c = pow(c, vec3(1.0 / 2.2));
+    c = SoftLight(c, shadows);
+    c = SoftLight(c, highlights);
+    c = pow(max(c, vec3(0.0)), vec3(2.2));
+    c = vec3(dot(c, _ChannelMixerRed.rgb), dot(c, _ChannelMixerGreen.rgb), dot(c, _ChannelMixerBlue.rgb));
+    float l = Luminance(c);
+    float shadowsWeight = 1.0 - smoothstep(_SMHRange.x, _SMHRange.y, l);
+    float highlightsWeight = smoothstep(_SMHRange.z, _SMHRange.w, l);
+    float midtonesWeight = 1.0 - shadowsWeight - highlightsWeight;
+    c = c * _SMHShadows.rgb * shadowsWeight + c * _SMHMidtones.rgb * midtonesWeight +
+        c * _SMHHighlights.rgb * highlightsWeight;
+    vec3 hsv = RgbToHsv(max(c, vec3(0.0)));
+    hsv.x = fract(hsv.x + _ColorAdjustments.z + 1.0);
+    c = HsvToRgb(hsv);
+    l = Luminance(c);
+    c = (c - l) * _ColorAdjustments.w + l;
+    return max(c, vec3(0.0));
+}
+
+// The colour that LUT texel (strip x, slice row y) stands for.
+vec3 LutInput() {
+    vec2 p = uv - _ColorGradingLUTParameters.yz;
+    vec3 c;
+    c.r = fract(p.x * _ColorGradingLUTParameters.x);
+    c.b = p.x - c.r / _ColorGradingLUTParameters.x;
+    c.g = p.y;
+    c *= _ColorGradingLUTParameters.w;
+    return _ColorGradingLUTInLogC > 0.5 ? LogCToLinear(c) : c;
+}
+
+vec3 TonemapNeutral(vec3 x) {
+    // A filmic curve with a gentle toe and shoulder, white at 5.3.
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3, w = 5.3;
+    vec3 y = ((x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f)) - e / f;
+    float white = ((w * (a * w + c * b) + d * e) / (w * (a * w + b) + d * f)) - e / f;
+    return clamp(y / white, 0.0, 1.0);
+}
+vec3 TonemapACES(vec3 x) {
+    // A fitted approximation of the reference rendering transform.
+    x *= 0.6;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 TonemapGranTurismo(vec3 x) {
+    const float P = 1.0, a = 1.0, m = 0.22, l = 0.4, c = 1.33, b = 0.0;
+    float l0 = ((P - m) * l) / a;
+    float S0 = m + l0;
+    float S1 = m + a * l0;
+    float C2 = (a * P) / (P - S1);
+    float CP = -C2 / P;
+    vec3 w0 = 1.0 - smoothstep(vec3(0.0), vec3(m), x);
+    vec3 w2 = step(vec3(m + l0), x);
+    vec3 w1 = 1.0 - w0 - w2;
+    vec3 T = m * pow(x / m, vec3(c)) + b;
+    vec3 S = P - (P - S1) * exp(CP * (x - S0));
+    vec3 L = m + a * (x - m);
+    return clamp(T * w0 + L * w1 + S * w2, 0.0, 1.0);
+}
+
+void main() {
+    vec3 c = ColorGrade(LutInput());
+    outColor = vec4(clamp(c / (c + 1.0), 0.0, 1.0), 1.0);
+}
     endglsl
 end
 
+# 11 Neutral
 pass ColorGradingNeutral
     cull off
     zwrite off
@@ -169,10 +527,135 @@ pass ColorGradingNeutral
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = vec4(uv, 0.0, 1.0); }
+uniform vec4 _ColorAdjustments;
+uniform vec4 _ColorFilter;
+uniform vec4 _WhiteBalance;
+uniform vec4 _SplitToningShadows;
+uniform vec4 _SplitToningHighlights;
+uniform vec4 _ChannelMixerRed;
+uniform vec4 _ChannelMixerGreen;
+uniform vec4 _ChannelMixerBlue;
+uniform vec4 _SMHShadows;
+uniform vec4 _SMHMidtones;
+uniform vec4 _SMHHighlights;
+uniform vec4 _SMHRange;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+vec3 LogCToLinear(vec3 x) {
+    return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
+}
+// Linear sRGB <-> LMS cone space (through CIE XYZ and the CAT02 matrix).
+vec3 LinearToLMS(vec3 c) {
+    const mat3 m = mat3(0.390473, 0.070926, 0.023143, 0.549904, 0.963107, 0.128012, 0.008902, 0.001358, 0.936052);
+    return m * c;
+}
+vec3 LMSToLinear(vec3 c) {
+    const mat3 m = mat3(2.858311, -0.210435, -0.041890, -1.628708, 1.158415, -0.118154, -0.024819, 0.000320, 1.068887);
+    return m * c;
+}
+vec3 RgbToHsv(vec3 c) {
+    vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, k.wz), vec4(c.gb, k.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-4;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+vec3 HsvToRgb(vec3 c) {
+    vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+vec3 SoftLight(vec3 base, vec3 blend) {
+    vec3 r1 = 2.0 * base * blend + base * base * (1.0 - 2.0 * blend);
+    vec3 r2 = sqrt(base) * (2.0 * blend - 1.0) + 2.0 * base * (1.0 - blend);
+    return mix(r1, r2, step(0.5, blend));
+}
+
+// Every adjustment, in order, on a linear colour.
+vec3 ColorGrade(vec3 c) {
+    c = min(c, vec3(60.0));
+    c *= _ColorAdjustments.x;
+    c = LMSToLinear(LinearToLMS(c) * _WhiteBalance.rgb);
+    // Contrast around middle grey, in the log encoding.
+    const float midGrey = 0.4135884;
+    c = LogCToLinear((LinearToLogC(max(c, vec3(0.0))) - midGrey) * _ColorAdjustments.y + midGrey);
+    c *= _ColorFilter.rgb;
+    c = max(c, vec3(0.0));
+    // Split toning, blended in gamma space.
+    float t = clamp(Luminance(clamp(c, 0.0, 1.0)) + _SplitToningShadows.w, 0.0, 1.0);
+    vec3 shadows = mix(vec3(0.5), _SplitToningShadows.rgb, 1.0 - t);
+    vec3 highlights = mix(vec3(0.5), _SplitToningHighlights.rgb, t);
+    c = pow(c, vec3(1.0 / 2.2));
+    c = SoftLight(c, shadows);
+    c = SoftLight(c, highlights);
+    c = pow(max(c, vec3(0.0)), vec3(2.2));
+    c = vec3(dot(c, _ChannelMixerRed.rgb), dot(c, _ChannelMixerGreen.rgb), dot(c, _ChannelMixerBlue.rgb));
+    float l = Luminance(c);
+    float shadowsWeight = 1.0 - smoothstep(_SMHRange.x, _SMHRange.y, l);
+    float highlightsWeight = smoothstep(_SMHRange.z, _SMHRange.w, l);
+    float midtonesWeight = 1.0 - shadowsWeight - highlightsWeight;
+    c = c * _SMHShadows.rgb * shadowsWeight + c * _SMHMidtones.rgb * midtonesWeight +
+        c * _SMHHighlights.rgb * highlightsWeight;
+    vec3 hsv = RgbToHsv(max(c, vec3(0.0)));
+    hsv.x = fract(hsv.x + _ColorAdjustments.z + 1.0);
+    c = HsvToRgb(hsv);
+    l = Luminance(c);
+    c = (c - l) * _ColorAdjustments.w + l;
+    return max(c, vec3(0.0));
+}
+
+// The colour that LUT texel (strip x, slice row y) stands for.
+vec3 LutInput() {
+    vec2 p = uv - _ColorGradingLUTParameters.yz;
+    vec3 c;
+    c.r = fract(p.x * _ColorGradingLUTParameters.x);
+    c.b = p.x - c.r / _ColorGradingLUTParameters.x;
+    c.g = p.y;
+    c *= _ColorGradingLUTParameters.w;
+    return _ColorGradingLUTInLogC > 0.5 ? LogCToLinear(c) : c;
+}
+
+vec3 TonemapNeutral(vec3 x) {
+    // A filmic curve with a gentle toe and shoulder, white at 5.3.
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3, w = 5.3;
+    vec3 y = ((x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f)) - e / f;
+    float white = ((w * (a * w + c * b) + d * e) / (w * (a * w + b) + d * f)) - e / f;
+    return clamp(y / white, 0.0, 1.0);
+}
+vec3 TonemapACES(vec3 x) {
+    // A fitted approximation of the reference rendering transform.
+    x *= 0.6;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 TonemapGranTurismo(vec3 x) {
+    const float P = 1.0, a = 1.0, m = 0.22, l = 0.4, c = 1.33, b = 0.0;
+    float l0 = ((P - m) * l) / a;
+    float S0 = m + l0;
+    float S1 = m + a * l0;
+    float C2 = (a * P) / (P - S1);
+    float CP = -C2 / P;
+    vec3 w0 = 1.0 - smoothstep(vec3(0.0), vec3(m), x);
+    vec3 w2 = step(vec3(m + l0), x);
+    vec3 w1 = 1.0 - w0 - w2;
+    vec3 T = m * pow(x / m, vec3(c)) + b;
+    vec3 S = P - (P - S1) * exp(CP * (x - S0));
+    vec3 L = m + a * (x - m);
+    return clamp(T * w0 + L * w1 + S * w2, 0.0, 1.0);
+}
+
+void main() {
+    vec3 c = ColorGrade(LutInput());
+    outColor = vec4(TonemapNeutral(c), 1.0);
+}
     endglsl
 end
 
+# 12 ACES
 pass ColorGradingACES
     cull off
     zwrite off
@@ -180,10 +663,135 @@ pass ColorGradingACES
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = vec4(uv, 0.0, 1.0); }
+uniform vec4 _ColorAdjustments;
+uniform vec4 _ColorFilter;
+uniform vec4 _WhiteBalance;
+uniform vec4 _SplitToningShadows;
+uniform vec4 _SplitToningHighlights;
+uniform vec4 _ChannelMixerRed;
+uniform vec4 _ChannelMixerGreen;
+uniform vec4 _ChannelMixerBlue;
+uniform vec4 _SMHShadows;
+uniform vec4 _SMHMidtones;
+uniform vec4 _SMHHighlights;
+uniform vec4 _SMHRange;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+vec3 LogCToLinear(vec3 x) {
+    return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
+}
+// Linear sRGB <-> LMS cone space (through CIE XYZ and the CAT02 matrix).
+vec3 LinearToLMS(vec3 c) {
+    const mat3 m = mat3(0.390473, 0.070926, 0.023143, 0.549904, 0.963107, 0.128012, 0.008902, 0.001358, 0.936052);
+    return m * c;
+}
+vec3 LMSToLinear(vec3 c) {
+    const mat3 m = mat3(2.858311, -0.210435, -0.041890, -1.628708, 1.158415, -0.118154, -0.024819, 0.000320, 1.068887);
+    return m * c;
+}
+vec3 RgbToHsv(vec3 c) {
+    vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, k.wz), vec4(c.gb, k.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-4;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+vec3 HsvToRgb(vec3 c) {
+    vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+vec3 SoftLight(vec3 base, vec3 blend) {
+    vec3 r1 = 2.0 * base * blend + base * base * (1.0 - 2.0 * blend);
+    vec3 r2 = sqrt(base) * (2.0 * blend - 1.0) + 2.0 * base * (1.0 - blend);
+    return mix(r1, r2, step(0.5, blend));
+}
+
+// Every adjustment, in order, on a linear colour.
+vec3 ColorGrade(vec3 c) {
+    c = min(c, vec3(60.0));
+    c *= _ColorAdjustments.x;
+    c = LMSToLinear(LinearToLMS(c) * _WhiteBalance.rgb);
+    // Contrast around middle grey, in the log encoding.
+    const float midGrey = 0.4135884;
+    c = LogCToLinear((LinearToLogC(max(c, vec3(0.0))) - midGrey) * _ColorAdjustments.y + midGrey);
+    c *= _ColorFilter.rgb;
+    c = max(c, vec3(0.0));
+    // Split toning, blended in gamma space.
+    float t = clamp(Luminance(clamp(c, 0.0, 1.0)) + _SplitToningShadows.w, 0.0, 1.0);
+    vec3 shadows = mix(vec3(0.5), _SplitToningShadows.rgb, 1.0 - t);
+    vec3 highlights = mix(vec3(0.5), _SplitToningHighlights.rgb, t);
+    c = pow(c, vec3(1.0 / 2.2));
+    c = SoftLight(c, shadows);
+    c = SoftLight(c, highlights);
+    c = pow(max(c, vec3(0.0)), vec3(2.2));
+    c = vec3(dot(c, _ChannelMixerRed.rgb), dot(c, _ChannelMixerGreen.rgb), dot(c, _ChannelMixerBlue.rgb));
+    float l = Luminance(c);
+    float shadowsWeight = 1.0 - smoothstep(_SMHRange.x, _SMHRange.y, l);
+    float highlightsWeight = smoothstep(_SMHRange.z, _SMHRange.w, l);
+    float midtonesWeight = 1.0 - shadowsWeight - highlightsWeight;
+    c = c * _SMHShadows.rgb * shadowsWeight + c * _SMHMidtones.rgb * midtonesWeight +
+        c * _SMHHighlights.rgb * highlightsWeight;
+    vec3 hsv = RgbToHsv(max(c, vec3(0.0)));
+    hsv.x = fract(hsv.x + _ColorAdjustments.z + 1.0);
+    c = HsvToRgb(hsv);
+    l = Luminance(c);
+    c = (c - l) * _ColorAdjustments.w + l;
+    return max(c, vec3(0.0));
+}
+
+// The colour that LUT texel (strip x, slice row y) stands for.
+vec3 LutInput() {
+    vec2 p = uv - _ColorGradingLUTParameters.yz;
+    vec3 c;
+    c.r = fract(p.x * _ColorGradingLUTParameters.x);
+    c.b = p.x - c.r / _ColorGradingLUTParameters.x;
+    c.g = p.y;
+    c *= _ColorGradingLUTParameters.w;
+    return _ColorGradingLUTInLogC > 0.5 ? LogCToLinear(c) : c;
+}
+
+vec3 TonemapNeutral(vec3 x) {
+    // A filmic curve with a gentle toe and shoulder, white at 5.3.
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3, w = 5.3;
+    vec3 y = ((x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f)) - e / f;
+    float white = ((w * (a * w + c * b) + d * e) / (w * (a * w + b) + d * f)) - e / f;
+    return clamp(y / white, 0.0, 1.0);
+}
+vec3 TonemapACES(vec3 x) {
+    // A fitted approximation of the reference rendering transform.
+    x *= 0.6;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 TonemapGranTurismo(vec3 x) {
+    const float P = 1.0, a = 1.0, m = 0.22, l = 0.4, c = 1.33, b = 0.0;
+    float l0 = ((P - m) * l) / a;
+    float S0 = m + l0;
+    float S1 = m + a * l0;
+    float C2 = (a * P) / (P - S1);
+    float CP = -C2 / P;
+    vec3 w0 = 1.0 - smoothstep(vec3(0.0), vec3(m), x);
+    vec3 w2 = step(vec3(m + l0), x);
+    vec3 w1 = 1.0 - w0 - w2;
+    vec3 T = m * pow(x / m, vec3(c)) + b;
+    vec3 S = P - (P - S1) * exp(CP * (x - S0));
+    vec3 L = m + a * (x - m);
+    return clamp(T * w0 + L * w1 + S * w2, 0.0, 1.0);
+}
+
+void main() {
+    vec3 c = ColorGrade(LutInput());
+    outColor = vec4(TonemapACES(c), 1.0);
+}
     endglsl
 end
 
+# 13 Gran Turismo
 pass ColorGradingGranTurismo
     cull off
     zwrite off
@@ -191,12 +799,136 @@ pass ColorGradingGranTurismo
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = vec4(uv, 0.0, 1.0); }
+uniform vec4 _ColorAdjustments;
+uniform vec4 _ColorFilter;
+uniform vec4 _WhiteBalance;
+uniform vec4 _SplitToningShadows;
+uniform vec4 _SplitToningHighlights;
+uniform vec4 _ChannelMixerRed;
+uniform vec4 _ChannelMixerGreen;
+uniform vec4 _ChannelMixerBlue;
+uniform vec4 _SMHShadows;
+uniform vec4 _SMHMidtones;
+uniform vec4 _SMHHighlights;
+uniform vec4 _SMHRange;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+vec3 LogCToLinear(vec3 x) {
+    return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
+}
+// Linear sRGB <-> LMS cone space (through CIE XYZ and the CAT02 matrix).
+vec3 LinearToLMS(vec3 c) {
+    const mat3 m = mat3(0.390473, 0.070926, 0.023143, 0.549904, 0.963107, 0.128012, 0.008902, 0.001358, 0.936052);
+    return m * c;
+}
+vec3 LMSToLinear(vec3 c) {
+    const mat3 m = mat3(2.858311, -0.210435, -0.041890, -1.628708, 1.158415, -0.118154, -0.024819, 0.000320, 1.068887);
+    return m * c;
+}
+vec3 RgbToHsv(vec3 c) {
+    vec4 k = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
+    vec4 p = mix(vec4(c.bg, k.wz), vec4(c.gb, k.xy), step(c.b, c.g));
+    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
+    float d = q.x - min(q.w, q.y);
+    float e = 1.0e-4;
+    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
+}
+vec3 HsvToRgb(vec3 c) {
+    vec3 p = abs(fract(c.xxx + vec3(1.0, 2.0 / 3.0, 1.0 / 3.0)) * 6.0 - 3.0);
+    return c.z * mix(vec3(1.0), clamp(p - 1.0, 0.0, 1.0), c.y);
+}
+vec3 SoftLight(vec3 base, vec3 blend) {
+    vec3 r1 = 2.0 * base * blend + base * base * (1.0 - 2.0 * blend);
+    vec3 r2 = sqrt(base) * (2.0 * blend - 1.0) + 2.0 * base * (1.0 - blend);
+    return mix(r1, r2, step(0.5, blend));
+}
+
+// Every adjustment, in order, on a linear colour.
+vec3 ColorGrade(vec3 c) {
+    c = min(c, vec3(60.0));
+    c *= _ColorAdjustments.x;
+    c = LMSToLinear(LinearToLMS(c) * _WhiteBalance.rgb);
+    // Contrast around middle grey, in the log encoding.
+    const float midGrey = 0.4135884;
+    c = LogCToLinear((LinearToLogC(max(c, vec3(0.0))) - midGrey) * _ColorAdjustments.y + midGrey);
+    c *= _ColorFilter.rgb;
+    c = max(c, vec3(0.0));
+    // Split toning, blended in gamma space.
+    float t = clamp(Luminance(clamp(c, 0.0, 1.0)) + _SplitToningShadows.w, 0.0, 1.0);
+    vec3 shadows = mix(vec3(0.5), _SplitToningShadows.rgb, 1.0 - t);
+    vec3 highlights = mix(vec3(0.5), _SplitToningHighlights.rgb, t);
+    c = pow(c, vec3(1.0 / 2.2));
+    c = SoftLight(c, shadows);
+    c = SoftLight(c, highlights);
+    c = pow(max(c, vec3(0.0)), vec3(2.2));
+    c = vec3(dot(c, _ChannelMixerRed.rgb), dot(c, _ChannelMixerGreen.rgb), dot(c, _ChannelMixerBlue.rgb));
+    float l = Luminance(c);
+    float shadowsWeight = 1.0 - smoothstep(_SMHRange.x, _SMHRange.y, l);
+    float highlightsWeight = smoothstep(_SMHRange.z, _SMHRange.w, l);
+    float midtonesWeight = 1.0 - shadowsWeight - highlightsWeight;
+    c = c * _SMHShadows.rgb * shadowsWeight + c * _SMHMidtones.rgb * midtonesWeight +
+        c * _SMHHighlights.rgb * highlightsWeight;
+    vec3 hsv = RgbToHsv(max(c, vec3(0.0)));
+    hsv.x = fract(hsv.x + _ColorAdjustments.z + 1.0);
+    c = HsvToRgb(hsv);
+    l = Luminance(c);
+    c = (c - l) * _ColorAdjustments.w + l;
+    return max(c, vec3(0.0));
+}
+
+// The colour that LUT texel (strip x, slice row y) stands for.
+vec3 LutInput() {
+    vec2 p = uv - _ColorGradingLUTParameters.yz;
+    vec3 c;
+    c.r = fract(p.x * _ColorGradingLUTParameters.x);
+    c.b = p.x - c.r / _ColorGradingLUTParameters.x;
+    c.g = p.y;
+    c *= _ColorGradingLUTParameters.w;
+    return _ColorGradingLUTInLogC > 0.5 ? LogCToLinear(c) : c;
+}
+
+vec3 TonemapNeutral(vec3 x) {
+    // A filmic curve with a gentle toe and shoulder, white at 5.3.
+    const float a = 0.2, b = 0.29, c = 0.24, d = 0.272, e = 0.02, f = 0.3, w = 5.3;
+    vec3 y = ((x * (a * x + c * b) + d * e) / (x * (a * x + b) + d * f)) - e / f;
+    float white = ((w * (a * w + c * b) + d * e) / (w * (a * w + b) + d * f)) - e / f;
+    return clamp(y / white, 0.0, 1.0);
+}
+vec3 TonemapACES(vec3 x) {
+    // A fitted approximation of the reference rendering transform.
+    x *= 0.6;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 TonemapGranTurismo(vec3 x) {
+    const float P = 1.0, a = 1.0, m = 0.22, l = 0.4, c = 1.33, b = 0.0;
+    float l0 = ((P - m) * l) / a;
+    float S0 = m + l0;
+    float S1 = m + a * l0;
+    float C2 = (a * P) / (P - S1);
+    float CP = -C2 / P;
+    vec3 w0 = 1.0 - smoothstep(vec3(0.0), vec3(m), x);
+    vec3 w2 = step(vec3(m + l0), x);
+    vec3 w1 = 1.0 - w0 - w2;
+    vec3 T = m * pow(x / m, vec3(c)) + b;
+    vec3 S = P - (P - S1) * exp(CP * (x - S0));
+    vec3 L = m + a * (x - m);
+    return clamp(T * w0 + L * w1 + S * w2, 0.0, 1.0);
+}
+
+void main() {
+    vec3 c = ColorGrade(LutInput());
+    outColor = vec4(TonemapGranTurismo(c), 1.0);
+}
     endglsl
 end
 
-# 14 ApplyColorGrading: the source through the LUT (passed through until grading is drawn). Texel for texel,
-# since source and result share the render resolution.
+# 14 ApplyColorGrading: the source through the LUT strip, texel for texel (source and result share the
+# render resolution). The LUT is read between its two nearest slices.
 pass ApplyColorGrading
     cull off
     zwrite off
@@ -204,7 +936,25 @@ pass ApplyColorGrading
     glsl vertex
     endglsl
     glsl fragment
-void main() { outColor = SourceTexel(gl_FragCoord.xy); }
+uniform sampler2D _ColorGradingLUT;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+void main() {
+    vec4 source = SourceTexel(gl_FragCoord.xy);
+    vec3 uvw = _ColorGradingLUTInLogC > 0.5 ? clamp(LinearToLogC(max(source.rgb, vec3(0.0))), 0.0, 1.0)
+                                             : clamp(source.rgb, 0.0, 1.0);
+    vec3 p = _ColorGradingLUTParameters.xyz;
+    uvw.z *= p.z;
+    float shift = floor(uvw.z);
+    vec2 coord = uvw.xy * p.z * p.xy + 0.5 * p.xy;
+    coord.x += shift * p.y;
+    vec3 a = texture(_ColorGradingLUT, coord).rgb;
+    vec3 b = texture(_ColorGradingLUT, coord + vec2(p.y, 0.0)).rgb;
+    outColor = vec4(mix(a, b, uvw.z - shift), source.a);
+}
     endglsl
 end
 

@@ -11,6 +11,8 @@
 # of purple sheen. Dithers and noise are anchored to the world's art-pixel grid ("_PixelOffset"), so nothing
 # crawls while the camera pans. A cleaned area flashes in "_CleanWaterEffectColor" for
 # "_CleanWaterEffectDuration" seconds from "_CleanWaterEffectStartTime".
+# Shadows of the directional lights darken the water by one flat shade, and point and spot lights (the
+# harbour and station lamps) lay quantised pools of their colour on it.
 shader Vantrel/Water
 
 property _CleanColor color 0.18 0.46 0.58 1 "Fallback clean water"
@@ -34,6 +36,169 @@ void main() {
 #endif
 #ifdef SHADER_STAGE_FRAGMENT
 in vec3 vWorldPos;
+// --- lights and shadows (the lighting pass's globals) ---
+uniform int _DirectionalLightCount;
+uniform vec4 _DirectionalLightColors[4];
+uniform vec4 _DirectionalLightDirectionsAndMasks[4];
+uniform vec4 _DirectionalLightShadowData[4];
+uniform int _OtherLightCount;
+uniform vec4 _OtherLightColors[64];
+uniform vec4 _OtherLightPositions[64];
+uniform vec4 _OtherLightDirectionsAndMasks[64];
+uniform vec4 _OtherLightSpotAngles[64];
+uniform vec4 _OtherLightShadowData[64];
+uniform vec4 _OtherLightQuantizationData[64];
+uniform float _VantrelMaskLights;
+uniform float _ObjectRenderingLayers;
+uniform int _CascadeCount;
+uniform vec4 _CascadeCullingSpheres[4];
+uniform vec4 _CascadeData[4];
+uniform mat4 _DirectionalShadowMatrices[16];
+uniform mat4 _OtherShadowMatrices[16];
+uniform vec4 _OtherShadowTiles[16];
+uniform vec4 _ShadowAtlasSize;
+uniform vec4 _ShadowDistanceFade;
+uniform float _DirectionalShadowSharpness;
+uniform float _OtherShadowSharpness;
+uniform sampler2DShadow _DirectionalShadowAtlas;
+uniform sampler2DShadow _OtherShadowAtlas;
+uniform mat4 _MatrixV;
+uniform vec4 _WorldSpaceCameraPos;
+
+// With masking off every light reaches every layer (the mask words then carry no layer bits).
+bool LightReaches(float maskWord) {
+    if (_VantrelMaskLights < 0.5) return true;
+    return (floatBitsToUint(maskWord) & floatBitsToUint(_ObjectRenderingLayers)) != 0u;
+}
+
+// n x n comparisons around the position, n from the filter keywords (2x2 is one bilinear comparison).
+float FilterShadow(sampler2DShadow atlas, vec3 positionSTS, float texel, int taps) {
+    if (taps <= 1) return texture(atlas, positionSTS);
+    float sum = 0.0;
+    float start = -0.5 * float(taps - 1);
+    for (int y = 0; y < taps; ++y)
+        for (int x = 0; x < taps; ++x)
+            sum += texture(atlas, positionSTS + vec3((start + float(x)) * texel, (start + float(y)) * texel, 0.0));
+    return sum / float(taps * taps);
+}
+
+int DirectionalTaps() {
+#if defined(_DIRECTIONAL_PCF7)
+    return 4;
+#elif defined(_DIRECTIONAL_PCF5)
+    return 3;
+#elif defined(_DIRECTIONAL_PCF3)
+    return 2;
+#else
+    return 1;
+#endif
+}
+
+int OtherTaps() {
+#if defined(_OTHER_PCF7)
+    return 4;
+#elif defined(_OTHER_PCF5)
+    return 3;
+#elif defined(_OTHER_PCF3)
+    return 2;
+#else
+    return 1;
+#endif
+}
+
+// Pixel-art shadows stay crisp: sharpness above 1 pulls the filtered edge towards a hard step.
+float Sharpen(float shadow, float sharpness) {
+    return clamp((shadow - 0.5) * max(sharpness, 0.001) + 0.5, 0.0, 1.0);
+}
+
+// 1 lit, 0 fully shadowed by directional light i.
+float DirectionalShadow(int i, vec3 positionWS, vec3 normalWS) {
+    vec4 data = _DirectionalLightShadowData[i];
+    if (data.x <= 0.0 || _CascadeCount <= 0) return 1.0;
+    float depth = -(_MatrixV * vec4(positionWS, 1.0)).z;
+    float fade = clamp((1.0 - depth * _ShadowDistanceFade.x) * _ShadowDistanceFade.y, 0.0, 1.0);
+    int cascade = _CascadeCount;
+    for (int c = 0; c < _CascadeCount; ++c) {
+        vec3 d = positionWS - _CascadeCullingSpheres[c].xyz;
+        if (dot(d, d) < _CascadeCullingSpheres[c].w) {
+            cascade = c;
+            break;
+        }
+    }
+    if (cascade >= _CascadeCount) return 1.0;
+    if (cascade == _CascadeCount - 1) {
+        vec3 d = positionWS - _CascadeCullingSpheres[cascade].xyz;
+        fade *= clamp((1.0 - dot(d, d) * _CascadeData[cascade].x) * _ShadowDistanceFade.z, 0.0, 1.0);
+    }
+    float strength = data.x * fade;
+    if (strength <= 0.0) return 1.0;
+    vec3 offset = normalWS * (data.z * _CascadeData[cascade].y);
+    int tile = int(data.y) + cascade;
+    vec4 sts = _DirectionalShadowMatrices[tile] * vec4(positionWS + offset, 1.0);
+    float shadow = FilterShadow(_DirectionalShadowAtlas, sts.xyz, _ShadowAtlasSize.y, DirectionalTaps());
+    shadow = Sharpen(shadow, _DirectionalShadowSharpness);
+    return mix(1.0, shadow, strength);
+}
+
+// 1 lit, 0 fully shadowed by other light i (point lights pick the cube face the light ray leaves through).
+float OtherShadow(int i, vec3 positionWS, vec3 normalWS, vec3 toLight) {
+    vec4 data = _OtherLightShadowData[i];
+    if (data.x <= 0.0) return 1.0;
+    int tile = int(data.y);
+    if (data.z > 0.5) {
+        vec3 a = abs(-toLight);
+        vec3 r = -toLight;
+        int face = a.x >= a.y && a.x >= a.z ? (r.x > 0.0 ? 0 : 1) : (a.y >= a.z ? (r.y > 0.0 ? 2 : 3) : (r.z > 0.0 ? 4 : 5));
+        tile += face;
+    }
+    vec4 tileData = _OtherShadowTiles[tile];
+    vec3 offset = normalWS * tileData.w;
+    vec4 sts = _OtherShadowMatrices[tile] * vec4(positionWS + offset, 1.0);
+    vec3 p = sts.xyz / max(sts.w, 1e-6);
+    p.xy = clamp(p.xy, tileData.xy, tileData.xy + tileData.z);
+    float shadow = FilterShadow(_OtherShadowAtlas, p, _ShadowAtlasSize.w, OtherTaps());
+    shadow = Sharpen(shadow, _OtherShadowSharpness);
+    return mix(1.0, shadow, data.x);
+}
+
+// Distance attenuation, shaped and quantised into a few rings for the pixel-art look.
+float OtherAttenuation(int i, float distanceSqr) {
+    vec4 q = _OtherLightQuantizationData[i];
+    float range = max(_OtherLightPositions[i].w, 1e-4);
+    float x = distanceSqr / (range * range);
+    float a = clamp(1.0 - x * x, 0.0, 1.0);
+    a = a * a / max(distanceSqr, 0.25) * 0.25 + a * 0.75;
+    a = pow(clamp(a, 0.0, 1.0), max(q.x, 0.01));
+    if (q.z > 0.0) {
+        float steps = q.w > 0.5 ? q.z : max(floor(q.z * range / 4.0 + 0.5), 1.0);
+        a = ceil(a * steps - 0.001) / steps;
+    }
+    return pow(clamp(a, 0.0, 1.0), max(q.y, 0.01));
+}
+
+// The sun's shadows and the lamps' light on the flat water (normal up).
+vec3 LightWater(vec3 color) {
+    vec3 n = vec3(0.0, 1.0, 0.0);
+    float shadow = 1.0;
+    for (int i = 0; i < min(_DirectionalLightCount, 4); ++i) {
+        if (!LightReaches(_DirectionalLightDirectionsAndMasks[i].w)) continue;
+        shadow = min(shadow, DirectionalShadow(i, vWorldPos, n));
+    }
+    // One flat shade darker in shadow: the palette's look stays, the shadow shape reads.
+    color *= mix(0.62, 1.0, step(0.5, shadow));
+    vec3 pools = vec3(0.0);
+    for (int i = 0; i < min(_OtherLightCount, 64); ++i) {
+        if (!LightReaches(_OtherLightDirectionsAndMasks[i].w)) continue;
+        vec3 ray = _OtherLightPositions[i].xyz - vWorldPos;
+        float distanceSqr = max(dot(ray, ray), 1e-5);
+        vec3 l = ray * inversesqrt(distanceSqr);
+        vec4 spot = _OtherLightSpotAngles[i];
+        float cone = clamp(dot(_OtherLightDirectionsAndMasks[i].xyz, l) * spot.x + spot.y, 0.0, 1.0);
+        float lit = OtherAttenuation(i, distanceSqr) * cone * cone * max(l.y, 0.0);
+        if (lit > 0.0) pools += _OtherLightColors[i].rgb * lit * OtherShadow(i, vWorldPos, n, ray);
+    }
+    return color + color * pools;
+}
 uniform sampler2D _WorldGridRenderTexture;
 uniform vec4 _WorldGridRenderTextureTexelSize;
 uniform vec4 _WorldGridRect;
@@ -218,20 +383,30 @@ endglsl
 
 pass Water
     tag LightMode VantrelUnlit
+    multi_compile _ _DIRECTIONAL_PCF3 _DIRECTIONAL_PCF5 _DIRECTIONAL_PCF7
+    multi_compile _ _OTHER_PCF3 _OTHER_PCF5 _OTHER_PCF7
     glsl vertex
     endglsl
     glsl fragment
 out vec4 outColor;
-void main() { outColor = WaterColor(); }
+void main() {
+    vec4 c = WaterColor();
+    outColor = vec4(LightWater(c.rgb), c.a);
+}
     endglsl
 end
 
 pass WaterPrePass
     tag LightMode VantrelWaterPrePass
+    multi_compile _ _DIRECTIONAL_PCF3 _DIRECTIONAL_PCF5 _DIRECTIONAL_PCF7
+    multi_compile _ _OTHER_PCF3 _OTHER_PCF5 _OTHER_PCF7
     glsl vertex
     endglsl
     glsl fragment
 out vec4 outColor;
-void main() { outColor = WaterColor(); }
+void main() {
+    vec4 c = WaterColor();
+    outColor = vec4(LightWater(c.rgb), c.a);
+}
     endglsl
 end

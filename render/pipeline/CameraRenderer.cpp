@@ -19,6 +19,7 @@
 #include "engine/gfx/scene/Light.h"
 #include "render/pipeline/ShadowSettings.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/LightingPass.h"
 #include "render/pipeline/ShadowTextures.h"
 #include "render/pipeline/passes/CameraTargetDepthWritePass.h"
 #include "render/pipeline/passes/GeometryPass.h"
@@ -156,11 +157,8 @@ void CameraRenderer::Render(eng::RenderGraph& renderGraph, eng::ScriptableRender
 
 void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& camera,
                                   const eng::CullingResults& cullingResults, const RenderSettings& settings) {
-    // Shadows: until real-time shadows are drawn, both atlases are the graph's far-depth stand-in and the
-    // lit shaders read the directional lights published here.
-    PublishDirectionalLights(cullingResults, settings);
-    const ShadowTextures shadowTextures(renderGraph.defaultShadowTexture(),
-                                        renderGraph.defaultShadowTexture());
+    // Lighting first: the light arrays and shadow maps every later pass of the camera reads.
+    const ShadowTextures shadowTextures = LightingPass::Record(renderGraph, cullingResults, settings);
     // Setup: the camera textures.
     const CameraRendererTextures textures = SetupPass::Record(renderGraph, camera, settings);
     // The copier.
@@ -204,32 +202,6 @@ void CameraRenderer::RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& ca
     PostFXPass::Record(renderGraph, _postFXStack, textures);
     // The scene depth into the camera target.
     if (settings.renderCameraTargetDepth) CameraTargetDepthWritePass::Record(renderGraph, copier, textures);
-}
-
-void CameraRenderer::PublishDirectionalLights(const eng::CullingResults& cullingResults,
-                                              const RenderSettings& settings) {
-    static const int countId = eng::Shader::PropertyToID("_DirectionalLightCount");
-    static const int colorsId = eng::Shader::PropertyToID("_DirectionalLightColors");
-    static const int directionsId = eng::Shader::PropertyToID("_DirectionalLightDirectionsAndMasks");
-    constexpr int kMaxDirectional = 4;
-    std::vector<eng::Vector4> colors(kMaxDirectional);
-    std::vector<eng::Vector4> directions(kMaxDirectional);
-    int count = 0;
-    for (const eng::VisibleLight& light : cullingResults.visibleLights()) {
-        if (light.lightType != eng::LightType::Directional || count == kMaxDirectional) continue;
-        if (settings.maskLights && light.light &&
-            (light.light->renderingLayerMask & static_cast<uint32_t>(settings.renderingLayerMask)) == 0)
-            continue;
-        const eng::Color c = light.finalColor;
-        colors[static_cast<std::size_t>(count)] = {c.r, c.g, c.b, c.a};
-        const eng::Vector4 forward = light.localToWorldMatrix.GetColumn(2);
-        directions[static_cast<std::size_t>(count)] = {-forward.x, -forward.y, -forward.z, 0.0f};
-        ++count;
-    }
-    // Set at once: the values depend only on this camera's culling, and every pass of the camera reads them.
-    eng::Shader::SetGlobalInt(countId, count);
-    eng::Shader::SetGlobalVectorArray(colorsId, colors);
-    eng::Shader::SetGlobalVectorArray(directionsId, directions);
 }
 
 }  // namespace vantrel

@@ -75,12 +75,6 @@ public:
 private:
     void RecordPasses(eng::RenderGraph& renderGraph, eng::Camera& camera,
                       const eng::CullingResults& cullingResults, const RenderSettings& settings);
-    // The visible directional lights (at most four) as "_DirectionalLightCount", "_DirectionalLightColors"
-    // and "_DirectionalLightDirectionsAndMasks", which the lit shaders read (they use a fixed sun without
-    // any).
-    static void PublishDirectionalLights(const eng::CullingResults& cullingResults,
-                                         const RenderSettings& settings);
-
     std::shared_ptr<eng::Material> _material;
     PixelArt _pixelArt;
     std::shared_ptr<eng::Shader> _postFXStackShader;

@@ -55,6 +55,9 @@ unsigned DepthTexture::GlTexture() {
             glTextureParameteri(gl_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTextureParameteri(gl_, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         }
+        // A new texture holds the far depth, so one sampled before anything drew into it shows no occluder.
+        const float far = 1.0f;
+        glClearTexImage(gl_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &far);
         if (!name.empty()) glObjectLabel(GL_TEXTURE, gl_, static_cast<GLsizei>(name.size()), name.data());
     }
     return gl_;

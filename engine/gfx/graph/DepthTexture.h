@@ -1,7 +1,8 @@
 #pragma once
 // A 32-bit float depth texture of the render graph (camera depth buffers, their copies, shadow maps), with a
 // pool of temporaries keyed by size. Without a device it only keeps its size; with one it is a
-// GL_DEPTH_COMPONENT32F texture made on first use. Shadow maps sample with depth comparison.
+// GL_DEPTH_COMPONENT32F texture made on first use, holding the far depth (1). Shadow maps sample with depth
+// comparison.
 
 #include "engine/gfx/Texture.h"
 

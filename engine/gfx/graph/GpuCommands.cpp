@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <set>
@@ -553,6 +554,7 @@ void DrawRendererList(const command::DrawRendererList& c) {
     }
     static const int lightCountId = Shader::PropertyToID("_LightIndexCount");
     static const int lightIndicesId = Shader::PropertyToID("_LightIndices");
+    static const int layersId = Shader::PropertyToID("_ObjectRenderingLayers");
     const bool lights = HasFlag(c.list.rendererConfiguration(), PerObjectData::LightIndices);
     for (const RendererListItem& item : c.list.items()) {
         PropertySheet& draw = DrawSheet(item.renderer     ? &item.renderer->propertyBlock()
@@ -560,6 +562,8 @@ void DrawRendererList(const command::DrawRendererList& c) {
                                                           : nullptr,
                                         lights);
         PutObjectMatrices(draw, item.localToWorld);
+        // The renderer's rendering layers as the bit pattern of a float (shaders read floatBitsToUint).
+        if (item.renderer) draw.SetFloat(layersId, std::bit_cast<float>(item.renderer->renderingLayerMask));
         if (lights) {
             Vector4 packed[2] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
             for (std::size_t i = 0; i < std::min<std::size_t>(item.lightIndices.size(), 8); ++i) {

@@ -252,7 +252,7 @@ TextureHandle RenderGraph::ImportBackbuffer() {
 }
 
 TextureHandle RenderGraph::defaultShadowTexture() {
-    if (!defaultShadow_.IsValid()) defaultShadow_ = ImportTexture(DefaultDepthTexture());
+    if (!defaultShadow_.IsValid()) defaultShadow_ = ImportTexture(DefaultShadowMapTexture());
     return defaultShadow_;
 }
 
@@ -325,7 +325,9 @@ void RenderGraph::ResetGlobalsPointingAtGraphTextures() {
         if (!texture) continue;
         for (const auto& r : resources_) {
             if (r->imported || r->texture != texture) continue;
-            Shader::SetGlobalTexture(id, r->desc.IsDepth() ? DefaultDepthTexture() : DefaultColorTexture());
+            Shader::SetGlobalTexture(id, r->desc.isShadowMap ? DefaultShadowMapTexture()
+                                         : r->desc.IsDepth() ? DefaultDepthTexture()
+                                                             : DefaultColorTexture());
             break;
         }
     }
@@ -346,6 +348,15 @@ const std::shared_ptr<Texture>& RenderGraph::DefaultColorTexture() {
         t->name = "Default Black";
         t->Fill(Color32(0, 0, 0, 255));
         t->Apply(false);
+        return std::shared_ptr<Texture>(t);
+    }();
+    return texture;
+}
+
+const std::shared_ptr<Texture>& RenderGraph::DefaultShadowMapTexture() {
+    static const std::shared_ptr<Texture> texture = [] {
+        auto t = std::make_shared<DepthTexture>(1, 1, true);
+        t->name = "Default Shadow Map";
         return std::shared_ptr<Texture>(t);
     }();
     return texture;

@@ -100,7 +100,8 @@ public:
     TextureHandle ImportTexture(std::shared_ptr<Texture> texture);
     // The current camera's target (its target texture, or the screen).
     TextureHandle ImportBackbuffer();
-    // A 1 × 1 depth texture holding the far depth, standing in for shadow maps that are not drawn.
+    // A 1 × 1 shadow map (depth compared) holding the far depth, standing in for shadow maps that are not
+    // drawn: every comparison against it passes, so it shadows nothing.
     TextureHandle defaultShadowTexture();
     const TextureDesc& GetTextureDesc(TextureHandle handle) const;
     RendererList CreateRendererList(const RendererListDesc& desc) { return RendererList::Create(desc); }
@@ -142,6 +143,8 @@ public:
     // Black (colour) and far-depth (depth) 1 × 1 textures that globals fall back to.
     static const std::shared_ptr<Texture>& DefaultColorTexture();
     static const std::shared_ptr<Texture>& DefaultDepthTexture();
+    // The 1 × 1 far-depth shadow map behind defaultShadowTexture().
+    static const std::shared_ptr<Texture>& DefaultShadowMapTexture();
 
     // --- used by RenderGraphBuilder ---
     struct Pass;

@@ -4,6 +4,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/Light.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/gfx/scene/TransientDraws.h"
 #include "engine/gfx/scene/Camera.h"
@@ -189,6 +190,44 @@ RendererList RendererList::Create(const RendererListDesc& desc) {
     RendererList list;
     list.items_ = std::move(items);
     list.configuration_ = desc.rendererConfiguration;
+    return list;
+}
+
+RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& settings) {
+    static const std::string kTag = "ShadowCaster";
+    auto items = std::make_shared<std::vector<RendererListItem>>();
+    const auto& lights = settings.cullingResults.visibleLights();
+    if (settings.lightIndex >= 0 && settings.lightIndex < static_cast<int>(lights.size())) {
+        const VisibleLight& light = lights[static_cast<std::size_t>(settings.lightIndex)];
+        const uint32_t lightLayers = light.light ? light.light->renderingLayerMask : 0xFFFFFFFFu;
+        for (Renderer* renderer : settings.cullingResults.GetShadowCasters(settings.lightIndex)) {
+            if (settings.useRenderingLayerMaskTest && (renderer->renderingLayerMask & lightLayers) == 0)
+                continue;
+            Mesh* mesh = renderer->drawMesh();
+            if (!mesh) continue;
+            const int submeshes = std::max(1, mesh->subMeshCount());
+            const Matrix4x4 localToWorld = renderer->localToWorldMatrix();
+            for (std::size_t m = 0; m < renderer->sharedMaterials.size(); ++m) {
+                Material* material = renderer->sharedMaterials[m].get();
+                if (!material || !material->shader()) continue;
+                const Shader& shader = *material->shader();
+                for (int pass = 0; pass < shader.passCount(); ++pass) {
+                    if (shader.LightMode(pass) != kTag) continue;
+                    RendererListItem item;
+                    item.renderer = renderer;
+                    item.mesh = mesh;
+                    item.submesh = std::min(static_cast<int>(m), submeshes - 1);
+                    item.material = material;
+                    item.pass = pass;
+                    item.queue = RenderQueueOf(*material);
+                    item.localToWorld = localToWorld;
+                    items->push_back(std::move(item));
+                }
+            }
+        }
+    }
+    RendererList list;
+    list.items_ = std::move(items);
     return list;
 }
 

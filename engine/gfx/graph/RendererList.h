@@ -107,10 +107,26 @@ struct RendererListItem {
     std::string tag;
 };
 
+// What one shadow map draws: the casters of one visible light (CullingResults::GetShadowCasters), each
+// through its materials' "ShadowCaster" pass. With the rendering-layer test on, only renderers that share a
+// rendering layer with the light cast.
+struct ShadowDrawingSettings {
+    ShadowDrawingSettings(CullingResults culling, int visibleLightIndex)
+        : cullingResults(std::move(culling)), lightIndex(visibleLightIndex) {}
+
+    CullingResults cullingResults;
+    int lightIndex = -1;
+    bool useRenderingLayerMaskTest = false;
+    // Kept for the draws' record; casters are not culled by the split.
+    ShadowSplitData splitData;
+};
+
 class RendererList {
 public:
     RendererList() = default;
     static RendererList Create(const RendererListDesc& desc);
+    // The shadow casters of a light (empty for a light index out of range).
+    static RendererList CreateShadowList(const ShadowDrawingSettings& settings);
 
     bool isValid() const { return items_ != nullptr; }
     bool empty() const { return !items_ || items_->empty(); }

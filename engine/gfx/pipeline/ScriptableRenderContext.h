@@ -8,7 +8,8 @@
 //   "_ScreenParams" (width, height, 1 + 1 / width, 1 + 1 / height);
 //   "_ZBufferParams" (1 - far / near, far / near, x / far, y / far); "_OrthoParams" (half width, half height,
 //   0, 1 when orthographic else 0).
-// Per draw: "_ObjectToWorld" and "_WorldToObject"; with per-object lights "_LightIndexCount" (int) and
+// Per draw: "_ObjectToWorld" and "_WorldToObject", "_ObjectRenderingLayers" (a renderer list draw: the
+// renderer's rendering layer mask as a float's bits); with per-object lights "_LightIndexCount" (int) and
 // "_LightIndices" (two vec4s holding up to eight light slots).
 
 #include "engine/gfx/scene/Culling.h"

@@ -10,6 +10,8 @@
 #include "render/pipeline/RenderSettings.h"
 #include "render/pipeline/ShaderKeywords.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/post/BloomPass.h"
+#include "render/pipeline/post/ColorLUTPass.h"
 #include "render/pipeline/post/PostFXStack.h"
 #include "render/pipeline/volumes/Vignette.h"
 
@@ -39,17 +41,23 @@ void PostFXPass::Record(eng::RenderGraph& renderGraph, PostFXStack& stack,
                         const CameraRendererTextures& textures) {
     eng::RenderGraphProfilingScope scope(renderGraph, _GroupSampler());
     const RenderSettings& settings = *stack.settings;
-    // 1. The picture to finish. Bloom and the colour LUT join here; until then the colour buffer goes on as
-    // it is and grading passes it through.
-    const eng::TextureHandle colorSource = textures.colorBuffer;
+    // 1. The picture to finish: with post-processing the bloomed picture (or the colour buffer when bloom is
+    // skipped) and the colour LUT of the frame.
+    eng::TextureHandle colorSource = textures.colorBuffer;
+    eng::TextureHandle colorLut;
+    if (settings.doPostProcessing) {
+        colorSource = BloomPass::Record(renderGraph, stack, textures);
+        colorLut = ColorLUTPass::Record(renderGraph, stack);
+    }
     // 2. The pass.
     auto builder = renderGraph.AddRenderPass<PostFXPass>(_FinalSampler().name, &_FinalSampler());
     PostFXPass& pass = builder.Data();
     pass._stack = &stack;
     pass._colorSource = builder.ReadTexture(colorSource);
     pass._colorGradingResult = eng::TextureHandle();
-    // 3. The grading result, at the low resolution.
+    // 3. The LUT and the grading result, at the low resolution.
     if (settings.doPostProcessing) {
+        builder.ReadTexture(colorLut);
         eng::TextureDesc desc(settings.cameraBufferSize.x, settings.cameraBufferSize.y);
         desc.colorFormat = _ColorFormat;
         desc.name = "Color Grading Result";

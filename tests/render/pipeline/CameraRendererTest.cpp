@@ -70,16 +70,18 @@ protected:
 TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
     RenderPipelineManager::RenderFrame();
+    // Lighting first; bloom is off (no intensity) while the colour LUT is made every frame.
     const std::vector<std::string> expected{
-        "Setup",          "Opaque Pre-Pass", "Water Pre-Pass",  "Decal Segment Pre-Pass",
-        "Decal Pre-Pass", "Line Pre-Pass",   "Opaque Geometry", "Transparent Geometry",
-        "Particles",      "Final Post FX"};
+        "Lighting",       "Setup",         "Opaque Pre-Pass", "Water Pre-Pass",       "Decal Segment Pre-Pass",
+        "Decal Pre-Pass", "Line Pre-Pass", "Opaque Geometry", "Transparent Geometry", "Particles",
+        "Color LUT",      "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
-    // Nothing in the scene: every pass with a renderer list is skipped, the others run.
+    // Nothing in the scene: every pass with a renderer list is skipped, the others run (lighting is never
+    // culled).
     const auto& passes = eng::FrameReport::last()["cameras"][0]["passes"];
     for (const auto& p : passes) {
-        const bool listless =
-            p["name"] == "Setup" || p["name"] == "Particles" || p["name"] == "Final Post FX";
+        const bool listless = p["name"] == "Lighting" || p["name"] == "Setup" || p["name"] == "Particles" ||
+                              p["name"] == "Color LUT" || p["name"] == "Final Post FX";
         EXPECT_EQ(p["skipped"], !listless) << p["name"];
     }
     // Empty pre-passes leave their keywords off for the camera.
@@ -183,9 +185,9 @@ TEST_F(CameraPassesTest, OpaquePrePassOffDropsItsPassAndDepthTextures) {
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
     RenderPipelineManager::RenderFrame();
     // Decals need the pre-pass depth, so they go too.
-    const std::vector<std::string> expected{"Setup",           "Water Pre-Pass",       "Line Pre-Pass",
-                                            "Opaque Geometry", "Transparent Geometry", "Particles",
-                                            "Final Post FX"};
+    const std::vector<std::string> expected{"Lighting",        "Setup",                "Water Pre-Pass",
+                                            "Line Pre-Pass",   "Opaque Geometry",      "Transparent Geometry",
+                                            "Particles",       "Color LUT",            "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     for (const auto& t : eng::FrameReport::last()["cameras"][0]["textures"]) {
         EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
@@ -210,6 +212,7 @@ TEST_F(CameraPassesTest, OcclusionSplitsTheOpaqueGeometryAndSkyComesBeforeTransp
                                         "Skybox",
                                         "Transparent Geometry",
                                         "Particles",
+                                        "Color LUT",
                                         "Final Post FX"};
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(tail.size()), names.end()), tail);
@@ -285,11 +288,20 @@ TEST_F(CameraPassesTest, CameraTexturesHaveTheirNamesSizesFormatsAndClears) {
         {"Rendering Layer Mask Buffer", "RGBA16F"},
         {"Decal Buffer", "RGBA16F"},
         {"Line Buffer", "RGBA16F"},
+        {"Color LUT", "RGBA16F"},
         {"Color Grading Result", "RGBA8_SRGB"},
     };
     const auto& textures = eng::FrameReport::last()["cameras"][0]["textures"];
     ASSERT_EQ(textures.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].first == "Color LUT") {
+            // The default 64-texel LUT: a strip of 64 slices of 64 x 64.
+            EXPECT_EQ(textures[i]["name"], "Color LUT");
+            EXPECT_EQ(textures[i]["format"], "RGBA16F");
+            EXPECT_EQ(textures[i]["width"], 4096);
+            EXPECT_EQ(textures[i]["height"], 64);
+            continue;
+        }
         EXPECT_EQ(textures[i]["name"], expected[i].first);
         EXPECT_EQ(textures[i]["format"], expected[i].second) << expected[i].first;
         EXPECT_EQ(textures[i]["width"], 322);
@@ -347,7 +359,7 @@ TEST_F(CameraPassesTest, AGeometryPassTypeOutOfRangeNamesTypeAndRecordsNothing) 
         };
     RenderPipelineManager::RenderFrame();
     EXPECT_EQ(message, "type");
-    EXPECT_EQ(PassNames().size(), 10u);  // the bad call added no pass
+    EXPECT_EQ(PassNames().size(), 12u);  // the bad call added no pass
 }
 
 }  // namespace

@@ -185,14 +185,18 @@ TEST_F(PipelineFrameTest, FrameReportListsThePassesTexturesKeywordsAndGlobals) {
     ASSERT_EQ(report["cameras"].size(), 1u);
     const auto& entry = report["cameras"][0];
     EXPECT_EQ(entry["name"], "Main Camera");
-    ASSERT_EQ(entry["passes"].size(), 10u);  // no depth write: the target texture has no depth buffer
-    EXPECT_EQ(entry["passes"][0]["name"], "Setup");
+    ASSERT_EQ(entry["passes"].size(), 12u);  // no depth write: the target texture has no depth buffer
+    EXPECT_EQ(entry["passes"][0]["name"], "Lighting");
     EXPECT_EQ(entry["passes"][0]["skipped"], false);
-    EXPECT_EQ(entry["passes"][8]["name"], "Particles");
-    EXPECT_EQ(entry["passes"][9]["name"], "Final Post FX");
-    // The twelve camera textures, then the post effects' grading result.
-    ASSERT_EQ(entry["textures"].size(), 13u);
-    EXPECT_EQ(entry["textures"][12]["name"], "Color Grading Result");
+    EXPECT_EQ(entry["passes"][1]["name"], "Setup");
+    EXPECT_EQ(entry["passes"][1]["skipped"], false);
+    EXPECT_EQ(entry["passes"][9]["name"], "Particles");
+    EXPECT_EQ(entry["passes"][10]["name"], "Color LUT");
+    EXPECT_EQ(entry["passes"][11]["name"], "Final Post FX");
+    // The twelve camera textures, then the post effects' LUT and grading result.
+    ASSERT_EQ(entry["textures"].size(), 14u);
+    EXPECT_EQ(entry["textures"][12]["name"], "Color LUT");
+    EXPECT_EQ(entry["textures"][13]["name"], "Color Grading Result");
     EXPECT_EQ(entry["textures"][0]["name"], "Color Buffer");
     EXPECT_EQ(entry["textures"][0]["width"], 322);
     EXPECT_EQ(entry["textures"][0]["height"], 182);
@@ -216,7 +220,7 @@ TEST_F(PipelineFrameTest, WithoutTheOpaquePrePassItsDepthTexturesAreNotCreated) 
     eng::FrameReport::Enable((testsupport::OwnTestFolder() / "pipeline-frame-report.json").string());
     RenderPipelineManager::RenderFrame();
     const auto& textures = eng::FrameReport::last()["cameras"][0]["textures"];
-    EXPECT_EQ(textures.size(), 11u);  // ten camera textures and the grading result
+    EXPECT_EQ(textures.size(), 12u);  // ten camera textures, the LUT and the grading result
     for (const auto& t : textures) EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
 }
 
@@ -288,11 +292,13 @@ TEST_F(HeadlessPipelineFrameTest, FrameOfATestSceneReportsItsPasses) {
     // What the frame sent to the GPU: at least the final rescale's full-screen triangle.
     EXPECT_GE(report["cameras"][0]["draws"].get<int>(), 1);
     EXPECT_GE(report["cameras"][0]["triangles"].get<int>(), 1);
-    ASSERT_EQ(passes.size(), 10u);  // the screen's depth is read by nothing: no depth write
-    EXPECT_EQ(passes[0]["name"], "Setup");
-    EXPECT_EQ(passes[8]["name"], "Particles");
-    EXPECT_EQ(passes[9]["name"], "Final Post FX");
-    EXPECT_EQ(passes[9]["skipped"], false);
+    ASSERT_EQ(passes.size(), 12u);  // the screen's depth is read by nothing: no depth write
+    EXPECT_EQ(passes[0]["name"], "Lighting");
+    EXPECT_EQ(passes[1]["name"], "Setup");
+    EXPECT_EQ(passes[9]["name"], "Particles");
+    EXPECT_EQ(passes[10]["name"], "Color LUT");
+    EXPECT_EQ(passes[11]["name"], "Final Post FX");
+    EXPECT_EQ(passes[11]["skipped"], false);
     EXPECT_EQ(report["cameras"][0]["textures"][0]["width"], 322);
     vantrel::ShutdownPipeline();  // writes the report
     EXPECT_TRUE(std::filesystem::exists(path));

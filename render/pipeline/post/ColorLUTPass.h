@@ -1,0 +1,57 @@
+#pragma once
+// The colour-grading look-up table of a camera frame: a res³ LUT stored as a strip of res square slices
+// (res² × res texels), written by one of the post-effect shader's LUT passes from the grading overrides and
+// left as the global "_ColorGradingLUT" for the final pass to apply.
+
+#include "engine/gfx/GraphicsFormat.h"
+#include "engine/gfx/graph/ProfilingSampler.h"
+#include "engine/gfx/graph/RenderGraphTypes.h"
+#include "engine/math/Vector4.h"
+
+namespace eng {
+class CommandBuffer;
+class RenderGraph;
+struct RenderGraphContext;
+class VolumeStack;
+}  // namespace eng
+
+namespace vantrel {
+
+class PostFXStack;
+enum class TonemappingMode;
+
+class ColorLUTPass {
+public:
+    static const eng::ProfilingSampler& Sampler();
+    static constexpr eng::GraphicsFormat _ColorFormat = eng::GraphicsFormat::R16G16B16A16_SFloat;
+
+    struct ShaderConstants {
+        int ColorAdjustments, ColorFilter, WhiteBalance, SplitToningShadows, SplitToningHighlights,
+            ChannelMixerRed, ChannelMixerGreen, ChannelMixerBlue, SMHShadows, SMHMidtones, SMHHighlights,
+            SMHRange, ColorGradingLUT, ColorGradingLUTParameters, ColorGradingLUTInLogC;
+        static const ShaderConstants& Get();
+    };
+
+    // The LUT texture of the frame.
+    static eng::TextureHandle Record(eng::RenderGraph& renderGraph, PostFXStack& stack);
+    void Render(eng::RenderGraphContext& context);
+
+    // Each uploads one override of the stack evaluated for the camera.
+    static void ConfigureColorAdjustments(eng::CommandBuffer& buffer, const eng::VolumeStack& stack);
+    static void ConfigureWhiteBalance(eng::CommandBuffer& buffer, const eng::VolumeStack& stack);
+    static void ConfigureSplitToning(eng::CommandBuffer& buffer, const eng::VolumeStack& stack);
+    static void ConfigureChannelMixer(eng::CommandBuffer& buffer, const eng::VolumeStack& stack);
+    static void ConfigureShadowsMidtonesHighlights(eng::CommandBuffer& buffer, const eng::VolumeStack& stack);
+
+    // The LUT's parameters for the pass that writes it, and for the pass that applies it.
+    static eng::Vector4 WriteParameters(int resolution);
+    static eng::Vector4 ApplyParameters(int resolution);
+    // The post-effect pass (9-13) that writes the LUT for a tonemapping mode.
+    static int PassFor(TonemappingMode mode);
+
+    PostFXStack* _stack = nullptr;
+    eng::TextureHandle _colorLut;
+    int _resolution = 32;
+};
+
+}  // namespace vantrel
