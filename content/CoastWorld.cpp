@@ -125,6 +125,8 @@ CoastWorld BuildCoast(eng::Scene& scene) {
                                                         kGridDepth + 2.0f * kLandDepth, 96, 12)) {
         world.water.push_back(MeshObject(root->transform(), "Water " + std::to_string(++tile), seaCentre,
                                          std::move(mesh), water));
+        // The flat sea receives shadows; it casts none.
+        world.water.back()->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
     }
 
     world.shores.push_back(MeshObject(

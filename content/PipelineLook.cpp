@@ -67,6 +67,8 @@ std::shared_ptr<eng::Material> BuildSkyMaterial() {
 
 void ConfigurePipelineLook(vantrel::PixelArtRenderPipelineAsset& asset) {
     asset.renderSettings.colorPalette = BuildPalette();
+    // A 32-texel grading LUT: the grade is gentle and smooth, and the strip costs an eighth of the 64 one.
+    asset.renderSettings.colorLUTResolution = vantrel::ColorLUTResolution::_32;
     if (std::shared_ptr<eng::Material> sky = BuildSkyMaterial()) {
         asset.renderSettings.proceduralSkyboxMaterial = sky;
         asset.renderSettings.skyboxMesh = ProceduralMeshes::Sphere(1.0f, 1, eng::Color(1, 1, 1, 1));

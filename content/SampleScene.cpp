@@ -8,6 +8,7 @@
 #include "content/EndBossWorld.h"
 #include "content/GameAudio.h"
 #include "content/HarbourWorld.h"
+#include "content/LightingWorld.h"
 #include "content/HudWorld.h"
 #include "content/MenuWorld.h"
 #include "content/OilGridWorld.h"
@@ -25,7 +26,9 @@
 #include "engine/gfx/volume/VolumeProfile.h"
 #include "engine/physics/BoxCollider.h"
 #include "gameplay/BoatScript.h"
+#include "engine/gfx/scene/Camera.h"
 #include "gameplay/CameraController.h"
+#include "gameplay/GameHooks.h"
 #include "gameplay/FullCleanChecker.h"
 #include "gameplay/LevelManager.h"
 #include "gameplay/SimpleStory.h"
@@ -190,6 +193,8 @@ void BuildSampleScene(eng::Scene& scene) {
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     const CoastWorld coast = BuildCoast(scene);
     BuildWaterVolumes(scene);
+    // The sun, the lamps, the shadow levels (the option's current one on the camera) and the look.
+    BuildLighting(scene, areas.camera->GetComponent<eng::Camera>(), GameHooks::StandInMenuSettings().shadows);
     AssignMissingMaterials(scene);
     // The coast's grass, reeds, bushes and rocks, streamed around the camera.
     BuildZizarWorld(scene, coast, areas.camera ? areas.camera->transform() : nullptr);

@@ -85,7 +85,9 @@ vec3 QuantizeBloom(vec3 bloom) {
     if (_BloomQuantization <= 0.0) return bloom;
     float curve = max(_BloomQuantizationCurve, 1.0);
     vec3 x = pow(max(bloom, vec3(0.0)), vec3(1.0 / curve)) * _BloomQuantization;
-    float d = (Bayer4(gl_FragCoord.xy) - 0.5) * _BloomDither + 0.5;
+    // Rounded to the nearest step; the dither moves the rounding point by at most a quarter step either way,
+    // so light below a quarter step never shows as scattered dots.
+    float d = (Bayer4(gl_FragCoord.xy) - 0.5) * 0.5 * _BloomDither + 0.5;
     x = floor(x + d) / _BloomQuantization;
     return pow(x, vec3(curve));
 }

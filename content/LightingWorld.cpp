@@ -1,0 +1,207 @@
+#include "content/LightingWorld.h"
+
+#include "content/CoastWorld.h"
+#include "content/Palette.h"
+#include "content/ProceduralMeshes.h"
+#include "content/WorldLayout.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/Shader.h"
+#include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Light.h"
+#include "engine/gfx/scene/Mesh.h"
+#include "engine/gfx/scene/Renderer.h"
+#include "engine/gfx/volume/Volume.h"
+#include "engine/gfx/volume/VolumeProfile.h"
+#include "gameplay/ShadowQuality.h"
+#include "render/pipeline/ShadowSettings.h"
+#include "render/pipeline/VantrelAdditionalLightData.h"
+#include "render/pipeline/volumes/Bloom.h"
+#include "render/pipeline/volumes/ColorGrading.h"
+
+#include <memory>
+#include <string>
+
+namespace content {
+
+namespace {
+
+using namespace layout;
+using Size = vantrel::ShadowSettings::TextureSize;
+using Filter = vantrel::ShadowSettings::FilterMode;
+
+// The options' four levels. The camera sees about 18 x 10 units from some 20 units away, so 40-50 units of
+// shadow distance cover the view; at these atlas sizes a shadow texel stays finer than an art pixel.
+void FillShadowLevels() {
+    auto& levels = ShadowQuality::Levels();
+    levels.clear();
+    auto make = [](const char* name, bool enable, float distance, Size dirSize, Filter filter, int cascades,
+                   Size otherSize) {
+        auto s = std::make_shared<vantrel::ShadowSettings>();
+        s->name = name;
+        s->enable = enable;
+        s->maxDistance = distance;
+        s->distanceFade = 0.1f;
+        s->directional.atlasSize = dirSize;
+        s->directional.filter = filter;
+        s->directional.cascadeCount = cascades;
+        s->directional.cascadeRatio1 = cascades == 2 ? 0.6f : 0.3f;
+        s->directional.cascadeRatio2 = 0.55f;
+        s->directional.cascadeRatio3 = 0.8f;
+        s->directional.cascadeFade = 0.1f;
+        // Crisp edges for the pixel-art look: the filter only softens the outline by about one texel.
+        s->directional.sharpness = 2.0f;
+        s->other.atlasSize = otherSize;
+        s->other.filter = filter;
+        s->other.sharpness = 2.0f;
+        return s;
+    };
+    levels.push_back(make("Shadows Off", false, 40.0f, Size::_256, Filter::PCF2x2, 1, Size::_256));
+    levels.push_back(make("Shadows Low", true, 40.0f, Size::_1024, Filter::PCF2x2, 1, Size::_512));
+    levels.push_back(make("Shadows Medium", true, 45.0f, Size::_2048, Filter::PCF3x3, 2, Size::_1024));
+    levels.push_back(make("Shadows High", true, 50.0f, Size::_2048, Filter::PCF5x5, 4, Size::_1024));
+}
+
+eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
+                            std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
+    eng::GameObject* go = eng::GameObject::Create(name, parent);
+    go->transform()->SetPosition(position);
+    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
+    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
+    return go;
+}
+
+// The glowing bulb of the lamps: bright enough to bloom.
+std::shared_ptr<eng::Material> BulbMaterial() {
+    auto material = std::make_shared<eng::Material>(eng::Shader::Find("Vantrel/Lit"));
+    material->name = "Lamp Bulb";
+    material->EnableKeyword("_EMISSION");
+    material->SetColor("_EmissionColor", eng::Color(1.7f, 1.35f, 0.8f, 1.0f));
+    return material;
+}
+
+// The pixel-art rings of a lamp's light: a few flat steps of its falloff.
+void QuantiseLight(eng::GameObject* go, int rings) {
+    auto* data = go->AddComponent<vantrel::VantrelAdditionalLightData>();
+    data->quantization = rings;
+    data->fixedQuantization = true;
+    data->preQuantizationAttenuationPower = 1;
+    data->postQuantizationAttenuationPower = 1;
+}
+
+constexpr eng::Color kLampColor{1.0f, 0.8f, 0.5f, 1.0f};
+
+// A post with a bulb and a point light above it.
+void LampPost(eng::Transform* root, const std::string& name, const eng::Vector3& at, bool shadows) {
+    eng::GameObject* post = MeshObject(root, name, at,
+                                       ProceduralMeshes::Cylinder(0.12f, 3.0f, 6, Palette::kMetalDark), WorldMaterial());
+    eng::GameObject* bulb =
+        MeshObject(post->transform(), name + " Bulb", at + eng::Vector3(0.0f, 3.1f, 0.0f),
+                   ProceduralMeshes::Box({0.4f, 0.4f, 0.4f}, Palette::kWhite), BulbMaterial());
+    // The bulb glows; it does not shadow its own light.
+    bulb->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
+    eng::GameObject* lightObject = eng::GameObject::Create(name + " Light", post->transform());
+    lightObject->transform()->SetPosition(at + eng::Vector3(0.0f, 2.7f, 0.0f));
+    auto* light = lightObject->AddComponent<eng::Light>();
+    light->type = eng::LightType::Point;
+    light->color = kLampColor;
+    light->intensity = 1.2f;
+    light->range = 7.0f;
+    light->shadows = shadows ? eng::LightShadows::Hard : eng::LightShadows::None;
+    light->shadowStrength = 0.7f;
+    light->shadowBias = 1.5f;
+    light->shadowNormalBias = 0.6f;
+    light->shadowNearPlane = 0.1f;
+    QuantiseLight(lightObject, 4);
+}
+
+// A lamp over a station's hut: a spot light looking down at the berth in front of it.
+void StationLight(eng::Transform* root, const std::string& name, const eng::Vector3& at) {
+    eng::GameObject* bulb = MeshObject(root, name + " Bulb", at, ProceduralMeshes::Box({0.5f, 0.25f, 0.5f}, Palette::kWhite),
+                                       BulbMaterial());
+    bulb->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
+    eng::GameObject* lightObject = eng::GameObject::Create(name + " Light", root);
+    lightObject->transform()->SetPosition(at - eng::Vector3(0.0f, 0.3f, 0.0f));
+    lightObject->transform()->SetEulerAngles({80.0f, 180.0f, 0.0f});
+    auto* light = lightObject->AddComponent<eng::Light>();
+    light->type = eng::LightType::Spot;
+    light->color = kLampColor;
+    light->intensity = 1.1f;
+    light->range = 9.0f;
+    light->spotAngle = 80.0f;
+    light->innerSpotAngle = 50.0f;
+    light->shadows = eng::LightShadows::Hard;
+    light->shadowStrength = 0.6f;
+    light->shadowBias = 1.5f;
+    light->shadowNormalBias = 0.6f;
+    light->shadowNearPlane = 0.1f;
+    QuantiseLight(lightObject, 3);
+}
+
+void BuildPostProcessing(eng::Scene& scene) {
+    eng::GameObject* go = scene.CreateGameObject("Post Processing Volume");
+    auto* volume = go->AddComponent<eng::Volume>();
+    volume->isGlobal = true;
+    volume->priority = 0.0f;
+    auto profile = std::make_shared<eng::VolumeProfile>("Coast Look");
+    // Bloom in the picture's own pixels, in a few dithered steps, so bright things glow in blocks.
+    auto& bloom = profile->Add<vantrel::Bloom>();
+    bloom.intensity.Override(0.6f);
+    bloom.threshold.Override(1.0f);
+    bloom.thresholdKnee.Override(0.1f);
+    bloom.maxIterations.Override(4);
+    bloom.ignoreRenderScale.Override(false);
+    bloom.highQualityFiltering.Override(false);
+    bloom.quantization.Override(8);
+    bloom.quantizationCurve.Override(2.0f);
+    bloom.dither.Override(0.5f);
+    // A gentle grade: a touch of contrast and warmth, cool shadows and warm highlights; the story and the
+    // end boss drive the filter and the saturation.
+    auto& adjustments = profile->Add<vantrel::ColorAdjustments>();
+    adjustments.postExposure.Override(0.05f);
+    adjustments.contrast.Override(8.0f);
+    adjustments.colorFilter.Override(eng::Color::white());
+    adjustments.saturation.Override(6.0f);
+    auto& balance = profile->Add<vantrel::WhiteBalance>();
+    balance.temperature.Override(5.0f);
+    auto& toning = profile->Add<vantrel::SplitToning>();
+    toning.shadows.Override(eng::Color(0.44f, 0.48f, 0.58f, 1.0f));
+    toning.highlights.Override(eng::Color(0.58f, 0.54f, 0.46f, 1.0f));
+    auto& tonemapping = profile->Add<vantrel::Tonemapping>();
+    tonemapping.mode.Override(vantrel::TonemappingMode::None);
+    volume->sharedProfile = profile;
+}
+
+}  // namespace
+
+void BuildLighting(eng::Scene& scene, eng::Camera* camera, int shadowLevel) {
+    eng::GameObject* root = scene.CreateGameObject("Lighting");
+    // The sun, low in the west-south-west: shadows fall east, across the lane and the piers.
+    eng::GameObject* sunObject = eng::GameObject::Create("Sun", root->transform());
+    sunObject->transform()->SetEulerAngles({45.0f, 75.0f, 0.0f});
+    auto* sun = sunObject->AddComponent<eng::Light>();
+    sun->type = eng::LightType::Directional;
+    sun->color = eng::Color(1.0f, 0.95f, 0.84f, 1.0f);
+    sun->intensity = 0.95f;
+    sun->shadows = eng::LightShadows::Hard;
+    sun->shadowStrength = 0.75f;
+    sun->shadowBias = 1.0f;
+    sun->shadowNormalBias = 0.8f;
+    sun->shadowNearPlane = 0.2f;
+    // Harbour lamps either side of the delivery berth; the west one casts shadows.
+    LampPost(root->transform(), "Harbour Lamp West", kDeliveryPoint + eng::Vector3(-4.0f, 0.0f, -1.0f), true);
+    LampPost(root->transform(), "Harbour Lamp East", kDeliveryPoint + eng::Vector3(4.0f, 0.0f, -1.0f), false);
+    // A light over each station's hut.
+    for (std::size_t i = 0; i < kStationPositions.size(); ++i) {
+        const eng::Vector3 hut = kStationPositions[i] + kStationHutOffsets[i];
+        StationLight(root->transform(), std::string(kStationNames[i]) + " Station Lamp",
+                     hut + eng::Vector3(0.0f, 3.4f, -0.9f));
+    }
+    BuildPostProcessing(scene);
+    FillShadowLevels();
+    ShadowQuality::Apply(shadowLevel, camera);
+}
+
+}  // namespace content
