@@ -10,8 +10,9 @@ namespace eng {
 class ColorUtils {
 public:
     // The chromaticity (CIE 1931 x, y) of the white that a temperature and tint (each -100..100, 0 = the D65
-    // white) stand for: temperature moves the white along the daylight locus (negative towards blue, positive
-    // towards yellow), tint across it (negative towards magenta, positive towards green).
+    // white) balance for. It moves along the daylight locus (a positive temperature picks a bluer white, so
+    // the balanced picture comes out warmer) and across it by the tint (a positive tint picks a
+    // greener white).
     static void WhiteBalanceChromaticity(float temperature, float tint, float& x, float& y);
     // CIE xy of a white → its LMS response (CAT02 cone space, luminance Y = 1).
     static Vector3 ChromaticityToLMS(float x, float y);
