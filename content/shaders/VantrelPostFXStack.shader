@@ -92,6 +92,13 @@ vec3 QuantizeBloom(vec3 bloom) {
     return pow(x, vec3(curve));
 }
 
+// The last bloom draw works at the picture's size (its second source is the picture itself); only there is
+// the bloom quantised, so the levels above blend smoothly and the steps fall on the art pixels.
+uniform vec4 _CameraBufferSize;
+bool FinalBloomDraw() {
+    return ivec2(textureSize(_PostFXSource2, 0)) == ivec2(_CameraBufferSize.zw + 0.5);
+}
+
 float Luminance(vec3 c) { return dot(c, vec3(0.2126729, 0.7151522, 0.0721750)); }
 #endif
 endglsl
@@ -157,7 +164,9 @@ pass BloomAdd
 void main() {
     vec3 low = BloomUpsample(uv);
     vec4 high = texture(_PostFXSource2, uv);
-    outColor = vec4(QuantizeBloom(low * _BloomIntensity) + high.rgb, high.a);
+    vec3 added = low * _BloomIntensity;
+    if (FinalBloomDraw()) added = QuantizeBloom(added);
+    outColor = vec4(added + high.rgb, high.a);
 }
     endglsl
 end

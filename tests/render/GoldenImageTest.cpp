@@ -20,6 +20,13 @@
 #include "engine/gfx/pipeline/RenderPipelineManager.h"
 #include "engine/gfx/scene/Camera.h"
 #include "engine/gfx/scene/Mesh.h"
+#include "render/pipeline/volumes/ColorGrading.h"
+#include "render/pipeline/volumes/Bloom.h"
+#include "render/pipeline/VantrelAdditionalLightData.h"
+#include "render/pipeline/ShadowSettings.h"
+#include "engine/gfx/volume/VolumeProfile.h"
+#include "engine/gfx/volume/Volume.h"
+#include "engine/gfx/scene/Light.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
@@ -309,6 +316,84 @@ TEST_F(GoldenImageTest, LitShapesOnAGroundPlane) {
     sphere->transform()->SetPosition({1.2f, 0.8f, -0.6f});
     sphere->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
     ExpectMatchesGolden(*camera, "lit-shapes");
+}
+
+// The same kind of shapes under a low sun with cascaded shadows, a point lamp and a spot lamp with shadows,
+// a glowing box that blooms, and a global volume with bloom and a grade: the lit, shadowed, bloomed picture.
+TEST_F(GoldenImageTest, ShapesUnderTheSunWithLampsBloomAndAGrade) {
+    eng::Camera* camera =
+        OrthographicCamera({-7.0f, 8.0f, -7.0f}, 35.0f, 45.0f, eng::Color(0.55f, 0.7f, 0.85f, 1.0f));
+    asset->renderSettings.defaultShadowSettings->maxDistance = 40.0f;
+    asset->renderSettings.defaultShadowSettings->directional.atlasSize = vantrel::ShadowSettings::TextureSize::_1024;
+    asset->renderSettings.defaultShadowSettings->directional.cascadeCount = 2;
+    asset->renderSettings.defaultShadowSettings->directional.sharpness = 2.0f;
+    asset->renderSettings.defaultShadowSettings->other.atlasSize = vantrel::ShadowSettings::TextureSize::_512;
+    asset->renderSettings.colorLUTResolution = vantrel::ColorLUTResolution::_32;
+    AddRenderer("Ground", Plane(12.0f, eng::Color(1, 1, 1, 1)),
+                MaterialOf("Vantrel/Lit", eng::Color(0.35f, 0.55f, 0.3f, 1.0f)));
+    eng::GameObject* box = AddRenderer("Box", Cube(eng::Color(1, 1, 1, 1)),
+                                       MaterialOf("Vantrel/Lit", eng::Color(0.85f, 0.45f, 0.2f, 1.0f)));
+    box->transform()->SetPosition({-1.0f, 0.75f, 0.5f});
+    box->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 30.0f, 0.0f));
+    box->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
+    eng::GameObject* sphere = AddRenderer(
+        "Sphere", GradientSphere(eng::Color(0.1f, 0.2f, 0.9f, 1.0f), eng::Color(0.95f, 0.9f, 0.2f, 1.0f)),
+        MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
+    sphere->transform()->SetPosition({1.2f, 0.8f, -0.6f});
+    sphere->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
+    auto glowMaterial = MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1));
+    glowMaterial->EnableKeyword("_EMISSION");
+    glowMaterial->SetColor("_EmissionColor", eng::Color(1.4f, 1.1f, 0.6f, 1.0f));
+    eng::GameObject* glow = AddRenderer("Glow", Cube(eng::Color(1, 1, 1, 1)), glowMaterial);
+    glow->transform()->SetPosition({2.5f, 0.4f, 2.5f});
+    glow->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
+    glow->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
+
+    auto light = [](const char* name, eng::LightType type, const eng::Vector3& at, const eng::Vector3& euler) {
+        auto* go = eng::GameObject::Create(name);
+        go->transform()->SetPosition(at);
+        go->transform()->SetEulerAngles(euler);
+        auto* l = go->AddComponent<eng::Light>();
+        l->type = type;
+        l->shadows = eng::LightShadows::Hard;
+        return l;
+    };
+    eng::Light* sun = light("Sun", eng::LightType::Directional, {0, 10, 0}, {40.0f, 120.0f, 0.0f});
+    sun->color = eng::Color(1.0f, 0.95f, 0.85f, 1.0f);
+    sun->shadowStrength = 0.8f;
+    sun->shadowBias = 1.0f;
+    sun->shadowNormalBias = 0.8f;
+    eng::Light* lamp = light("Lamp", eng::LightType::Point, {-3.0f, 2.5f, -2.0f}, {0, 0, 0});
+    lamp->color = eng::Color(1.0f, 0.6f, 0.3f, 1.0f);
+    lamp->intensity = 1.5f;
+    lamp->range = 6.0f;
+    lamp->shadowBias = 1.5f;
+    auto* data = lamp->gameObject()->AddComponent<vantrel::VantrelAdditionalLightData>();
+    data->quantization = 4;
+    data->fixedQuantization = true;
+    eng::Light* spot = light("Spot", eng::LightType::Spot, {1.2f, 4.0f, -0.6f}, {90.0f, 0.0f, 0.0f});
+    spot->color = eng::Color(0.5f, 0.7f, 1.0f, 1.0f);
+    spot->range = 8.0f;
+    spot->spotAngle = 50.0f;
+    spot->innerSpotAngle = 30.0f;
+    spot->shadowBias = 1.5f;
+
+    auto* volumeObject = eng::GameObject::Create("Look");
+    auto* volume = volumeObject->AddComponent<eng::Volume>();
+    auto profile = std::make_shared<eng::VolumeProfile>("Golden Look");
+    auto& bloom = profile->Add<vantrel::Bloom>();
+    bloom.intensity.Override(0.6f);
+    bloom.threshold.Override(1.0f);
+    bloom.maxIterations.Override(3);
+    bloom.ignoreRenderScale.Override(false);
+    bloom.quantization.Override(8);
+    auto& adjustments = profile->Add<vantrel::ColorAdjustments>();
+    adjustments.contrast.Override(10.0f);
+    adjustments.saturation.Override(10.0f);
+    profile->Add<vantrel::WhiteBalance>().temperature.Override(10.0f);
+    profile->Add<vantrel::Tonemapping>().mode.Override(vantrel::TonemappingMode::Neutral);
+    volume->sharedProfile = profile;
+    ExpectMatchesGolden(*camera, "lit-shadowed-bloomed");
 }
 
 // A water plane over a 16 × 16 oil grid: two areas (clean and half-dirty) and a painted oil blob, read
