@@ -6,16 +6,24 @@
 // work and nothing queued before it. The finishes cost a little, so the passes add up to slightly more than
 // the plain frame. "(outside passes)" is the rest of the frame: culling, the global data step, graph setup.
 //
+// The lit benchmarks add the default world's light and look to the scene: its sun, its harbour and station
+// lamps (some with shadows) and its bloom and grading volume, once per shadow level of the options (0 off, 1
+// low, 2 medium, 3 high), so the cost of the lighting, shadow, bloom and colour-LUT passes shows next to the
+// unlit frame, and shadows off can be checked to cost nothing beyond the lights. The lit breakdown lists
+// those passes with their share of the frame.
+//
 // The UI benchmark draws the same scene at 1920 × 1080 with a HUD over it (about the game's: counters, bars,
 // sixteen icons, a hint panel with text and key caps, a turned arrow) and reports the UI's share of the
 // frame.
 //
 // Without an EGL device every benchmark reports an error instead of a time.
 
+#include "content/LightingWorld.h"
 #include "content/PipelineLook.h"
 #include "content/ProceduralMeshes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/GraphicsDevice.h"
 #include "engine/gfx/Material.h"
@@ -101,6 +109,8 @@ void PublishOilGrid(float gridSize) {
     eng::Shader::SetGlobalFloat(eng::Shader::PropertyToID("_CleanWaterEffectAreaIndex"), -1.0f);
 }
 
+eng::Camera* gCamera = nullptr;
+
 // Builds the scene and the pipeline; the camera draws to the display's 1280 × 720 framebuffer.
 void BuildScene() {
     eng::PlayerLoop::ResetForTests();
@@ -115,6 +125,7 @@ void BuildScene() {
     cameraObject->tag = "MainCamera";
     cameraObject->transform()->SetParent(rig->transform(), false);
     auto* camera = cameraObject->AddComponent<eng::Camera>();
+    gCamera = camera;
     camera->orthographic = true;
     camera->clearFlags = eng::CameraClearFlags::Skybox;
     cameraObject->AddComponent<vantrel::VantrelAdditionalCameraData>()->UpdateViewportData();
@@ -165,6 +176,31 @@ void BM_PipelineFrame1280x720(benchmark::State& state) {
     TearDownScene();
 }
 BENCHMARK(BM_PipelineFrame1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scene under the default world's light and look at shadow level state.range(0).
+void BuildLitScene(int shadowLevel) {
+    BuildScene();
+    content::BuildLighting(eng::SceneManager::GetActiveScene(), gCamera, shadowLevel);
+}
+
+void BM_LitPipelineFrame1280x720(benchmark::State& state) {
+    if (!DeviceReady(state)) return;
+    BuildLitScene(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 3; ++i) eng::RenderPipelineManager::RenderFrame();
+    glFinish();
+    for (auto _ : state) {
+        eng::RenderPipelineManager::RenderFrame();
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    TearDownScene();
+}
+BENCHMARK(BM_LitPipelineFrame1280x720)
+    ->ArgName("shadowLevel")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- the per-pass breakdown ---
 
@@ -228,7 +264,12 @@ public:
 
 void BM_PipelineFramePasses1280x720(benchmark::State& state) {
     if (!bench::DeviceReady(state)) return;
-    BuildScene();
+    // 0: the unlit scene; 1: under the default world's light and look with high shadows.
+    if (state.range(0) == 0) {
+        BuildScene();
+    } else {
+        BuildLitScene(3);
+    }
     for (int i = 0; i < 3; ++i) eng::RenderPipelineManager::RenderFrame();
     glFinish();
     double frameSeconds = 0.0;
@@ -263,7 +304,11 @@ void BM_PipelineFramePasses1280x720(benchmark::State& state) {
     }
     TearDownScene();
 }
-BENCHMARK(BM_PipelineFramePasses1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipelineFramePasses1280x720)
+    ->ArgName("lit")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- the UI over the frame ---
 

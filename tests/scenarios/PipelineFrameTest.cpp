@@ -34,20 +34,29 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     std::vector<std::string> passes;
     for (const auto& p : camera["passes"]) passes.push_back(p["name"]);
     const std::vector<std::string> expected{
-        "Setup",          "Opaque Pre-Pass", "Water Pre-Pass",  "Decal Segment Pre-Pass",
-        "Decal Pre-Pass", "Line Pre-Pass",   "Opaque Geometry", "Transparent Geometry",
-        "Particles",      "World Text",      "Final Post FX"};
+        "Lighting",       "Setup",         "Opaque Pre-Pass", "Water Pre-Pass",       "Decal Segment Pre-Pass",
+        "Decal Pre-Pass", "Line Pre-Pass", "Opaque Geometry", "Transparent Geometry", "Particles",
+        "World Text",     "Bloom",         "Color LUT",       "Final Post FX"};
     EXPECT_EQ(passes, expected);  // nothing reads the screen's depth: no depth write
     for (const auto& p : camera["passes"]) {
-        if (p["name"] == "Opaque Geometry" || p["name"] == "World Text" || p["name"] == "Final Post FX") {
+        if (p["name"] == "Lighting" || p["name"] == "Opaque Geometry" || p["name"] == "World Text" ||
+            p["name"] == "Bloom" || p["name"] == "Color LUT" || p["name"] == "Final Post FX") {
             EXPECT_EQ(p["skipped"], false) << p["name"];
         }
     }
+    // The camera's own textures at the pixel-art resolution; the shadow atlases, the bloom pyramid (smaller
+    // levels) and the LUT strip have sizes of their own.
     ASSERT_FALSE(camera["textures"].empty());
+    int artSized = 0;
     for (const auto& t : camera["textures"]) {
-        EXPECT_EQ(t["width"], 322) << t["name"];
-        EXPECT_EQ(t["height"], 182) << t["name"];
+        const std::string name = t["name"];
+        if (name.find("Shadow Atlas") != std::string::npos || name.rfind("Bloom", 0) == 0 || name == "Color LUT")
+            continue;
+        EXPECT_EQ(t["width"], 322) << name;
+        EXPECT_EQ(t["height"], 182) << name;
+        ++artSized;
     }
+    EXPECT_EQ(artSized, 13);
     EXPECT_EQ(camera["globals"]["_CameraBufferSize"][2], 322.0);
     // The software renderer waits for all queued drawing before a direct copy and wakes its threads at every
     // change of target: the frame copies by drawing, and each cleared buffer is cleared with its first bind
