@@ -126,7 +126,8 @@ CoastWorld BuildCoast(eng::Scene& scene) {
         world.water.push_back(MeshObject(root->transform(), "Water " + std::to_string(++tile), seaCentre,
                                          std::move(mesh), water));
         // The flat sea receives shadows; it casts none.
-        world.water.back()->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
+        world.water.back()->GetComponent<eng::MeshRenderer>()->shadowCastingMode =
+            eng::ShadowCastingMode::Off;
     }
 
     world.shores.push_back(MeshObject(

@@ -95,8 +95,8 @@ constexpr eng::Color kLampColor{1.0f, 0.8f, 0.5f, 1.0f};
 
 // A post with a bulb and a point light above it.
 void LampPost(eng::Transform* root, const std::string& name, const eng::Vector3& at, bool shadows) {
-    eng::GameObject* post = MeshObject(root, name, at,
-                                       ProceduralMeshes::Cylinder(0.12f, 3.0f, 6, Palette::kMetalDark), WorldMaterial());
+    eng::GameObject* post = MeshObject(
+        root, name, at, ProceduralMeshes::Cylinder(0.12f, 3.0f, 6, Palette::kMetalDark), WorldMaterial());
     eng::GameObject* bulb =
         MeshObject(post->transform(), name + " Bulb", at + eng::Vector3(0.0f, 3.1f, 0.0f),
                    ProceduralMeshes::Box({0.4f, 0.4f, 0.4f}, Palette::kWhite), BulbMaterial());
@@ -119,8 +119,9 @@ void LampPost(eng::Transform* root, const std::string& name, const eng::Vector3&
 
 // A lamp over a station's hut: a spot light looking down at the berth in front of it.
 void StationLight(eng::Transform* root, const std::string& name, const eng::Vector3& at) {
-    eng::GameObject* bulb = MeshObject(root, name + " Bulb", at, ProceduralMeshes::Box({0.5f, 0.25f, 0.5f}, Palette::kWhite),
-                                       BulbMaterial());
+    eng::GameObject* bulb =
+        MeshObject(root, name + " Bulb", at, ProceduralMeshes::Box({0.5f, 0.25f, 0.5f}, Palette::kWhite),
+                   BulbMaterial());
     bulb->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
     eng::GameObject* lightObject = eng::GameObject::Create(name + " Light", root);
     lightObject->transform()->SetPosition(at - eng::Vector3(0.0f, 0.3f, 0.0f));

@@ -16,8 +16,8 @@ public:
     static void WhiteBalanceChromaticity(float temperature, float tint, float& x, float& y);
     // CIE xy of a white → its LMS response (CAT02 cone space, luminance Y = 1).
     static Vector3 ChromaticityToLMS(float x, float y);
-    // Per-channel LMS factors that map the white of (temperature, tint) onto D65: a colour in LMS multiplied by
-    // them is white-balanced (von Kries adaptation). (1, 1, 1) within float rounding for (0, 0).
+    // Per-channel LMS factors that map the white of (temperature, tint) onto D65: a colour in LMS multiplied
+    // by them is white-balanced (von Kries adaptation). (1, 1, 1) within float rounding for (0, 0).
     static Vector3 ColorBalanceToLMSCoeffs(float temperature, float tint);
     // A trackball vector (rgb = colour in gamma space, w = an offset -1..1) → the factor per channel that the
     // grading shader multiplies into its range: rgb converted to linear plus the offset, at least 0; w = 0.

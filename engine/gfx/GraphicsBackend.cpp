@@ -803,7 +803,8 @@ std::string StageText(const ShaderSource& source, const ShaderStageSource& stage
     // The pass's LightMode tag as a define, so shared code can tell the passes apart.
     bool plainTag = !lightMode.empty();
     for (char c : lightMode)
-        plainTag = plainTag && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+        plainTag = plainTag &&
+                   ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
     if (plainTag) text += fmt::format("#define LIGHTMODE_{} 1\n", lightMode);
     for (const std::string& keyword : keywords) text += fmt::format("#define {} 1\n", keyword);
     if (source.common) {
@@ -842,13 +843,13 @@ bool GraphicsBackend::EnsureVariant(Shader& shader, int pass, const KeywordList&
         const ShaderPassSource& p = shader.source_.passes[static_cast<std::size_t>(pass)];
         std::vector<std::pair<GLenum, std::string>> stages;
         if (p.compute) {
-            stages.emplace_back(GL_COMPUTE_SHADER,
-                                StageText(shader.source_, *p.compute, keywords, "SHADER_STAGE_COMPUTE", p.Tag("LightMode")));
+            stages.emplace_back(GL_COMPUTE_SHADER, StageText(shader.source_, *p.compute, keywords,
+                                                             "SHADER_STAGE_COMPUTE", p.Tag("LightMode")));
         } else {
-            stages.emplace_back(GL_VERTEX_SHADER,
-                                StageText(shader.source_, *p.vertex, keywords, "SHADER_STAGE_VERTEX", p.Tag("LightMode")));
-            stages.emplace_back(GL_FRAGMENT_SHADER,
-                                StageText(shader.source_, *p.fragment, keywords, "SHADER_STAGE_FRAGMENT", p.Tag("LightMode")));
+            stages.emplace_back(GL_VERTEX_SHADER, StageText(shader.source_, *p.vertex, keywords,
+                                                            "SHADER_STAGE_VERTEX", p.Tag("LightMode")));
+            stages.emplace_back(GL_FRAGMENT_SHADER, StageText(shader.source_, *p.fragment, keywords,
+                                                              "SHADER_STAGE_FRAGMENT", p.Tag("LightMode")));
         }
         std::string compileError;
         slot->program = LinkProgram(stages, compileError);

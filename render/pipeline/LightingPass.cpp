@@ -54,9 +54,9 @@ eng::Vector4 ColorOf(const eng::VisibleLight& light) {
 }
 
 float MaskWord(const eng::Light& light, bool maskLights, bool directional) {
-    const uint32_t word = maskLights       ? light.renderingLayerMask
-                          : directional    ? LightingPass::UnmaskedDirectionalWord
-                                           : LightingPass::UnmaskedOtherWord;
+    const uint32_t word = maskLights    ? light.renderingLayerMask
+                          : directional ? LightingPass::UnmaskedDirectionalWord
+                                        : LightingPass::UnmaskedOtherWord;
     return Extensions::ReinterpretAsFloat(word);
 }
 
@@ -171,7 +171,8 @@ void LightingPass::SetupSpotLight(int index, int visibleIndex, const eng::Visibl
     const eng::Vector4 position = visibleLight.localToWorldMatrix.GetColumn(3);
     _OtherLightPositions[i] = {position.x, position.y, position.z, visibleLight.range};
     const eng::Vector4 forward = visibleLight.localToWorldMatrix.GetColumn(2);
-    _OtherLightDirectionsAndMasks[i] = {-forward.x, -forward.y, -forward.z, MaskWord(light, maskLights, false)};
+    _OtherLightDirectionsAndMasks[i] = {-forward.x, -forward.y, -forward.z,
+                                        MaskWord(light, maskLights, false)};
     // Half angles in radians: the falloff runs from the outer cone (0) to the inner cone (1).
     const float innerCos = std::cos(light.innerSpotAngle * 0.008726646f);
     const float outerCos = std::cos(visibleLight.spotAngle * 0.008726646f);

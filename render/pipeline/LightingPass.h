@@ -41,8 +41,8 @@ public:
     void SetupLights(int renderingLayerMask, bool maskLights);
     void SetupDirectionalLight(int index, int visibleIndex, const eng::VisibleLight& visibleLight,
                                eng::Light& light, bool maskLights);
-    void SetupPointLight(int index, int visibleIndex, const eng::VisibleLight& visibleLight, eng::Light& light,
-                         bool maskLights);
+    void SetupPointLight(int index, int visibleIndex, const eng::VisibleLight& visibleLight,
+                         eng::Light& light, bool maskLights);
     void SetupSpotLight(int index, int visibleIndex, const eng::VisibleLight& visibleLight, eng::Light& light,
                         bool maskLights);
     void GetOtherPixelArtLightData(int index, eng::Light& light);

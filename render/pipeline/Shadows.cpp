@@ -114,8 +114,8 @@ int Shadows::ShadowMaskChannel(const eng::Light& light) {
 eng::Vector4 Shadows::ReserveDirectionalShadows(const eng::Light& light, int visibleLightIndex) {
     // Shadows off for this camera: the light casts none, so nothing samples an atlas that is never drawn.
     if (!enabled_) return {0.0f, 0.0f, 0.0f, -1.0f};
-    if (shadowedDirLightCount_ >= maxShadowedDirectionalLightCount || light.shadows == eng::LightShadows::None ||
-        !(light.shadowStrength > 0.0f))
+    if (shadowedDirLightCount_ >= maxShadowedDirectionalLightCount ||
+        light.shadows == eng::LightShadows::None || !(light.shadowStrength > 0.0f))
         return {0.0f, 0.0f, 0.0f, -1.0f};
     const float channel = static_cast<float>(ShadowMaskChannel(light));
     eng::Bounds bounds;
@@ -193,8 +193,8 @@ void Shadows::SetCascadeData(int index, const eng::Vector4& cullingSphere, float
     const float filterSize = texelSize * (static_cast<float>(settings_.directional.filter) + 1.0f);
     const float radius = cullingSphere.w - filterSize;
     const float squared = radius * radius;
-    cascadeCullingSpheres[static_cast<std::size_t>(index)] = {cullingSphere.x, cullingSphere.y, cullingSphere.z,
-                                                              squared};
+    cascadeCullingSpheres[static_cast<std::size_t>(index)] = {cullingSphere.x, cullingSphere.y,
+                                                              cullingSphere.z, squared};
     cascadeData[static_cast<std::size_t>(index)] = {1.0f / squared, filterSize * 1.4142136f, 0.0f, 0.0f};
 }
 
@@ -229,7 +229,8 @@ void Shadows::Render(eng::RenderGraphContext& context) {
     const int maskIndex = useShadowMask_ ? (kDistanceShadowMask ? 1 : 0) : -1;
     SetKeywords(shadowMaskKeywords.data(), static_cast<int>(shadowMaskKeywords.size()), maskIndex);
     // 3. Globals read by every lit draw of the camera.
-    buffer_.SetGlobalInt(ids.cascadeCount, shadowedDirLightCount_ > 0 ? settings_.directional.cascadeCount : 0);
+    buffer_.SetGlobalInt(ids.cascadeCount,
+                         shadowedDirLightCount_ > 0 ? settings_.directional.cascadeCount : 0);
     buffer_.SetGlobalVector(ids.distanceFade, DistanceFade(settings_));
     buffer_.SetGlobalTexture(ids.dirAtlas, directionalAtlas_);
     buffer_.SetGlobalTexture(ids.otherAtlas, otherAtlas_);
@@ -330,8 +331,8 @@ void Shadows::RenderSpotShadows(eng::RenderGraphContext& context, int index, int
     drawing.useRenderingLayerMaskTest = true;
     eng::Matrix4x4 view, projection;
     eng::ShadowSplitData splitData;
-    if (!cullingResults_.ComputeSpotShadowMatricesAndCullingPrimitives(light.visibleLightIndex, view, projection,
-                                                                       splitData))
+    if (!cullingResults_.ComputeSpotShadowMatricesAndCullingPrimitives(light.visibleLightIndex, view,
+                                                                       projection, splitData))
         return;
     drawing.splitData = splitData;
     const float texelSize = 2.0f / (projection(0, 0) * static_cast<float>(tileSize));
@@ -340,7 +341,8 @@ void Shadows::RenderSpotShadows(eng::RenderGraphContext& context, int index, int
     const eng::Vector2 offset = SetTileViewport(index, split, static_cast<float>(tileSize));
     const float tileScale = 1.0f / static_cast<float>(split);
     SetOtherTileData(index, offset, tileScale, bias);
-    otherShadowMatrices[static_cast<std::size_t>(index)] = ConvertToAtlasMatrix(projection * view, offset, tileScale);
+    otherShadowMatrices[static_cast<std::size_t>(index)] =
+        ConvertToAtlasMatrix(projection * view, offset, tileScale);
     buffer_.SetViewProjectionMatrices(view, projection);
     buffer_.SetGlobalDepthBias(0.0f, light.slopeScaleBias);
     buffer_.DrawRendererList(eng::RendererList::CreateShadowList(drawing));
@@ -362,7 +364,8 @@ void Shadows::RenderPointShadows(eng::RenderGraphContext& context, int index, in
         eng::Matrix4x4 view, projection;
         eng::ShadowSplitData splitData;
         if (!cullingResults_.ComputePointShadowMatricesAndCullingPrimitives(
-                light.visibleLightIndex, static_cast<eng::CubemapFace>(face), fovBias, view, projection, splitData))
+                light.visibleLightIndex, static_cast<eng::CubemapFace>(face), fovBias, view, projection,
+                splitData))
             continue;
         // Back from the cube-map face convention to an upright 2D tile.
         view(1, 1) = -view(1, 1);
@@ -372,7 +375,8 @@ void Shadows::RenderPointShadows(eng::RenderGraphContext& context, int index, in
         const int tile = index + face;
         const eng::Vector2 offset = SetTileViewport(tile, split, static_cast<float>(tileSize));
         SetOtherTileData(tile, offset, tileScale, bias);
-        otherShadowMatrices[static_cast<std::size_t>(tile)] = ConvertToAtlasMatrix(projection * view, offset, tileScale);
+        otherShadowMatrices[static_cast<std::size_t>(tile)] =
+            ConvertToAtlasMatrix(projection * view, offset, tileScale);
         buffer_.SetViewProjectionMatrices(view, projection);
         buffer_.SetGlobalDepthBias(0.0f, light.slopeScaleBias);
         buffer_.DrawRendererList(eng::RendererList::CreateShadowList(drawing));

@@ -146,7 +146,8 @@ private:
 namespace vantrel {
 
 template <class T>
-ShadowTextures Shadows::GetRenderTextures(eng::RenderGraph& renderGraph, eng::RenderGraphBuilder<T>& builder) {
+ShadowTextures Shadows::GetRenderTextures(eng::RenderGraph& renderGraph,
+                                          eng::RenderGraphBuilder<T>& builder) {
     directionalAtlas_ = MakeAtlas(renderGraph, shadowedDirLightCount_ > 0, settings_.directional.atlasSize,
                                   "Directional Shadow Atlas");
     otherAtlas_ =

@@ -324,7 +324,8 @@ TEST_F(GoldenImageTest, ShapesUnderTheSunWithLampsBloomAndAGrade) {
     eng::Camera* camera =
         OrthographicCamera({-7.0f, 8.0f, -7.0f}, 35.0f, 45.0f, eng::Color(0.55f, 0.7f, 0.85f, 1.0f));
     asset->renderSettings.defaultShadowSettings->maxDistance = 40.0f;
-    asset->renderSettings.defaultShadowSettings->directional.atlasSize = vantrel::ShadowSettings::TextureSize::_1024;
+    asset->renderSettings.defaultShadowSettings->directional.atlasSize =
+        vantrel::ShadowSettings::TextureSize::_1024;
     asset->renderSettings.defaultShadowSettings->directional.cascadeCount = 2;
     asset->renderSettings.defaultShadowSettings->directional.sharpness = 2.0f;
     asset->renderSettings.defaultShadowSettings->other.atlasSize = vantrel::ShadowSettings::TextureSize::_512;
@@ -349,7 +350,8 @@ TEST_F(GoldenImageTest, ShapesUnderTheSunWithLampsBloomAndAGrade) {
     glow->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
     glow->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
 
-    auto light = [](const char* name, eng::LightType type, const eng::Vector3& at, const eng::Vector3& euler) {
+    auto light = [](const char* name, eng::LightType type, const eng::Vector3& at,
+                    const eng::Vector3& euler) {
         auto* go = eng::GameObject::Create(name);
         go->transform()->SetPosition(at);
         go->transform()->SetEulerAngles(euler);
@@ -394,6 +396,42 @@ TEST_F(GoldenImageTest, ShapesUnderTheSunWithLampsBloomAndAGrade) {
     profile->Add<vantrel::Tonemapping>().mode.Override(vantrel::TonemappingMode::Neutral);
     volume->sharedProfile = profile;
     ExpectMatchesGolden(*camera, "lit-shadowed-bloomed");
+}
+
+// The lamp's mask word against the renderer's layers: with masking off every light reaches every layer (the
+// point light's unmasked word 0x80000001 names no layer of this renderer, and still lights it); with masking
+// on, only a light sharing a layer with the renderer does.
+TEST_F(GoldenImageTest, MaskWordsDecideWhichLayersALampLightsOnlyWhileMaskingIsOn) {
+    eng::Camera* camera = OrthographicCamera({0.0f, 10.0f, 0.0f}, 90.0f, 0.0f, eng::Color(0, 0, 0, 1));
+    eng::GameObject* ground = AddRenderer("Ground", Plane(30.0f, eng::Color(1, 1, 1, 1)),
+                                          MaterialOf("Vantrel/Lit", eng::Color(0.5f, 0.5f, 0.5f, 1.0f)));
+    ground->GetComponent<eng::MeshRenderer>()->renderingLayerMask = 4u;
+    auto* lampObject = eng::GameObject::Create("Lamp");
+    lampObject->transform()->SetPosition({0.0f, 1.5f, 0.0f});
+    auto* lamp = lampObject->AddComponent<eng::Light>();
+    lamp->type = eng::LightType::Point;
+    lamp->color = eng::Color(1.0f, 0.2f, 0.2f, 1.0f);
+    lamp->intensity = 2.0f;
+    lamp->range = 6.0f;
+    auto* data = camera->GetComponent<vantrel::VantrelAdditionalCameraData>();
+    struct Case {
+        const char* name;
+        bool maskLights;
+        uint32_t lampLayers;
+        bool lit;
+    };
+    for (const Case c : {Case{"masking off", false, 1u, true}, Case{"masked, other layer", true, 1u, false},
+                         Case{"masked, shared layer", true, 4u | 1u, true}}) {
+        data->renderSettings.maskLights = c.maskLights;
+        lamp->renderingLayerMask = c.lampLayers;
+        eng::RenderPipelineManager::RenderFrame();
+        std::vector<eng::Color32> texels;
+        ASSERT_TRUE(camera->targetTexture->ReadPixels(texels));
+        const eng::Color32 centre = texels[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2)];
+        // The lamp adds red: lit, red clearly exceeds green.
+        EXPECT_EQ(centre.r > centre.g + 40, c.lit) << c.name << ": " << int(centre.r) << "," << int(centre.g);
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 // A water plane over a 16 × 16 oil grid: two areas (clean and half-dirty) and a painted oil blob, read

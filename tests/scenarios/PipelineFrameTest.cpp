@@ -50,7 +50,8 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     int artSized = 0;
     for (const auto& t : camera["textures"]) {
         const std::string name = t["name"];
-        if (name.find("Shadow Atlas") != std::string::npos || name.rfind("Bloom", 0) == 0 || name == "Color LUT")
+        if (name.find("Shadow Atlas") != std::string::npos || name.rfind("Bloom", 0) == 0 ||
+            name == "Color LUT")
             continue;
         EXPECT_EQ(t["width"], 322) << name;
         EXPECT_EQ(t["height"], 182) << name;

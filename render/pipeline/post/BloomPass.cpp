@@ -78,8 +78,10 @@ eng::TextureHandle BloomPass::Record(eng::RenderGraph& renderGraph, PostFXStack&
     pass._pyramid[0] = builder.CreateTransientTexture(describe(plan.prefilter, "Bloom Prefilter"));
     // 5. The levels.
     for (std::size_t i = 0; i < plan.levels.size(); ++i) {
-        pass._pyramid[2 * i + 1] = builder.CreateTransientTexture(describe(plan.levels[i], "Bloom Pyramid H"));
-        pass._pyramid[2 * i + 2] = builder.CreateTransientTexture(describe(plan.levels[i], "Bloom Pyramid V"));
+        pass._pyramid[2 * i + 1] =
+            builder.CreateTransientTexture(describe(plan.levels[i], "Bloom Pyramid H"));
+        pass._pyramid[2 * i + 2] =
+            builder.CreateTransientTexture(describe(plan.levels[i], "Bloom Pyramid V"));
     }
     pass._stepCount = static_cast<int>(plan.levels.size());
     // 6. The result, at the camera buffer size.
@@ -109,8 +111,8 @@ void BloomPass::Render(eng::RenderGraphContext& context) {
                  bloom.fadeFireflies.value() ? P::BloomPrefilterFireflies : P::BloomPrefilter);
     // 3. Down the pyramid.
     for (int i = 0; i < _stepCount; ++i) {
-        _stack->Draw(cmd, _pyramid[static_cast<std::size_t>(2 * i)], _pyramid[static_cast<std::size_t>(2 * i + 1)],
-                     P::BloomHorizontal);
+        _stack->Draw(cmd, _pyramid[static_cast<std::size_t>(2 * i)],
+                     _pyramid[static_cast<std::size_t>(2 * i + 1)], P::BloomHorizontal);
         _stack->Draw(cmd, _pyramid[static_cast<std::size_t>(2 * i + 1)],
                      _pyramid[static_cast<std::size_t>(2 * i + 2)], P::BloomVertical);
     }
@@ -135,8 +137,8 @@ void BloomPass::Render(eng::RenderGraphContext& context) {
         int target = 2 * n - 3;
         for (int i = 0; i < n - 1; ++i) {
             cmd.SetGlobalTexture(stackIds.PostFXSource2, _pyramid[static_cast<std::size_t>(target + 1)]);
-            _stack->Draw(cmd, _pyramid[static_cast<std::size_t>(source)], _pyramid[static_cast<std::size_t>(target)],
-                         combinePass);
+            _stack->Draw(cmd, _pyramid[static_cast<std::size_t>(source)],
+                         _pyramid[static_cast<std::size_t>(target)], combinePass);
             source = target;
             target -= 2;
         }

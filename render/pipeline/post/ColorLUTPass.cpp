@@ -90,9 +90,9 @@ void ColorLUTPass::ConfigureColorAdjustments(eng::CommandBuffer& buffer, const e
                             c.hueShift.value() * (1.0f / 360.0f), c.saturation.value() * 0.01f + 1.0f});
     const eng::Color filter = c.colorFilter.value();
     // A vector, so that the value arrives as converted here (globals set as colours are linearised again).
-    buffer.SetGlobalVector(ids.ColorFilter,
-                           {eng::Mathf::GammaToLinearSpace(filter.r), eng::Mathf::GammaToLinearSpace(filter.g),
-                            eng::Mathf::GammaToLinearSpace(filter.b), filter.a});
+    buffer.SetGlobalVector(
+        ids.ColorFilter, {eng::Mathf::GammaToLinearSpace(filter.r), eng::Mathf::GammaToLinearSpace(filter.g),
+                          eng::Mathf::GammaToLinearSpace(filter.b), filter.a});
 }
 
 void ColorLUTPass::ConfigureWhiteBalance(eng::CommandBuffer& buffer, const eng::VolumeStack& stack) {
@@ -107,15 +107,18 @@ void ColorLUTPass::ConfigureSplitToning(eng::CommandBuffer& buffer, const eng::V
     const eng::Color shadows = s.shadows.value();
     const eng::Color highlights = s.highlights.value();
     // Both tints stay in gamma space: the shader blends them there.
-    buffer.SetGlobalVector(ids.SplitToningShadows, {shadows.r, shadows.g, shadows.b, s.balance.value() * 0.01f});
-    buffer.SetGlobalVector(ids.SplitToningHighlights, {highlights.r, highlights.g, highlights.b, highlights.a});
+    buffer.SetGlobalVector(ids.SplitToningShadows,
+                           {shadows.r, shadows.g, shadows.b, s.balance.value() * 0.01f});
+    buffer.SetGlobalVector(ids.SplitToningHighlights,
+                           {highlights.r, highlights.g, highlights.b, highlights.a});
 }
 
 void ColorLUTPass::ConfigureChannelMixer(eng::CommandBuffer& buffer, const eng::VolumeStack& stack) {
     const ChannelMixer& m = stack.GetComponent<ChannelMixer>();
     const ShaderConstants& ids = ShaderConstants::Get();
-    buffer.SetGlobalVector(ids.ChannelMixerRed, {m.redOutRedIn.value() / 100.0f, m.redOutGreenIn.value() / 100.0f,
-                                                 m.redOutBlueIn.value() / 100.0f, 0.0f});
+    buffer.SetGlobalVector(ids.ChannelMixerRed,
+                           {m.redOutRedIn.value() / 100.0f, m.redOutGreenIn.value() / 100.0f,
+                            m.redOutBlueIn.value() / 100.0f, 0.0f});
     buffer.SetGlobalVector(ids.ChannelMixerGreen,
                            {m.greenOutRedIn.value() / 100.0f, m.greenOutGreenIn.value() / 100.0f,
                             m.greenOutBlueIn.value() / 100.0f, 0.0f});
@@ -124,7 +127,8 @@ void ColorLUTPass::ConfigureChannelMixer(eng::CommandBuffer& buffer, const eng::
                             m.blueOutBlueIn.value() / 100.0f, 0.0f});
 }
 
-void ColorLUTPass::ConfigureShadowsMidtonesHighlights(eng::CommandBuffer& buffer, const eng::VolumeStack& stack) {
+void ColorLUTPass::ConfigureShadowsMidtonesHighlights(eng::CommandBuffer& buffer,
+                                                      const eng::VolumeStack& stack) {
     const ShadowsMidtonesHighlights& smh = stack.GetComponent<ShadowsMidtonesHighlights>();
     const ShaderConstants& ids = ShaderConstants::Get();
     eng::Vector4 shadows, midtones, highlights;

@@ -1,6 +1,6 @@
 #pragma once
-// Post-processing override "Post-processing/Bloom": the bright parts of the picture, blurred through a pyramid
-// of smaller textures and added (or scattered) back. Off while its intensity is 0.
+// Post-processing override "Post-processing/Bloom": the bright parts of the picture, blurred through a
+// pyramid of smaller textures and added (or scattered) back. Off while its intensity is 0.
 
 #include "engine/gfx/volume/VolumeComponent.h"
 
@@ -13,8 +13,8 @@ class Bloom : public eng::VolumeComponentT<Bloom> {
 public:
     Bloom() {
         RegisterParameters({&maxIterations, &threshold, &thresholdKnee, &intensity, &mode, &scatter,
-                            &quantization, &quantizationCurve, &dither, &halfResolution, &highQualityFiltering,
-                            &fadeFireflies, &ignoreRenderScale, &samplerBlackBorder});
+                            &quantization, &quantizationCurve, &dither, &halfResolution,
+                            &highQualityFiltering, &fadeFireflies, &ignoreRenderScale, &samplerBlackBorder});
     }
     std::string_view MenuPath() const override { return "Post-processing/Bloom"; }
 

@@ -11,7 +11,9 @@ namespace vantrel {
 // colorFilter (and the story saturation).
 class ColorAdjustments : public eng::VolumeComponentT<ColorAdjustments> {
 public:
-    ColorAdjustments() { RegisterParameters({&postExposure, &contrast, &colorFilter, &hueShift, &saturation}); }
+    ColorAdjustments() {
+        RegisterParameters({&postExposure, &contrast, &colorFilter, &hueShift, &saturation});
+    }
     std::string_view MenuPath() const override { return "Post-processing/Color Adjustments"; }
 
     eng::FloatParameter postExposure{0.0f};  // stops
@@ -65,8 +67,8 @@ public:
 class ShadowsMidtonesHighlights : public eng::VolumeComponentT<ShadowsMidtonesHighlights> {
 public:
     ShadowsMidtonesHighlights() {
-        RegisterParameters({&shadows, &midtones, &highlights, &shadowsStart, &shadowsEnd, &highlightsStart,
-                            &highlightsEnd});
+        RegisterParameters(
+            {&shadows, &midtones, &highlights, &shadowsStart, &shadowsEnd, &highlightsStart, &highlightsEnd});
     }
     std::string_view MenuPath() const override { return "Post-processing/Shadows Midtones Highlights"; }
 

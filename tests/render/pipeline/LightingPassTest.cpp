@@ -42,8 +42,8 @@ using eng::LightType;
 using eng::Vector3;
 using eng::Vector4;
 using vantrel::LightingPass;
-using vantrel::ShadowSettings;
 using vantrel::Shadows;
+using vantrel::ShadowSettings;
 
 std::shared_ptr<eng::Mesh> UnitCube() {
     auto mesh = std::make_shared<eng::Mesh>("Cube");
@@ -69,7 +69,8 @@ protected:
         pipeline.defaultShadowSettings->directional.atlasSize = ShadowSettings::TextureSize::_1024;
     }
 
-    eng::Light* MakeLight(LightType type, const Vector3& position, bool shadows = false, float range = 30.0f) {
+    eng::Light* MakeLight(LightType type, const Vector3& position, bool shadows = false,
+                          float range = 30.0f) {
         auto* go = eng::GameObject::Create("Light");
         go->transform()->SetPosition(position);
         go->transform()->SetEulerAngles({50.0f, 30.0f, 0.0f});
@@ -209,7 +210,7 @@ TEST_F(LightingPassTest, SpotFalloffAndPixelArtDataFollowTheLightAndItsLightData
     EXPECT_NEAR(LightingPass::_OtherLightDirectionsAndMasks[0].x, -forward.x, 1e-5f);
     EXPECT_NEAR(LightingPass::_OtherLightDirectionsAndMasks[0].y, -forward.y, 1e-5f);
     EXPECT_EQ(LightingPass::_OtherLightQuantizationData[0], Vector4(1, 1, 0, 0));  // no light data
-    EXPECT_EQ(LightingPass::_OtherLightSpotAngles[1], Vector4(0, 1, 0, 0));         // a point light
+    EXPECT_EQ(LightingPass::_OtherLightSpotAngles[1], Vector4(0, 1, 0, 0));        // a point light
     EXPECT_EQ(LightingPass::_OtherLightQuantizationData[1], Vector4(2, 3, 5, 1));
     EXPECT_EQ(LightingPass::_OtherLightPositions[1], Vector4(1, 2, 0, 30));
     EXPECT_EQ(LightingPass::_DirLightPixelArtData[0], Vector4(1, 0, 3, 0));  // no light data
@@ -294,8 +295,8 @@ TEST(ShadowAtlasTest, SplitsAndTileOffsets) {
     struct Case {
         int tiles, split;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{4, 2}, Case{5, 4}, Case{8, 4}, Case{15, 4},
-                         Case{16, 4}})
+    for (const Case c :
+         {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{4, 2}, Case{5, 4}, Case{8, 4}, Case{15, 4}, Case{16, 4}})
         EXPECT_EQ(Shadows::SplitFor(c.tiles), c.split) << c.tiles;
     EXPECT_EQ(Shadows::TileOffset(0, 2), eng::Vector2(0, 0));
     EXPECT_EQ(Shadows::TileOffset(3, 2), eng::Vector2(1, 1));
@@ -340,7 +341,8 @@ TEST(ShadowAtlasTest, CascadeDataShrinksTheSphereByTheFilterAndOtherTilesKeepAHa
     Shadows::atlasSizes = {2048, 1.0f / 2048, 1024, 1.0f / 1024};
     shadows.SetOtherTileData(5, {1, 2}, 0.25f, 0.125f);
     const float border = 0.5f / 1024.0f;
-    EXPECT_EQ(Shadows::otherShadowTiles[5], Vector4(0.25f + border, 0.5f + border, 0.25f - 2 * border, 0.125f));
+    EXPECT_EQ(Shadows::otherShadowTiles[5],
+              Vector4(0.25f + border, 0.5f + border, 0.25f - 2 * border, 0.125f));
 }
 
 struct ClampCase {
@@ -376,8 +378,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShadowClampTest,
                                            ClampCase{"Zeros", 0, 0, 0, 0, 0.001f, 0.001f, 0.001f, 1},
                                            ClampCase{"Negatives", -5, -1, -2, -3, 0.001f, 0.001f, 0.001f, 1},
                                            ClampCase{"TooLarge", 1e6f, 4, 9, 9, 1e6f, 1, 1, 4},
-                                           ClampCase{"NotANumber", kNaN, kNaN, kNaN, 2, 0.001f, 0.001f, 0.001f,
-                                                     2}),
+                                           ClampCase{"NotANumber", kNaN, kNaN, kNaN, 2, 0.001f, 0.001f,
+                                                     0.001f, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- whole frames through the pipeline (no device: the commands still set every global and keyword) ---
@@ -390,7 +392,8 @@ protected:
         asset = vantrel::InstallPipeline();
         asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
         asset->renderSettings.defaultShadowSettings = std::make_shared<ShadowSettings>();
-        asset->renderSettings.defaultShadowSettings->directional.atlasSize = ShadowSettings::TextureSize::_1024;
+        asset->renderSettings.defaultShadowSettings->directional.atlasSize =
+            ShadowSettings::TextureSize::_1024;
         eng::FrameReport::Enable((testsupport::OwnTestFolder() / "lighting-report.json").string());
     }
     void TearDown() override {

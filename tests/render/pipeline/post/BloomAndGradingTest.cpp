@@ -81,11 +81,27 @@ TEST_P(BloomPyramidTest, LevelsHalveUntilASideReachesZeroOrTheIterationsRunOut) 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BloomPyramidTest,
     ::testing::Values(
-        PyramidCase{"ArtResolution", {322, 182}, 8, false, 1.0f, false,
+        PyramidCase{"ArtResolution",
+                    {322, 182},
+                    8,
+                    false,
+                    1.0f,
+                    false,
                     {{161, 91}, {80, 45}, {40, 22}, {20, 11}, {10, 5}, {5, 2}, {2, 1}}},
-        PyramidCase{"Screen720", {1280, 720}, 16, false, 1.0f, false,
-                    {{640, 360}, {320, 180}, {160, 90}, {80, 45}, {40, 22}, {20, 11}, {10, 5}, {5, 2}, {2, 1}}},
-        PyramidCase{"Screen1080HalfResolution", {1920, 1080}, 4, true, 1.0f, false,
+        PyramidCase{
+            "Screen720",
+            {1280, 720},
+            16,
+            false,
+            1.0f,
+            false,
+            {{640, 360}, {320, 180}, {160, 90}, {80, 45}, {40, 22}, {20, 11}, {10, 5}, {5, 2}, {2, 1}}},
+        PyramidCase{"Screen1080HalfResolution",
+                    {1920, 1080},
+                    4,
+                    true,
+                    1.0f,
+                    false,
                     {{480, 270}, {240, 135}, {120, 67}, {60, 33}}},
         PyramidCase{"OneIteration", {322, 182}, 1, false, 1.0f, false, {{161, 91}}},
         PyramidCase{"NoIterations", {322, 182}, 0, false, 1.0f, true, {}},
@@ -108,9 +124,9 @@ TEST(ColorLUTParametersTest, ParametersForWritingAndApplying) {
         TonemappingMode mode;
         int pass;
     };
-    for (const Case c : {Case{TonemappingMode::None, 9}, Case{TonemappingMode::Neutral, 11},
-                         Case{TonemappingMode::ACES, 12}, Case{TonemappingMode::Reinhard, 10},
-                         Case{TonemappingMode::GranTurismo, 13}})
+    for (const Case c :
+         {Case{TonemappingMode::None, 9}, Case{TonemappingMode::Neutral, 11}, Case{TonemappingMode::ACES, 12},
+          Case{TonemappingMode::Reinhard, 10}, Case{TonemappingMode::GranTurismo, 13}})
         EXPECT_EQ(ColorLUTPass::PassFor(c.mode), c.pass) << static_cast<int>(c.mode);
 }
 
@@ -159,7 +175,9 @@ protected:
         for (const auto& p : eng::FrameReport::last()["cameras"][0]["passes"]) names.push_back(p["name"]);
         return names;
     }
-    float GlobalFloat(const char* name) { return eng::Shader::GetGlobalFloat(eng::Shader::PropertyToID(name)); }
+    float GlobalFloat(const char* name) {
+        return eng::Shader::GetGlobalFloat(eng::Shader::PropertyToID(name));
+    }
 
     eng::Camera* camera = nullptr;
     std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
@@ -203,8 +221,9 @@ TEST_F(BloomFrameTest, ABloomFrameMakesItsPyramidAndEndsWithTheModesIntensity) {
             if (name.rfind("Bloom", 0) == 0) bloomTextures.emplace_back(name, t["width"].get<int>());
         }
         const std::vector<std::pair<std::string, int>> expected{
-            {"Bloom Prefilter", 161}, {"Bloom Pyramid H", 161}, {"Bloom Pyramid V", 161}, {"Bloom Pyramid H", 80},
-            {"Bloom Pyramid V", 80},  {"Bloom Pyramid H", 40},  {"Bloom Pyramid V", 40},  {"Bloom Result", 322}};
+            {"Bloom Prefilter", 161}, {"Bloom Pyramid H", 161}, {"Bloom Pyramid V", 161},
+            {"Bloom Pyramid H", 80},  {"Bloom Pyramid V", 80},  {"Bloom Pyramid H", 40},
+            {"Bloom Pyramid V", 40},  {"Bloom Result", 322}};
         EXPECT_EQ(bloomTextures, expected) << c.name;
         profile->Remove<Bloom>();
     }
@@ -220,7 +239,8 @@ TEST_F(BloomFrameTest, TheLUTIsReadInLogCOnlyForTonemappedHDRPictures) {
             EXPECT_EQ(GlobalFloat("_ColorGradingLUTInLogC"), hdr && mode != M::None ? 1.0f : 0.0f)
                 << hdr << " " << static_cast<int>(mode);
             // Left in the form the apply pass reads (64 texels by default).
-            const eng::Vector4 p = eng::Shader::GetGlobalVector(eng::Shader::PropertyToID("_ColorGradingLUTParameters"));
+            const eng::Vector4 p =
+                eng::Shader::GetGlobalVector(eng::Shader::PropertyToID("_ColorGradingLUTParameters"));
             EXPECT_EQ(p, ColorLUTPass::ApplyParameters(64));
             profile->Remove<vantrel::Tonemapping>();
         }
@@ -279,9 +299,9 @@ eng::Vector3 Grade(eng::Vector3 c, const eng::VolumeStack& stack) {
     const eng::Color f = adj.colorFilter.value();
     c = Max0({c.x * eng::Mathf::GammaToLinearSpace(f.r), c.y * eng::Mathf::GammaToLinearSpace(f.g),
               c.z * eng::Mathf::GammaToLinearSpace(f.b)});
-    const float t = std::clamp(Lum({std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f)}) +
-                                   st.balance.value() * 0.01f,
-                               0.0f, 1.0f);
+    const float t = std::clamp(
+        Lum({std::min(c.x, 1.0f), std::min(c.y, 1.0f), std::min(c.z, 1.0f)}) + st.balance.value() * 0.01f,
+        0.0f, 1.0f);
     const eng::Color sh = st.shadows.value();
     const eng::Color hi = st.highlights.value();
     float ch[3] = {c.x, c.y, c.z};
@@ -294,10 +314,10 @@ eng::Vector3 Grade(eng::Vector3 c, const eng::VolumeStack& stack) {
         ch[i] = std::pow(std::max(v, 0.0f), 2.2f);
     }
     c = {ch[0], ch[1], ch[2]};
-    const float m[9] = {mixer.redOutRedIn.value() / 100.0f,   mixer.redOutGreenIn.value() / 100.0f,
-                        mixer.redOutBlueIn.value() / 100.0f,  mixer.greenOutRedIn.value() / 100.0f,
+    const float m[9] = {mixer.redOutRedIn.value() / 100.0f,     mixer.redOutGreenIn.value() / 100.0f,
+                        mixer.redOutBlueIn.value() / 100.0f,    mixer.greenOutRedIn.value() / 100.0f,
                         mixer.greenOutGreenIn.value() / 100.0f, mixer.greenOutBlueIn.value() / 100.0f,
-                        mixer.blueOutRedIn.value() / 100.0f,  mixer.blueOutGreenIn.value() / 100.0f,
+                        mixer.blueOutRedIn.value() / 100.0f,    mixer.blueOutGreenIn.value() / 100.0f,
                         mixer.blueOutBlueIn.value() / 100.0f};
     c = Mul(m, c);
     eng::Vector4 s, mt, h;
@@ -318,9 +338,12 @@ eng::Vector3 Grade(eng::Vector3 c, const eng::VolumeStack& stack) {
         const float d = mx - mn;
         float hh = 0.0f;
         if (d > 0.0f) {
-            if (mx == c.x) hh = std::fmod((c.y - c.z) / d + 6.0f, 6.0f);
-            else if (mx == c.y) hh = (c.z - c.x) / d + 2.0f;
-            else hh = (c.x - c.y) / d + 4.0f;
+            if (mx == c.x)
+                hh = std::fmod((c.y - c.z) / d + 6.0f, 6.0f);
+            else if (mx == c.y)
+                hh = (c.z - c.x) / d + 2.0f;
+            else
+                hh = (c.x - c.y) / d + 4.0f;
             hh /= 6.0f;
         }
         hh = hh + hue - std::floor(hh + hue);
@@ -333,7 +356,8 @@ eng::Vector3 Grade(eng::Vector3 c, const eng::VolumeStack& stack) {
     }
     const float grey = Lum(c);
     const float saturation = adj.saturation.value() * 0.01f + 1.0f;
-    c = {(c.x - grey) * saturation + grey, (c.y - grey) * saturation + grey, (c.z - grey) * saturation + grey};
+    c = {(c.x - grey) * saturation + grey, (c.y - grey) * saturation + grey,
+         (c.z - grey) * saturation + grey};
     return Max0(c);
 }
 
@@ -356,7 +380,8 @@ protected:
     // The LUT that pass 9 writes for the stack, read back as 8-bit texels.
     std::vector<eng::Color32> WriteLut(const eng::VolumeStack& stack) {
         vantrel::PostFXStack post(eng::Shader::Find("Vantrel/Post FX Stack"));
-        auto target = std::make_shared<eng::RenderTexture>(kRes * kRes, kRes, 0, eng::GraphicsFormat::R8G8B8A8_UNorm);
+        auto target =
+            std::make_shared<eng::RenderTexture>(kRes * kRes, kRes, 0, eng::GraphicsFormat::R8G8B8A8_UNorm);
         eng::CommandBuffer cmd("LUT test");
         ColorLUTPass::ConfigureColorAdjustments(cmd, stack);
         ColorLUTPass::ConfigureWhiteBalance(cmd, stack);
@@ -388,15 +413,25 @@ struct GradeCase {
 TEST_F(LUTTexelTest, EachTexelHoldsTheGradeOfItsInputColour) {
     const std::vector<GradeCase> cases{
         {"Identity", [](eng::VolumeStack&) {}},
-        {"PostExposure", [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().postExposure.SetValue(1.0f); }},
-        {"Contrast", [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().contrast.SetValue(40.0f); }},
+        {"PostExposure",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::ColorAdjustments>().postExposure.SetValue(1.0f);
+         }},
+        {"Contrast",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().contrast.SetValue(40.0f); }},
         {"ColorFilter",
          [](eng::VolumeStack& s) {
-             s.GetComponent<vantrel::ColorAdjustments>().colorFilter.SetValue(eng::Color(1.0f, 0.5f, 0.25f, 1.0f));
+             s.GetComponent<vantrel::ColorAdjustments>().colorFilter.SetValue(
+                 eng::Color(1.0f, 0.5f, 0.25f, 1.0f));
          }},
-        {"HueShift", [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().hueShift.SetValue(90.0f); }},
-        {"Saturation", [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().saturation.SetValue(-100.0f); }},
-        {"WhiteBalance", [](eng::VolumeStack& s) {
+        {"HueShift",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().hueShift.SetValue(90.0f); }},
+        {"Saturation",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::ColorAdjustments>().saturation.SetValue(-100.0f);
+         }},
+        {"WhiteBalance",
+         [](eng::VolumeStack& s) {
              s.GetComponent<vantrel::WhiteBalance>().temperature.SetValue(40.0f);
              s.GetComponent<vantrel::WhiteBalance>().tint.SetValue(-30.0f);
          }},
@@ -438,7 +473,8 @@ TEST_F(LUTTexelTest, EachTexelHoldsTheGradeOfItsInputColour) {
                 const float want[3] = {graded.x, graded.y, graded.z};
                 const int have[3] = {got.r, got.g, got.b};
                 for (int i = 0; i < 3; ++i) {
-                    const int expected = static_cast<int>(std::lround(std::clamp(want[i], 0.0f, 1.0f) * 255.0f));
+                    const int expected =
+                        static_cast<int>(std::lround(std::clamp(want[i], 0.0f, 1.0f) * 255.0f));
                     const int diff = std::abs(expected - have[i]);
                     if (diff > worst) {
                         worst = diff;
