@@ -32,13 +32,15 @@ using namespace layout;
 using Size = vantrel::ShadowSettings::TextureSize;
 using Filter = vantrel::ShadowSettings::FilterMode;
 
-// The options' four levels. The camera sees about 18 x 10 units from some 20 units away, so 40-50 units of
-// shadow distance cover the view; at these atlas sizes a shadow texel stays finer than an art pixel.
+// The options' four levels. The camera sees about 18 x 10 units of ground from 11 to 29 units away, so 32
+// units of shadow distance cover the view. An art pixel is a tenth of a unit: a cascade of some 28 units
+// across needs no more than a 512-texel tile to keep a shadow texel finer than an art pixel, and larger tiles
+// would only cost fill on the software rasterizer.
 void FillShadowLevels() {
     auto& levels = ShadowQuality::Levels();
     levels.clear();
     auto make = [](const char* name, bool enable, float distance, Size dirSize, Filter filter, int cascades,
-                   Size otherSize) {
+                   Size otherSize, Filter otherFilter) {
         auto s = std::make_shared<vantrel::ShadowSettings>();
         s->name = name;
         s->enable = enable;
@@ -47,21 +49,28 @@ void FillShadowLevels() {
         s->directional.atlasSize = dirSize;
         s->directional.filter = filter;
         s->directional.cascadeCount = cascades;
-        s->directional.cascadeRatio1 = cascades == 2 ? 0.6f : 0.3f;
-        s->directional.cascadeRatio2 = 0.55f;
+        // The ground lies some 11 to 29 units from the camera: the cascades split that range.
+        s->directional.cascadeRatio1 = cascades == 2 ? 0.6f : 0.4f;
+        s->directional.cascadeRatio2 = 0.6f;
         s->directional.cascadeRatio3 = 0.8f;
         s->directional.cascadeFade = 0.1f;
         // Crisp edges for the pixel-art look: the filter only softens the outline by about one texel.
         s->directional.sharpness = 2.0f;
         s->other.atlasSize = otherSize;
-        s->other.filter = filter;
+        s->other.filter = otherFilter;
         s->other.sharpness = 2.0f;
         return s;
     };
-    levels.push_back(make("Shadows Off", false, 40.0f, Size::_256, Filter::PCF2x2, 1, Size::_256));
-    levels.push_back(make("Shadows Low", true, 40.0f, Size::_1024, Filter::PCF2x2, 1, Size::_512));
-    levels.push_back(make("Shadows Medium", true, 45.0f, Size::_2048, Filter::PCF3x3, 2, Size::_1024));
-    levels.push_back(make("Shadows High", true, 50.0f, Size::_2048, Filter::PCF5x5, 4, Size::_1024));
+    // The sharpened edges leave little for wide filters to do, and every lit pixel pays for each light's
+    // taps, so even the high level filters with 3 x 3.
+    levels.push_back(
+        make("Shadows Off", false, 32.0f, Size::_256, Filter::PCF2x2, 1, Size::_256, Filter::PCF2x2));
+    levels.push_back(
+        make("Shadows Low", true, 32.0f, Size::_512, Filter::PCF2x2, 1, Size::_512, Filter::PCF2x2));
+    levels.push_back(
+        make("Shadows Medium", true, 32.0f, Size::_1024, Filter::PCF3x3, 2, Size::_512, Filter::PCF2x2));
+    levels.push_back(
+        make("Shadows High", true, 32.0f, Size::_1024, Filter::PCF3x3, 4, Size::_512, Filter::PCF3x3));
 }
 
 eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,

@@ -271,6 +271,8 @@ void Shadows::RenderDirectionalShadows(eng::RenderGraphContext& context) {
                 continue;
             split_data.shadowCascadeBlendCullingFactor = cullingFactor;
             drawing.splitData = split_data;
+            drawing.useCullingMatrix = true;
+            drawing.cullingMatrix = projection * view;
             if (l == 0) SetCascadeData(c, split_data.cullingSphere, static_cast<float>(tileSize));
             const int tile = l * cascadeCount + c;
             const eng::Vector2 offset = SetTileViewport(tile, split, static_cast<float>(tileSize));
@@ -335,6 +337,8 @@ void Shadows::RenderSpotShadows(eng::RenderGraphContext& context, int index, int
                                                                        projection, splitData))
         return;
     drawing.splitData = splitData;
+    drawing.useCullingMatrix = true;
+    drawing.cullingMatrix = projection * view;
     const float texelSize = 2.0f / (projection(0, 0) * static_cast<float>(tileSize));
     const float filterSize = texelSize * (static_cast<float>(settings_.other.filter) + 1.0f);
     const float bias = light.normalBias * filterSize * 1.4142136f;
@@ -372,6 +376,8 @@ void Shadows::RenderPointShadows(eng::RenderGraphContext& context, int index, in
         view(1, 2) = -view(1, 2);
         view(1, 3) = -view(1, 3);
         drawing.splitData = splitData;
+        drawing.useCullingMatrix = true;
+        drawing.cullingMatrix = projection * view;
         const int tile = index + face;
         const eng::Vector2 offset = SetTileViewport(tile, split, static_cast<float>(tileSize));
         SetOtherTileData(tile, offset, tileScale, bias);

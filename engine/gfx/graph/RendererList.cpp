@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -200,9 +201,28 @@ RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& setting
     if (settings.lightIndex >= 0 && settings.lightIndex < static_cast<int>(lights.size())) {
         const VisibleLight& light = lights[static_cast<std::size_t>(settings.lightIndex)];
         const uint32_t lightLayers = light.light ? light.light->renderingLayerMask : 0xFFFFFFFFu;
+        // A directional split only needs the casters whose shadow can reach its sphere: those within the
+        // sphere's radius of the line through its centre along the light, and not wholly beyond the sphere.
+        const Vector4 sphere = settings.splitData.cullingSphere;
+        const bool cylinder = light.lightType == LightType::Directional && sphere.w > 0.0f;
+        const Vector3 centre{sphere.x, sphere.y, sphere.z};
+        const Vector4 f = light.localToWorldMatrix.GetColumn(2);
+        const Vector3 forward = Vector3(f.x, f.y, f.z).normalized();
+        std::array<Vector4, 6> planes{};
+        if (settings.useCullingMatrix) planes = Culling::ExtractPlanes(settings.cullingMatrix);
         for (Renderer* renderer : settings.cullingResults.GetShadowCasters(settings.lightIndex)) {
             if (settings.useRenderingLayerMaskTest && (renderer->renderingLayerMask & lightLayers) == 0)
                 continue;
+            if (cylinder) {
+                const Bounds b = renderer->bounds();
+                const float reach = b.extents.magnitude();
+                const Vector3 offset = b.center - centre;
+                const float along = Vector3::Dot(offset, forward);
+                if (along - reach > sphere.w) continue;
+                const Vector3 across = offset - forward * along;
+                if (across.magnitude() - reach > sphere.w) continue;
+            }
+            if (settings.useCullingMatrix && !Culling::Intersects(planes, renderer->bounds())) continue;
             Mesh* mesh = renderer->drawMesh();
             if (!mesh) continue;
             const int submeshes = std::max(1, mesh->subMeshCount());

@@ -117,8 +117,12 @@ struct ShadowDrawingSettings {
     CullingResults cullingResults;
     int lightIndex = -1;
     bool useRenderingLayerMaskTest = false;
-    // Kept for the draws' record; casters are not culled by the split.
+    // A directional split's sphere: only casters whose shadow can reach it are drawn.
     ShadowSplitData splitData;
+    // With useCullingMatrix, only casters whose bounds meet this clip-from-world frustum (the shadow map's
+    // projection × view) are drawn.
+    bool useCullingMatrix = false;
+    Matrix4x4 cullingMatrix;
 };
 
 class RendererList {

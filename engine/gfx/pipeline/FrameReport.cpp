@@ -24,6 +24,7 @@ struct State {
     std::string path;
     nlohmann::ordered_json current;
     nlohmann::ordered_json last;
+    std::vector<std::string> samples;
 };
 
 State& S() {
@@ -132,6 +133,8 @@ void FrameReport::CaptureGraph(const RenderGraph& graph) {
     nlohmann::ordered_json passes = nlohmann::ordered_json::array();
     for (const auto& p : graph.executedPasses()) passes.push_back({{"name", p.name}, {"skipped", p.skipped}});
     camera["passes"] = std::move(passes);
+    camera["samples"] = s.samples;
+    s.samples.clear();
     camera["draws"] = graph.lastDrawCount();
     camera["triangles"] = graph.lastTriangleCount();
     nlohmann::ordered_json indirect = nlohmann::ordered_json::array();
@@ -158,6 +161,11 @@ void FrameReport::CaptureGraph(const RenderGraph& graph) {
     for (int id : Shader::GlobalIds()) globals[Shader::PropertyName(id)] = GlobalJson(id);
     camera["globals"] = std::move(globals);
     s.current["cameras"].push_back(std::move(camera));
+}
+
+void FrameReport::NoteSample(const std::string& name) {
+    State& s = S();
+    if (s.enabled) s.samples.push_back(name);
 }
 
 const nlohmann::ordered_json& FrameReport::last() {

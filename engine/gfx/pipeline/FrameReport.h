@@ -3,10 +3,12 @@
 // graph executed (and skipped), the draws and triangles it sent to the GPU, the graph textures with name,
 // size and format, the enabled global keywords and the global shader properties, as JSON:
 //   {"frame": N, "cameras": [{"name": "Main Camera", "passes": [{"name": "Setup", "skipped": false}, …],
-//     "draws": 62, "triangles": 23000, "targetSwitches": 9, "copies": 1,
+//     "samples": ["Directional Shadows", …], "draws": 62, "triangles": 23000, "targetSwitches": 9,
+//     "copies": 1,
 //     "textures": [{"name": "Color Buffer", "width": 322, "height": 182, "format": "RGBA16F"}, …],
 //     "keywords": ["_OPAQUE_TEXTURE", …], "globals": {"_CameraBufferSize": [0.0031, 0.0055, 322, 182], …}}]}
-// Globals print as numbers, arrays of 4 (vectors, colours), arrays of 16 (matrices, column-major), arrays of
+// "samples" are the profiling samples that the camera's command buffers opened, in order. Globals print as
+// numbers, arrays of 4 (vectors, colours), arrays of 16 (matrices, column-major), arrays of
 // those (arrays), and textures by name (null when unset).
 
 #include <nlohmann/json.hpp>
@@ -30,6 +32,8 @@ public:
     static void BeginFrame(int frameNumber);
     static void EndFrame();
     static void CaptureGraph(const RenderGraph& graph);
+    // A profiling sample a command buffer opened (kept for the camera whose graph is captured next).
+    static void NoteSample(const std::string& name);
 
     // The last completed frame's report (the frame in progress while none completed yet).
     static const nlohmann::ordered_json& last();

@@ -5,6 +5,7 @@
 #include "engine/gfx/graph/CommandBuffer.h"
 #include "engine/gfx/graph/GpuCommands.h"
 #include "engine/gfx/graph/RenderGraph.h"
+#include "engine/gfx/pipeline/FrameReport.h"
 #include "engine/gfx/scene/Camera.h"
 
 #include <cmath>
@@ -17,7 +18,10 @@ namespace {
 struct Replay {
     ScriptableRenderContext& context;
 
-    void operator()(const command::BeginSample& c) { gpu::PushDebugGroup(c.name); }
+    void operator()(const command::BeginSample& c) {
+        FrameReport::NoteSample(c.name);
+        gpu::PushDebugGroup(c.name);
+    }
     void operator()(const command::EndSample&) { gpu::PopDebugGroup(); }
     void operator()(const command::SetGlobalFloat& c) { Shader::SetGlobalFloat(c.id, c.value); }
     void operator()(const command::SetGlobalInt& c) { Shader::SetGlobalInt(c.id, c.value); }

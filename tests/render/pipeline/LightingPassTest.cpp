@@ -430,6 +430,11 @@ TEST_F(LightingFrameTest, ShadowedLightsGetTheirAtlasesAndCascadeCount) {
     const auto& textures = eng::FrameReport::last()["cameras"][0]["textures"];
     EXPECT_EQ(textures[0]["width"], 1024);
     EXPECT_EQ(textures[0]["format"], "D32F");
+    // The shadow maps are drawn inside the lighting pass, under their own samples.
+    const auto& samples = eng::FrameReport::last()["cameras"][0]["samples"];
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0], "Directional Shadows");
+    EXPECT_EQ(samples[1], "Other Shadows");
 }
 
 TEST_F(LightingFrameTest, ShadowsOffAndAbsentSettingsCostNoAtlasAndUploadNoCascades) {
@@ -448,6 +453,7 @@ TEST_F(LightingFrameTest, ShadowsOffAndAbsentSettingsCostNoAtlasAndUploadNoCasca
         EXPECT_FALSE(HasTexture("Directional Shadow Atlas")) << c.name;
         EXPECT_FALSE(HasTexture("Other Shadow Atlas")) << c.name;
         EXPECT_EQ(Global("_CascadeCount"), 0) << c.name;
+        EXPECT_TRUE(eng::FrameReport::last()["cameras"][0]["samples"].empty()) << c.name;
         // The shaders see no shadow strength, and the atlases are the far-depth default shadow map.
         const auto& globals = eng::FrameReport::last()["cameras"][0]["globals"];
         EXPECT_EQ(globals["_DirectionalLightShadowData"][0][0], 0.0f) << c.name;
