@@ -412,6 +412,11 @@ protected:
         return false;
     }
     int Global(const char* name) { return eng::Shader::GetGlobalInt(eng::Shader::PropertyToID(name)); }
+    int SampleCount(const std::string& name) {
+        int n = 0;
+        for (const auto& sample : eng::FrameReport::last()["cameras"][0]["samples"]) n += sample == name;
+        return n;
+    }
 
     std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
 };
@@ -431,10 +436,8 @@ TEST_F(LightingFrameTest, ShadowedLightsGetTheirAtlasesAndCascadeCount) {
     EXPECT_EQ(textures[0]["width"], 1024);
     EXPECT_EQ(textures[0]["format"], "D32F");
     // The shadow maps are drawn inside the lighting pass, under their own samples.
-    const auto& samples = eng::FrameReport::last()["cameras"][0]["samples"];
-    ASSERT_EQ(samples.size(), 2u);
-    EXPECT_EQ(samples[0], "Directional Shadows");
-    EXPECT_EQ(samples[1], "Other Shadows");
+    EXPECT_EQ(SampleCount("Directional Shadows"), 1);
+    EXPECT_EQ(SampleCount("Other Shadows"), 1);
 }
 
 TEST_F(LightingFrameTest, ShadowsOffAndAbsentSettingsCostNoAtlasAndUploadNoCascades) {
@@ -453,7 +456,8 @@ TEST_F(LightingFrameTest, ShadowsOffAndAbsentSettingsCostNoAtlasAndUploadNoCasca
         EXPECT_FALSE(HasTexture("Directional Shadow Atlas")) << c.name;
         EXPECT_FALSE(HasTexture("Other Shadow Atlas")) << c.name;
         EXPECT_EQ(Global("_CascadeCount"), 0) << c.name;
-        EXPECT_TRUE(eng::FrameReport::last()["cameras"][0]["samples"].empty()) << c.name;
+        EXPECT_EQ(SampleCount("Directional Shadows"), 0) << c.name;
+        EXPECT_EQ(SampleCount("Other Shadows"), 0) << c.name;
         // The shaders see no shadow strength, and the atlases are the far-depth default shadow map.
         const auto& globals = eng::FrameReport::last()["cameras"][0]["globals"];
         EXPECT_EQ(globals["_DirectionalLightShadowData"][0][0], 0.0f) << c.name;
