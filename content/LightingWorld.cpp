@@ -15,14 +15,15 @@
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/gfx/volume/Volume.h"
 #include "engine/gfx/volume/VolumeProfile.h"
-#include "gameplay/ShadowQuality.h"
 #include "render/pipeline/ShadowSettings.h"
+#include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/VantrelAdditionalLightData.h"
 #include "render/pipeline/volumes/Bloom.h"
 #include "render/pipeline/volumes/ColorGrading.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -32,27 +33,29 @@ using namespace layout;
 using Size = vantrel::ShadowSettings::TextureSize;
 using Filter = vantrel::ShadowSettings::FilterMode;
 
-// The options' four levels. The camera sees about 18 x 10 units of ground from 11 to 29 units away, so 32
-// units of shadow distance cover the view. An art pixel is a tenth of a unit: a cascade of some 28 units
-// across needs no more than a 512-texel tile to keep a shadow texel finer than an art pixel, and larger tiles
-// would only cost fill on the software rasterizer.
-void FillShadowLevels() {
-    auto& levels = ShadowQuality::Levels();
-    levels.clear();
+// The options' four levels, sized for the game camera's low-resolution picture (some 322 x 182 art pixels, an
+// art pixel a tenth of a unit). The camera stands back 40 units from its mount, so the water and everything
+// on it lie some 42 to 78 units from it along its view: 85 units of shadow distance cover the view. A cascade
+// tile of 512 texels is all the picture can show (more texels only cost fill and clears on the software
+// rasterizer): low's single cascade over the whole range gives a shadow texel of about 1.7 art pixels, the
+// more distant cascades of medium and high, which cover the ground, about one art pixel or less.
+std::vector<std::shared_ptr<vantrel::ShadowSettings>> MakeShadowLevels() {
+    std::vector<std::shared_ptr<vantrel::ShadowSettings>> levels;
     auto make = [](const char* name, bool enable, float distance, Size dirSize, Filter filter, int cascades,
                    Size otherSize, Filter otherFilter) {
         auto s = std::make_shared<vantrel::ShadowSettings>();
         s->name = name;
         s->enable = enable;
         s->maxDistance = distance;
-        s->distanceFade = 0.1f;
+        s->distanceFade = 0.05f;
         s->directional.atlasSize = dirSize;
         s->directional.filter = filter;
         s->directional.cascadeCount = cascades;
-        // The ground lies some 11 to 29 units from the camera: the cascades split that range.
-        s->directional.cascadeRatio1 = cascades == 2 ? 0.6f : 0.4f;
-        s->directional.cascadeRatio2 = 0.6f;
-        s->directional.cascadeRatio3 = 0.8f;
+        // The first cascade takes the empty stretch in front of the camera and the near ground; the others
+        // split the ground between 50 and 85 units.
+        s->directional.cascadeRatio1 = cascades == 2 ? 0.7f : 0.6f;
+        s->directional.cascadeRatio2 = 0.75f;
+        s->directional.cascadeRatio3 = 0.88f;
         s->directional.cascadeFade = 0.1f;
         // Crisp edges for the pixel-art look: the filter only softens the outline by about one texel.
         s->directional.sharpness = 2.0f;
@@ -64,13 +67,14 @@ void FillShadowLevels() {
     // The sharpened edges leave little for wide filters to do, and every lit pixel pays for each light's
     // taps, so even the high level filters with 3 x 3.
     levels.push_back(
-        make("Shadows Off", false, 32.0f, Size::_256, Filter::PCF2x2, 1, Size::_256, Filter::PCF2x2));
+        make("Shadows Off", false, 85.0f, Size::_256, Filter::PCF2x2, 1, Size::_256, Filter::PCF2x2));
     levels.push_back(
-        make("Shadows Low", true, 32.0f, Size::_512, Filter::PCF2x2, 1, Size::_512, Filter::PCF2x2));
+        make("Shadows Low", true, 85.0f, Size::_512, Filter::PCF2x2, 1, Size::_512, Filter::PCF2x2));
     levels.push_back(
-        make("Shadows Medium", true, 32.0f, Size::_1024, Filter::PCF3x3, 2, Size::_512, Filter::PCF2x2));
+        make("Shadows Medium", true, 85.0f, Size::_1024, Filter::PCF3x3, 2, Size::_512, Filter::PCF2x2));
     levels.push_back(
-        make("Shadows High", true, 32.0f, Size::_1024, Filter::PCF3x3, 4, Size::_512, Filter::PCF3x3));
+        make("Shadows High", true, 85.0f, Size::_1024, Filter::PCF3x3, 4, Size::_512, Filter::PCF3x3));
+    return levels;
 }
 
 eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
@@ -210,8 +214,17 @@ void BuildLighting(eng::Scene& scene, eng::Camera* camera, int shadowLevel) {
                      hut + eng::Vector3(0.0f, 3.4f, -0.9f));
     }
     BuildPostProcessing(scene);
-    FillShadowLevels();
-    ShadowQuality::Apply(shadowLevel, camera);
+    // A scene without the options menu picks its level here; the game's options apply theirs themselves.
+    if (shadowLevel >= 0 && shadowLevel <= 3 && camera) {
+        if (auto* data = camera->GetComponent<vantrel::VantrelAdditionalCameraData>())
+            data->renderSettings.shadowSettingsOverride =
+                ShadowLevels()[static_cast<std::size_t>(shadowLevel)];
+    }
+}
+
+const std::vector<std::shared_ptr<vantrel::ShadowSettings>>& ShadowLevels() {
+    static const std::vector<std::shared_ptr<vantrel::ShadowSettings>> levels = MakeShadowLevels();
+    return levels;
 }
 
 }  // namespace content

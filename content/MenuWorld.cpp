@@ -6,6 +6,7 @@
 #include "content/GameAudio.h"
 #include "content/GeneratedSounds.h"
 #include "content/HudWorld.h"
+#include "content/LightingWorld.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioMixer.h"
@@ -586,32 +587,6 @@ eng::GameObject* BuildEndScreen() {
     return s.root;
 }
 
-// Four shadow levels: off, low, medium, high (the pipeline's default).
-std::vector<std::shared_ptr<vantrel::ShadowSettings>> ShadowLevels() {
-    using S = vantrel::ShadowSettings;
-    std::vector<std::shared_ptr<S>> levels;
-    const char* names[] = {"Shadows Off", "Shadows Low", "Shadows Medium", "Shadows High"};
-    for (int i = 0; i < 4; ++i) {
-        auto s = std::make_shared<S>();
-        s->name = names[i];
-        levels.push_back(s);
-    }
-    levels[0]->enable = false;
-    levels[1]->maxDistance = 40.0f;
-    levels[1]->directional.atlasSize = S::TextureSize::_1024;
-    levels[1]->directional.filter = S::FilterMode::PCF2x2;
-    levels[1]->directional.cascadeCount = 1;
-    levels[1]->other.atlasSize = S::TextureSize::_1024;
-    levels[1]->other.filter = S::FilterMode::PCF2x2;
-    levels[2]->maxDistance = 70.0f;
-    levels[2]->directional.atlasSize = S::TextureSize::_2048;
-    levels[2]->directional.filter = S::FilterMode::PCF3x3;
-    levels[2]->directional.cascadeCount = 2;
-    levels[2]->other.atlasSize = S::TextureSize::_2048;
-    levels[2]->other.filter = S::FilterMode::PCF3x3;
-    return levels;
-}
-
 }  // namespace
 
 // ---- the small menu behaviours
@@ -731,7 +706,9 @@ MenuWorld BuildMenus(eng::Scene& scene, const BoatWorld& boat, const AreasWorld&
     ui->menuBackground = backdrop;
     ui->mainMixer = GameMixer();
     if (areas.camera) ui->cameraData = areas.camera->GetComponent<vantrel::VantrelAdditionalCameraData>();
-    ui->shadowSettingLevels = ShadowLevels();
+    // The four shadow levels the saved "shadows" option picks from, the lighting world's.
+    const auto& levels = ShadowLevels();
+    ui->shadowSettingLevels.assign(levels.begin(), levels.end());
 
     // Who asks the menus: the save game for its options and mixer, the camera for the end screen.
     if (save) save->uIManager = ui;

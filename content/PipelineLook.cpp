@@ -1,5 +1,6 @@
 #include "content/PipelineLook.h"
 
+#include "content/LightingWorld.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/WaterLook.h"
@@ -69,6 +70,9 @@ void ConfigurePipelineLook(vantrel::PixelArtRenderPipelineAsset& asset) {
     asset.renderSettings.colorPalette = BuildPalette();
     // A 32-texel grading LUT: the grade is gentle and smooth, and the strip costs an eighth of the 64 one.
     asset.renderSettings.colorLUTResolution = vantrel::ColorLUTResolution::_32;
+    // Cameras without a shadow level of their own (every scene's before the options apply theirs) get the
+    // options' low level, sized for the pixel-art picture, rather than the pipeline's full-size atlases.
+    asset.renderSettings.defaultShadowSettings = ShadowLevels()[1];
     if (std::shared_ptr<eng::Material> sky = BuildSkyMaterial()) {
         asset.renderSettings.proceduralSkyboxMaterial = sky;
         asset.renderSettings.skyboxMesh = ProceduralMeshes::Sphere(1.0f, 1, eng::Color(1, 1, 1, 1));

@@ -193,8 +193,8 @@ void BuildSampleScene(eng::Scene& scene) {
     // The scenery around it all; then every prop still without a material gets the world's lit one.
     const CoastWorld coast = BuildCoast(scene);
     BuildWaterVolumes(scene);
-    // The sun, the lamps, the shadow levels (the option's current one on the camera) and the look.
-    BuildLighting(scene, areas.camera->GetComponent<eng::Camera>(), GameHooks::StandInMenuSettings().shadows);
+    // The sun, the lamps and the look; the options menu applies the saved shadow level to the camera.
+    BuildLighting(scene, areas.camera->GetComponent<eng::Camera>(), -1);
     AssignMissingMaterials(scene);
     // The coast's grass, reeds, bushes and rocks, streamed around the camera.
     BuildZizarWorld(scene, coast, areas.camera ? areas.camera->transform() : nullptr);

@@ -2,6 +2,7 @@
 
 #include "content/DevShortcutsScene.h"
 #include "content/EndScreen.h"
+#include "content/PipelineShowcase.h"
 #include "content/PixelPerfectDemo.h"
 #include "content/SampleScene.h"
 #include "content/SplashScene.h"
@@ -16,6 +17,7 @@ void RegisterScenes() {
     eng::SceneManager::RegisterScene("SceneSwap", &BuildSceneSwapScene);
     eng::SceneManager::RegisterScene("EndScreen", &BuildEndScreen);
     eng::SceneManager::RegisterScene("PixelPerfectDemo", &BuildPixelPerfectDemo);
+    eng::SceneManager::RegisterScene(kPipelineShowcaseScene, &BuildPipelineShowcase);
 }
 
 }  // namespace content

@@ -10,7 +10,6 @@
 #include "services/Achievements.h"
 #include "services/ReviewPrompt.h"
 #include "services/TelemetryManager.h"
-#include "gameplay/ShadowQuality.h"
 
 namespace GameHooks {
 
@@ -123,8 +122,6 @@ int MenuShadows(const eng::Ref<UIManager>& ui) {
 void SetMenuShadowQuality(const eng::Ref<UIManager>& ui, int level) {
     if (MenuControls* menu = Menu(ui)) return menu->LoadShadowQuality(level);
     StandInMenuSettings().shadows = level;
-    // The camera's shadows follow the option at once; the content has filled in the four levels.
-    if (!ShadowQuality::Levels().empty()) ShadowQuality::Apply(level);
 }
 int MenuDetails(const eng::Ref<UIManager>& ui) {
     if (MenuControls* menu = Menu(ui)) return menu->MenuDetails();

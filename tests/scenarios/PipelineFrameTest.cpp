@@ -33,10 +33,20 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     EXPECT_EQ(camera["name"], "Main Camera");
     std::vector<std::string> passes;
     for (const auto& p : camera["passes"]) passes.push_back(p["name"]);
-    const std::vector<std::string> expected{
-        "Lighting",       "Setup",         "Opaque Pre-Pass", "Water Pre-Pass",       "Decal Segment Pre-Pass",
-        "Decal Pre-Pass", "Line Pre-Pass", "Opaque Geometry", "Transparent Geometry", "Particles",
-        "World Text",     "Bloom",         "Color LUT",       "Final Post FX"};
+    const std::vector<std::string> expected{"Lighting",
+                                            "Setup",
+                                            "Opaque Pre-Pass",
+                                            "Water Pre-Pass",
+                                            "Decal Segment Pre-Pass",
+                                            "Decal Pre-Pass",
+                                            "Line Pre-Pass",
+                                            "Opaque Geometry",
+                                            "Transparent Geometry",
+                                            "Particles",
+                                            "World Text",
+                                            "Bloom",
+                                            "Color LUT",
+                                            "Final Post FX"};
     EXPECT_EQ(passes, expected);  // nothing reads the screen's depth: no depth write
     for (const auto& p : camera["passes"]) {
         if (p["name"] == "Lighting" || p["name"] == "Opaque Geometry" || p["name"] == "World Text" ||

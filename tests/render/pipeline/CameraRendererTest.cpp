@@ -71,10 +71,18 @@ TEST_F(CameraPassesTest, DefaultSettingsRecordEveryScenePassInOrder) {
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
     RenderPipelineManager::RenderFrame();
     // Lighting first; bloom is off (no intensity) while the colour LUT is made every frame.
-    const std::vector<std::string> expected{
-        "Lighting",       "Setup",         "Opaque Pre-Pass", "Water Pre-Pass",       "Decal Segment Pre-Pass",
-        "Decal Pre-Pass", "Line Pre-Pass", "Opaque Geometry", "Transparent Geometry", "Particles",
-        "Color LUT",      "Final Post FX"};
+    const std::vector<std::string> expected{"Lighting",
+                                            "Setup",
+                                            "Opaque Pre-Pass",
+                                            "Water Pre-Pass",
+                                            "Decal Segment Pre-Pass",
+                                            "Decal Pre-Pass",
+                                            "Line Pre-Pass",
+                                            "Opaque Geometry",
+                                            "Transparent Geometry",
+                                            "Particles",
+                                            "Color LUT",
+                                            "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     // Nothing in the scene: every pass with a renderer list is skipped, the others run (lighting is never
     // culled).
@@ -185,9 +193,9 @@ TEST_F(CameraPassesTest, OpaquePrePassOffDropsItsPassAndDepthTextures) {
     MakeCamera(1920, 1080)->clearFlags = eng::CameraClearFlags::SolidColor;
     RenderPipelineManager::RenderFrame();
     // Decals need the pre-pass depth, so they go too.
-    const std::vector<std::string> expected{"Lighting",        "Setup",                "Water Pre-Pass",
-                                            "Line Pre-Pass",   "Opaque Geometry",      "Transparent Geometry",
-                                            "Particles",       "Color LUT",            "Final Post FX"};
+    const std::vector<std::string> expected{"Lighting",      "Setup",           "Water Pre-Pass",
+                                            "Line Pre-Pass", "Opaque Geometry", "Transparent Geometry",
+                                            "Particles",     "Color LUT",       "Final Post FX"};
     EXPECT_EQ(PassNames(), expected);
     for (const auto& t : eng::FrameReport::last()["cameras"][0]["textures"]) {
         EXPECT_NE(t["name"], "Pre Pass Depth Buffer");
