@@ -69,7 +69,7 @@ std::vector<std::shared_ptr<vantrel::ShadowSettings>> MakeShadowLevels() {
     levels.push_back(
         make("Shadows Off", false, 85.0f, Size::_256, Filter::PCF2x2, 1, Size::_256, Filter::PCF2x2));
     levels.push_back(
-        make("Shadows Low", true, 85.0f, Size::_512, Filter::PCF2x2, 1, Size::_512, Filter::PCF2x2));
+        make("Shadows Low", true, 85.0f, Size::_512, Filter::PCF2x2, 1, Size::_256, Filter::PCF2x2));
     levels.push_back(
         make("Shadows Medium", true, 85.0f, Size::_1024, Filter::PCF3x3, 2, Size::_512, Filter::PCF2x2));
     levels.push_back(
@@ -163,10 +163,16 @@ void BuildPostProcessing(eng::Scene& scene) {
     // Bloom in the picture's own pixels, in a few dithered steps, so bright things glow in blocks.
     auto& bloom = profile->Add<vantrel::Bloom>();
     bloom.intensity.Override(0.6f);
-    bloom.threshold.Override(1.0f);
+    // Only what glows blooms: sunlit and lamplit surfaces reach a little past 1, the bulbs well past 2. A
+    // bloom pyramid does not move with the picture by whole pixels, so halos over ordinary surfaces would
+    // change the scenery from frame to frame as the camera pans.
+    bloom.threshold.Override(1.5f);
     bloom.thresholdKnee.Override(0.1f);
-    bloom.maxIterations.Override(4);
+    bloom.maxIterations.Override(3);
     bloom.ignoreRenderScale.Override(false);
+    // The pyramid starts at a quarter of the picture: the glow stays a few art pixels wide and the widest,
+    // dearest blur level is left out.
+    bloom.halfResolution.Override(true);
     bloom.highQualityFiltering.Override(false);
     bloom.quantization.Override(8);
     bloom.quantizationCurve.Override(2.0f);
@@ -204,8 +210,10 @@ void BuildLighting(eng::Scene& scene, eng::Camera* camera, int shadowLevel) {
     sun->shadowBias = 1.0f;
     sun->shadowNormalBias = 0.8f;
     sun->shadowNearPlane = 0.2f;
-    // Harbour lamps either side of the delivery berth; the west one casts shadows.
-    LampPost(root->transform(), "Harbour Lamp West", kDeliveryPoint + eng::Vector3(-4.0f, 0.0f, -1.0f), true);
+    // Harbour lamps either side of the delivery berth. They cast no shadows: a point light's shadow is six
+    // renders of the busy berth, and the sun already shadows it.
+    LampPost(root->transform(), "Harbour Lamp West", kDeliveryPoint + eng::Vector3(-4.0f, 0.0f, -1.0f),
+             false);
     LampPost(root->transform(), "Harbour Lamp East", kDeliveryPoint + eng::Vector3(4.0f, 0.0f, -1.0f), false);
     // A light over each station's hut.
     for (std::size_t i = 0; i < kStationPositions.size(); ++i) {

@@ -68,8 +68,9 @@ std::shared_ptr<eng::Material> BuildSkyMaterial() {
 
 void ConfigurePipelineLook(vantrel::PixelArtRenderPipelineAsset& asset) {
     asset.renderSettings.colorPalette = BuildPalette();
-    // A 32-texel grading LUT: the grade is gentle and smooth, and the strip costs an eighth of the 64 one.
-    asset.renderSettings.colorLUTResolution = vantrel::ColorLUTResolution::_32;
+    // A 16-texel grading LUT: the grade is gentle and smooth, the picture's colours come from a small
+    // palette, and the strip is made every frame, so it costs an eighth of the 32 one.
+    asset.renderSettings.colorLUTResolution = vantrel::ColorLUTResolution::_16;
     // Cameras without a shadow level of their own (every scene's before the options apply theirs) get the
     // options' low level, sized for the pixel-art picture, rather than the pipeline's full-size atlases.
     asset.renderSettings.defaultShadowSettings = ShadowLevels()[1];

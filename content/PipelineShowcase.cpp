@@ -119,8 +119,9 @@ void PipelineShowcaseCycler::Update() {
             t->mode.Override(static_cast<vantrel::TonemappingMode>(tonemappingMode));
     if (local)
         if (auto* b = local->Get<vantrel::Bloom>())
-            b->mode.Override(b->mode.value() == vantrel::BloomMode::Scattering ? vantrel::BloomMode::Additive
-                                                                                : vantrel::BloomMode::Scattering);
+            b->mode.Override(b->mode.value() == vantrel::BloomMode::Scattering
+                                 ? vantrel::BloomMode::Additive
+                                 : vantrel::BloomMode::Scattering);
 }
 
 void PipelineShowcaseCycler::Fields(eng::FieldVisitor& v) {
@@ -134,21 +135,22 @@ void BuildPipelineShowcase(eng::Scene& scene) {
     const auto glow = GlowMaterial();
 
     // The quay: ground, water, crates, pillars and glowing lanterns.
-    Prop(scene, "Ground", ProceduralMeshes::Box({30.0f, 0.5f, 20.0f}, Palette::kConcrete), {0, -0.25f, 0}, material);
+    Prop(scene, "Ground", ProceduralMeshes::Box({30.0f, 0.5f, 20.0f}, Palette::kConcrete), {0, -0.25f, 0},
+         material);
     Prop(scene, "Water", ProceduralMeshes::Box({30.0f, 0.3f, 8.0f}, Palette::kWaterDeep), {0, -0.4f, 13.0f},
          material);
     Prop(scene, "Crate", ProceduralMeshes::Box({2.0f, 2.0f, 2.0f}, Palette::kWoodLight), {-3.0f, 1.0f, 0.0f},
          material);
-    Prop(scene, "Crate Top", ProceduralMeshes::Box({1.2f, 1.2f, 1.2f}, Palette::kWoodDark), {-3.2f, 2.6f, 0.1f},
-         material);
+    Prop(scene, "Crate Top", ProceduralMeshes::Box({1.2f, 1.2f, 1.2f}, Palette::kWoodDark),
+         {-3.2f, 2.6f, 0.1f}, material);
     for (int i = 0; i < 4; ++i)
         Prop(scene, "Pillar " + std::to_string(i), ProceduralMeshes::Cylinder(0.3f, 3.0f, 8, Palette::kWhite),
              {-7.5f + 5.0f * static_cast<float>(i), 1.5f, 5.0f}, material);
     Prop(scene, "Barrel", ProceduralMeshes::Barrel(Palette::kStationTank), {4.0f, 0.0f, -1.0f}, material);
     for (int i = 0; i < 3; ++i) {
-        eng::GameObject* lantern =
-            Prop(scene, "Lantern " + std::to_string(i), ProceduralMeshes::Box({0.5f, 0.5f, 0.5f}, Palette::kWhite),
-                 {-5.0f + 5.0f * static_cast<float>(i), 3.3f, 5.0f}, glow);
+        eng::GameObject* lantern = Prop(scene, "Lantern " + std::to_string(i),
+                                        ProceduralMeshes::Box({0.5f, 0.5f, 0.5f}, Palette::kWhite),
+                                        {-5.0f + 5.0f * static_cast<float>(i), 3.3f, 5.0f}, glow);
         lantern->GetComponent<eng::MeshRenderer>()->shadowCastingMode = eng::ShadowCastingMode::Off;
     }
     // A buoy bobbing on the water, kept on the pixel grid by its snapper.
@@ -160,8 +162,8 @@ void BuildPipelineShowcase(eng::Scene& scene) {
     eng::Light* sun = AddLight(scene, "Sun", eng::LightType::Directional, {0, 10, 0}, {50.0f, 60.0f, 0.0f},
                                eng::Color(1.0f, 0.95f, 0.85f, 1.0f));
     sun->intensity = 0.8f;
-    eng::Light* lamp =
-        AddLight(scene, "Point Lamp", eng::LightType::Point, {1.0f, 2.5f, 2.0f}, {}, eng::Color(1.0f, 0.7f, 0.4f));
+    eng::Light* lamp = AddLight(scene, "Point Lamp", eng::LightType::Point, {1.0f, 2.5f, 2.0f}, {},
+                                eng::Color(1.0f, 0.7f, 0.4f));
     lamp->range = 8.0f;
     lamp->intensity = 0.8f;
     eng::Light* spot = AddLight(scene, "Spot Lamp", eng::LightType::Spot, {-3.0f, 6.0f, -3.0f},
@@ -213,7 +215,8 @@ void BuildPipelineShowcase(eng::Scene& scene) {
     globalProfile->Add<vantrel::Tonemapping>().mode.Override(vantrel::TonemappingMode::None);
     global->sharedProfile = globalProfile;
 
-    // Local: a box over the east half with a higher priority, blending in over 4 units, with scattering bloom.
+    // Local: a box over the east half with a higher priority, blending in over 4 units, with scattering
+    // bloom.
     eng::GameObject* localObject = scene.CreateGameObject("Showcase Local Volume");
     localObject->transform()->SetPosition({8.0f, 0.0f, 2.0f});
     auto* local = localObject->AddComponent<eng::Volume>();

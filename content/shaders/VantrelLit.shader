@@ -224,12 +224,15 @@ float OtherAttenuation(int i, float distanceSqr) {
     float x = distanceSqr / (range * range);
     float a = clamp(1.0 - x * x, 0.0, 1.0);
     a = a * a / max(distanceSqr, 0.25) * 0.25 + a * 0.75;
-    a = pow(clamp(a, 0.0, 1.0), max(q.x, 0.01));
+    // The powers are the light's own, the same for every fragment: a power of 1 skips its pow.
+    a = clamp(a, 0.0, 1.0);
+    if (q.x != 1.0) a = pow(a, max(q.x, 0.01));
     if (q.z > 0.0) {
         float steps = q.w > 0.5 ? q.z : max(floor(q.z * range / 4.0 + 0.5), 1.0);
         a = ceil(a * steps - 0.001) / steps;
     }
-    return pow(clamp(a, 0.0, 1.0), max(q.y, 0.01));
+    a = clamp(a, 0.0, 1.0);
+    return q.y != 1.0 ? pow(a, max(q.y, 0.01)) : a;
 }
 
 float Band(float x) {

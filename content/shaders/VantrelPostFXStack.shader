@@ -1049,13 +1049,7 @@ uniform vec4 _VignetteNoiseFrequencyAndSpeed1;
 uniform float _VignetteNoiseAmplitude2;
 uniform vec4 _VignetteNoiseFrequencyAndSpeed2;
 uniform vec4 _Time;
-uniform vec4 _CameraBufferSize;
-
-float Bayer4(vec2 p) {
-    ivec2 i = ivec2(mod(p, 4.0));
-    int m[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
-    return (float(m[i.y * 4 + i.x]) + 0.5) / 16.0;
-}
+// _CameraBufferSize and Bayer4 come from the common block.
 
 void main() {
     // The vignette keeps its shape between the aspect-ratio bounds and stretches with the picture beyond.

@@ -42,6 +42,8 @@ uniform vec4 _DirectionalLightColors[4];
 uniform vec4 _DirectionalLightDirectionsAndMasks[4];
 uniform vec4 _DirectionalLightShadowData[4];
 uniform int _OtherLightCount;
+uniform int _LightIndexCount;
+uniform vec4 _LightIndices[2];
 uniform vec4 _OtherLightColors[64];
 uniform vec4 _OtherLightPositions[64];
 uniform vec4 _OtherLightDirectionsAndMasks[64];
@@ -168,12 +170,28 @@ float OtherAttenuation(int i, float distanceSqr) {
     float x = distanceSqr / (range * range);
     float a = clamp(1.0 - x * x, 0.0, 1.0);
     a = a * a / max(distanceSqr, 0.25) * 0.25 + a * 0.75;
-    a = pow(clamp(a, 0.0, 1.0), max(q.x, 0.01));
+    // The powers are the light's own, the same for every fragment: a power of 1 skips its pow.
+    a = clamp(a, 0.0, 1.0);
+    if (q.x != 1.0) a = pow(a, max(q.x, 0.01));
     if (q.z > 0.0) {
         float steps = q.w > 0.5 ? q.z : max(floor(q.z * range / 4.0 + 0.5), 1.0);
         a = ceil(a * steps - 0.001) / steps;
     }
-    return pow(clamp(a, 0.0, 1.0), max(q.y, 0.01));
+    a = clamp(a, 0.0, 1.0);
+    return q.y != 1.0 ? pow(a, max(q.y, 0.01)) : a;
+}
+
+// The pool of other light i on the flat water, with its shadow.
+vec3 WaterPool(int i, vec3 n) {
+    if (!LightReaches(_OtherLightDirectionsAndMasks[i].w)) return vec3(0.0);
+    vec3 ray = _OtherLightPositions[i].xyz - vWorldPos;
+    float distanceSqr = max(dot(ray, ray), 1e-5);
+    vec3 l = ray * inversesqrt(distanceSqr);
+    vec4 spot = _OtherLightSpotAngles[i];
+    float cone = clamp(dot(_OtherLightDirectionsAndMasks[i].xyz, l) * spot.x + spot.y, 0.0, 1.0);
+    float lit = OtherAttenuation(i, distanceSqr) * cone * cone * max(l.y, 0.0);
+    if (lit <= 0.0) return vec3(0.0);
+    return _OtherLightColors[i].rgb * lit * OtherShadow(i, vWorldPos, n, ray);
 }
 
 // The sun's shadows and the lamps' light on the flat water (normal up).
@@ -187,16 +205,16 @@ vec3 LightWater(vec3 color) {
     // One flat shade darker in shadow: the palette's look stays, the shadow shape reads.
     color *= mix(0.62, 1.0, step(0.5, shadow));
     vec3 pools = vec3(0.0);
-    for (int i = 0; i < min(_OtherLightCount, 64); ++i) {
-        if (!LightReaches(_OtherLightDirectionsAndMasks[i].w)) continue;
-        vec3 ray = _OtherLightPositions[i].xyz - vWorldPos;
-        float distanceSqr = max(dot(ray, ray), 1e-5);
-        vec3 l = ray * inversesqrt(distanceSqr);
-        vec4 spot = _OtherLightSpotAngles[i];
-        float cone = clamp(dot(_OtherLightDirectionsAndMasks[i].xyz, l) * spot.x + spot.y, 0.0, 1.0);
-        float lit = OtherAttenuation(i, distanceSqr) * cone * cone * max(l.y, 0.0);
-        if (lit > 0.0) pools += _OtherLightColors[i].rgb * lit * OtherShadow(i, vWorldPos, n, ray);
+#ifdef _LIGHTS_PER_OBJECT
+    // Only the lamps whose range meets this tile of the sea: most tiles have none, and every light costs
+    // every fragment of the tile its whole calculation.
+    for (int j = 0; j < min(_LightIndexCount, 8); ++j) {
+        int i = int(_LightIndices[j / 4][j % 4]);
+        if (i >= 0 && i < _OtherLightCount) pools += WaterPool(i, n);
     }
+#else
+    for (int i = 0; i < min(_OtherLightCount, 64); ++i) pools += WaterPool(i, n);
+#endif
     return color + color * pools;
 }
 uniform sampler2D _WorldGridRenderTexture;
@@ -383,6 +401,7 @@ endglsl
 
 pass Water
     tag LightMode VantrelUnlit
+    multi_compile _ _LIGHTS_PER_OBJECT
     multi_compile _ _DIRECTIONAL_PCF3 _DIRECTIONAL_PCF5 _DIRECTIONAL_PCF7
     multi_compile _ _OTHER_PCF3 _OTHER_PCF5 _OTHER_PCF7
     glsl vertex
@@ -398,6 +417,7 @@ end
 
 pass WaterPrePass
     tag LightMode VantrelWaterPrePass
+    multi_compile _ _LIGHTS_PER_OBJECT
     multi_compile _ _DIRECTIONAL_PCF3 _DIRECTIONAL_PCF5 _DIRECTIONAL_PCF7
     multi_compile _ _OTHER_PCF3 _OTHER_PCF5 _OTHER_PCF7
     glsl vertex

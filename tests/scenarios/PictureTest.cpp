@@ -365,11 +365,16 @@ TEST_F(PictureTest, EveryWindowShapeIsCoveredEdgeToEdgeInWholePixelBlocks) {
     }
 }
 
-// The share of the world outside the HUD drawn in one of `ramp`'s colours (each channel within 2 of the sRGB
-// value).
-double ShareInRamp(const eng::Image32& image, const HudMask& hud, const std::array<eng::Color, 5>& ramp) {
-    std::vector<eng::Color32> colours;
-    for (const eng::Color& c : ramp) colours.emplace_back(c);
+// The share of the world outside the HUD drawn in one of `ramp`'s colours as the picture shows them. The
+// coast's grade, the sun's one-shade shadow and the lamps' pools move every colour of the water a little, so
+// a pixel counts for `ramp` when the nearest of `ramp`'s and `other`'s colours is one of `ramp`'s, each
+// channel within `kGradeTolerance` of its sRGB value.
+constexpr int kGradeTolerance = 24;
+double ShareInRamp(const eng::Image32& image, const HudMask& hud, const std::array<eng::Color, 5>& ramp,
+                   const std::array<eng::Color, 5>& other) {
+    std::vector<std::pair<eng::Color32, bool>> colours;
+    for (const eng::Color& c : ramp) colours.emplace_back(eng::Color32(c), true);
+    for (const eng::Color& c : other) colours.emplace_back(eng::Color32(c), false);
     long count = 0;
     long total = 0;
     for (int y = 0; y < image.height; ++y) {
@@ -377,12 +382,16 @@ double ShareInRamp(const eng::Image32& image, const HudMask& hud, const std::arr
             if (hud(x, y)) continue;
             ++total;
             const eng::Color32& t = At(image, x, y);
-            for (const eng::Color32& c : colours) {
-                if (std::abs(t.r - c.r) <= 2 && std::abs(t.g - c.g) <= 2 && std::abs(t.b - c.b) <= 2) {
-                    ++count;
-                    break;
+            int best = kGradeTolerance + 1;
+            bool inRamp = false;
+            for (const auto& [c, mine] : colours) {
+                const int d = std::max({std::abs(t.r - c.r), std::abs(t.g - c.g), std::abs(t.b - c.b)});
+                if (d < best) {
+                    best = d;
+                    inRamp = mine;
                 }
             }
+            if (best <= kGradeTolerance && inRamp) ++count;
         }
     }
     return total > 0 ? static_cast<double>(count) / static_cast<double>(total) : 0.0;
@@ -413,10 +422,11 @@ TEST_F(PictureTest, AreaOneWaterTurnsFromItsDirtySetToItsCleanSetAsItIsCleaned) 
     ASSERT_EQ(start.height, 360);
     ASSERT_EQ(end.height, 360);
     const HudMask hud(state, 640, 360, 2);
-    const double dirtyBefore = ShareInRamp(start, hud, content::WaterLook::kDirty);
-    const double cleanBefore = ShareInRamp(start, hud, content::WaterLook::kCleanWarm);
-    const double dirtyAfter = ShareInRamp(end, hud, content::WaterLook::kDirty);
-    const double cleanAfter = ShareInRamp(end, hud, content::WaterLook::kCleanWarm);
+    using content::WaterLook;
+    const double dirtyBefore = ShareInRamp(start, hud, WaterLook::kDirty, WaterLook::kCleanWarm);
+    const double cleanBefore = ShareInRamp(start, hud, WaterLook::kCleanWarm, WaterLook::kDirty);
+    const double dirtyAfter = ShareInRamp(end, hud, WaterLook::kDirty, WaterLook::kCleanWarm);
+    const double cleanAfter = ShareInRamp(end, hud, WaterLook::kCleanWarm, WaterLook::kDirty);
     EXPECT_GE(dirtyBefore, 0.4) << "a new game's harbour water is murky";
     EXPECT_LE(cleanBefore, 0.1);
     // A new game's murk is everywhere (dirtiness 1); at dirtiness d about d of the murk's patches are left.

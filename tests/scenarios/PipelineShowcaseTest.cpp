@@ -36,10 +36,10 @@ TEST_F(PipelineShowcaseTest, EverySettingOfThePipelineShowsInTheFrame) {
     const fs::path dump = Dir() / "state.json";
     const int frames = 160;  // 4.8 s: the grade has stepped twice
     const scenario::RunResult run =
-        Run({"--headless", "--scene", "PipelineShowcase", "--size", "960x540", "--frames", std::to_string(frames),
-             "--fixed-dt", "0.03", "--data-dir", Data(), "--input-script", ShippedScript("pipeline-showcase.jsonl"),
-             "--frame-report", report.string(), "--screenshot", std::to_string(frames - 1) + ":" + shot.string(),
-             "--dump-state", dump.string()});
+        Run({"--headless", "--scene", "PipelineShowcase", "--size", "960x540", "--frames",
+             std::to_string(frames), "--fixed-dt", "0.03", "--data-dir", Data(), "--input-script",
+             ShippedScript("pipeline-showcase.jsonl"), "--frame-report", report.string(), "--screenshot",
+             std::to_string(frames - 1) + ":" + shot.string(), "--dump-state", dump.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     const nlohmann::json all = nlohmann::json::parse(scenario::ReadFile(report));

@@ -74,8 +74,11 @@ void ScenePrePass::Record(const Kind& kind, eng::RenderGraph& renderGraph, eng::
     auto builder = renderGraph.AddRenderPass<ScenePrePass>(kind.sampler.name, &kind.sampler);
     ScenePrePass& pass = builder.Data();
     pass._kind = &kind;
-    pass._list = builder.UseRendererList(renderGraph.CreateRendererList(
-        MakeRendererListDesc(kind.shaderTagIds, culling, camera, renderingLayerMask, kind.transparent)));
+    eng::RendererListDesc desc =
+        MakeRendererListDesc(kind.shaderTagIds, culling, camera, renderingLayerMask, kind.transparent);
+    // The lit pre-pass surfaces (the water) read their own lights, as the geometry passes do.
+    desc.rendererConfiguration = eng::PerObjectData::LightData | eng::PerObjectData::LightIndices;
+    pass._list = builder.UseRendererList(renderGraph.CreateRendererList(desc));
     pass._colorBuffer = builder.ReadWriteTexture(textures.*kind.color);
     pass._depthBuffer = builder.ReadWriteTexture(textures.*kind.depth);
     for (TextureField read : kind.reads) builder.ReadTexture(textures.*read);
