@@ -168,15 +168,17 @@ void BuildPostProcessing(eng::Scene& scene) {
     // change the scenery from frame to frame as the camera pans.
     bloom.threshold.Override(1.5f);
     bloom.thresholdKnee.Override(0.1f);
-    bloom.maxIterations.Override(3);
+    bloom.maxIterations.Override(2);
     bloom.ignoreRenderScale.Override(false);
-    // The pyramid starts at a quarter of the picture: the glow stays a few art pixels wide and the widest,
-    // dearest blur level is left out.
+    // The pyramid starts at a quarter of the picture and has two levels: the glow stays a few art pixels wide
+    // (its banded edge cannot follow the picture's whole-pixel pans exactly, so it is kept small) and the
+    // widest, dearest blur level is left out.
     bloom.halfResolution.Override(true);
     bloom.highQualityFiltering.Override(false);
-    bloom.quantization.Override(8);
+    bloom.quantization.Override(4);
     bloom.quantizationCurve.Override(2.0f);
-    bloom.dither.Override(0.5f);
+    // No dither: its pattern would sit still on the screen while the picture pans under it.
+    bloom.dither.Override(0.0f);
     // A gentle grade: a touch of contrast and warmth, cool shadows and warm highlights; the story and the
     // end boss drive the filter and the saturation.
     auto& adjustments = profile->Add<vantrel::ColorAdjustments>();
