@@ -40,7 +40,7 @@
 #include "render/pipeline/VantrelAdditionalCameraData.h"
 #include "render/pipeline/VantrelCanvasScaler.h"
 #include "render/pipeline/VantrelUICameraOutput.h"
-#include "render/pipeline/volumes/Vignette.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 #include "shell/ArrowRotation.h"
 #include "shell/Credits.h"
 #include "shell/HintsManager.h"
@@ -392,7 +392,7 @@ EndBossWorld BuildEndBoss(eng::Scene& scene, const BoatWorld& boat, const AreasW
     volume->isGlobal = true;
     volume->priority = 110.0f;
     auto profile = std::make_shared<eng::VolumeProfile>("End Boss Fade");
-    ColorFilter::Prepare(profile->Add<vantrel::Vignette>());
+    ColorFilter::Prepare(profile->Add<vantrel::ColorAdjustments>());
     volume->sharedProfile = profile;
     boss->volume = volume;
 

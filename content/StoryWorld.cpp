@@ -34,6 +34,7 @@
 #include "gameplay/SimpleStory.h"
 #include "render/meshes/PixelArtMeshInstancer.h"
 #include "render/pipeline/VantrelAdditionalCameraData.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 #include "render/pipeline/volumes/Vignette.h"
 #include "shell/SoundManager.h"
 #include "shell/UIManager.h"
@@ -313,7 +314,8 @@ StoryWorld BuildStory(eng::Scene& scene, const BoatWorld& boat, const AreasWorld
         spills[static_cast<std::size_t>(k)] =
             Spill(root, "Spill" + std::to_string(k), kSpills[k], 2.2f - 0.3f * k);
 
-    // The story's look: a vignette that the fades colour.
+    // The story's look: a vignette that the fades colour, and colour adjustments for the grey old days and the
+    // fades' colour filter (nothing overridden until the story sets them).
     auto* look = root->AddComponent<eng::Volume>();
     look->isGlobal = true;
     look->priority = 50.0f;
@@ -323,6 +325,7 @@ StoryWorld BuildStory(eng::Scene& scene, const BoatWorld& boat, const AreasWorld
     vignette.strength.Override(0.6f);
     vignette.start.Override(0.6f);
     vignette.active = false;
+    profile->Add<vantrel::ColorAdjustments>();
     look->sharedProfile = profile;
 
     auto* story = root->AddComponent<SimpleStory>();

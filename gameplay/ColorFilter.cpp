@@ -3,52 +3,52 @@
 #include "engine/gfx/volume/Volume.h"
 #include "engine/gfx/volume/VolumeProfile.h"
 #include "engine/math/Mathf.h"
-#include "render/pipeline/volumes/Vignette.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 
 namespace ColorFilter {
 namespace {
 
-vantrel::Vignette* Veil(const eng::Volume* volume) {
+vantrel::ColorAdjustments* Adjustments(const eng::Volume* volume) {
     const eng::VolumeProfile* profile = volume ? volume->profile() : nullptr;
-    return profile ? profile->Get<vantrel::Vignette>() : nullptr;
+    return profile ? profile->Get<vantrel::ColorAdjustments>() : nullptr;
 }
 
 }  // namespace
 
 bool Has(const eng::Volume* volume) {
-    return Veil(volume) != nullptr;
+    return Adjustments(volume) != nullptr;
 }
 
 eng::Color Get(const eng::Volume* volume) {
-    const vantrel::Vignette* veil = Veil(volume);
-    if (!veil || !veil->active) return eng::Color(1.0f, 1.0f, 1.0f, 1.0f);
-    const float grey = 1.0f - veil->color.value().a;
-    return eng::Color(grey, grey, grey, 1.0f);
+    const vantrel::ColorAdjustments* adjustments = Adjustments(volume);
+    if (!adjustments || !adjustments->active || !adjustments->colorFilter.overrideState)
+        return eng::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    return adjustments->colorFilter.value();
 }
 
 void Set(eng::Volume* volume, const eng::Color& color) {
-    vantrel::Vignette* veil = Veil(volume);
-    if (!veil) return;
-    const float grey = eng::Mathf::Clamp01((color.r + color.g + color.b) / 3.0f);
-    Prepare(*veil);
-    veil->color.Override(eng::Color(0.0f, 0.0f, 0.0f, 1.0f - grey));
-    veil->active = grey < 1.0f;
+    vantrel::ColorAdjustments* adjustments = Adjustments(volume);
+    if (!adjustments) return;
+    const eng::Color clamped(eng::Mathf::Clamp01(color.r), eng::Mathf::Clamp01(color.g),
+                             eng::Mathf::Clamp01(color.b), 1.0f);
+    adjustments->active = true;
+    if (clamped.r >= 1.0f && clamped.g >= 1.0f && clamped.b >= 1.0f) {
+        // White: no filter of this volume's own.
+        adjustments->colorFilter.overrideState = false;
+        adjustments->colorFilter.SetValue(clamped);
+        return;
+    }
+    adjustments->colorFilter.Override(clamped);
 }
 
-void Prepare(vantrel::Vignette& vignette) {
-    vignette.strength.Override(1.0f);
-    vignette.start.Override(-1.0f);
-    vignette.curve.Override(1.0f);
-    vignette.sharpness.Override(0.0f);
-    vignette.ditherSteps.Override(256);
-    vignette.expandCenter.Override(0.0f);
-    vignette.noiseAmplitude1.Override(0.0f);
-    vignette.noiseAmplitude2.Override(0.0f);
-    vignette.centerTexture.Override(nullptr);
-    if (!vignette.color.overrideState) {
-        vignette.color.Override(eng::Color(0.0f, 0.0f, 0.0f, 0.0f));
-        vignette.active = false;
-    }
+void Prepare(vantrel::ColorAdjustments& adjustments) {
+    adjustments.active = true;
+    adjustments.postExposure.overrideState = false;
+    adjustments.contrast.overrideState = false;
+    adjustments.hueShift.overrideState = false;
+    adjustments.saturation.overrideState = false;
+    adjustments.colorFilter.overrideState = false;
+    adjustments.colorFilter.SetValue(eng::Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 }  // namespace ColorFilter

@@ -1,10 +1,7 @@
 #pragma once
-// The colour filter of a render volume: the picture is multiplied by it, so white leaves the picture as it
-// is and black hides it. The boss's and the credits' fades step it. This build draws the filter with the
-// volume profile's vignette override spread over the whole picture (start -1) as a black veil whose opacity
-// is one minus the filter's grey level; for the grey filters the fades use, that is the same picture as the
-// multiply. A white filter switches the override off, so it never covers another volume's vignette (the
-// screen fade's).
+// The colour filter of a render volume: the colour grading multiplies the picture by it, so white leaves the
+// picture as it is and black hides it. The boss's and the credits' fades step it. A white filter releases the
+// override, so the volume then leaves the filter of the volumes below it (the world's look) as it is.
 
 #include "engine/math/Color.h"
 
@@ -12,18 +9,18 @@ namespace eng {
 class Volume;
 }
 namespace vantrel {
-class Vignette;
+class ColorAdjustments;
 }
 
 namespace ColorFilter {
 
-// The volume's profile carries the filter (a vignette override); false without a volume or profile.
+// The volume's profile carries the filter (colour adjustments); false without a volume or profile.
 bool Has(const eng::Volume* volume);
-// The filter's colour; white when the volume has no filter or it is off.
+// The filter's colour; white when the volume has no filter or it is released.
 eng::Color Get(const eng::Volume* volume);
-// Sets the filter (its grey level is the mean of red, green and blue, clamped to 0-1); nothing without one.
+// Sets the filter, each channel clamped to 0-1; nothing without one.
 void Set(eng::Volume* volume, const eng::Color& color);
-// Makes a vignette override carry a filter: every parameter that shapes it overridden, the veil off.
-void Prepare(vantrel::Vignette& vignette);
+// Makes colour adjustments carry only a filter: every other parameter released, the filter white (released).
+void Prepare(vantrel::ColorAdjustments& adjustments);
 
 }  // namespace ColorFilter

@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/gfx/volume/VolumeProfile.h"
+#include "engine/math/Mathf.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 #include "gameplay/EndBoss.h"
 #include "gameplay/HudControls.h"
 #include "input/OverlayControlManager.h"
@@ -103,8 +106,29 @@ void OpenIntroScreen(eng::GameObject* menuObject) {
     if (auto* menu = menuObject ? menuObject->GetComponent<MenuControls>() : nullptr)
         menu->enableIntroScreen();
 }
-void SetSaturation(eng::VolumeProfile*, float) {}
-void SetColorFilter(eng::VolumeProfile*, const eng::Color&) {}
+void SetSaturation(eng::VolumeProfile* profile, float saturation) {
+    auto* adjustments = profile ? profile->Get<vantrel::ColorAdjustments>() : nullptr;
+    if (!adjustments) return;
+    // As painted: the volume lets the saturation of the volumes below it show.
+    if (saturation == 0.0f) {
+        adjustments->saturation.overrideState = false;
+        adjustments->saturation.SetValue(0.0f);
+        return;
+    }
+    adjustments->saturation.Override(saturation);
+}
+void SetColorFilter(eng::VolumeProfile* profile, const eng::Color& filter) {
+    auto* adjustments = profile ? profile->Get<vantrel::ColorAdjustments>() : nullptr;
+    if (!adjustments) return;
+    const eng::Color clamped(eng::Mathf::Clamp01(filter.r), eng::Mathf::Clamp01(filter.g),
+                             eng::Mathf::Clamp01(filter.b), 1.0f);
+    if (clamped.r >= 1.0f && clamped.g >= 1.0f && clamped.b >= 1.0f) {
+        adjustments->colorFilter.overrideState = false;
+        adjustments->colorFilter.SetValue(clamped);
+        return;
+    }
+    adjustments->colorFilter.Override(clamped);
+}
 void ScaleMenuSavedBoatMaxSpeed(float factor) {
     if (MenuControls* menu = AnyMenu()) menu->ScaleSavedBoatMaxSpeed(factor);
 }

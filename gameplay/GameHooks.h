@@ -86,9 +86,9 @@ bool StoryBossOrCreditsRunning(const eng::Ref<UIManager>& ui);
 void StartCredits(const eng::Ref<UIManager>& ui);
 
 // ---- colour grading of a volume profile (the story's grey world and its fades) ----
-// The profile's colour adjustments take the saturation (-100 grey .. 0 as painted) or the colour filter.
-// The pipeline draws no colour adjustments yet, so both do nothing until it does; a profile without them
-// is skipped all the same.
+// The profile's colour adjustments take the saturation (-100 grey .. 0 as painted) or the colour filter (each
+// channel 0-1; white leaves the picture as painted). 0 and white release the override, so the volumes below
+// show through; a profile without colour adjustments is skipped.
 void SetSaturation(eng::VolumeProfile* profile, float saturation);
 void SetColorFilter(eng::VolumeProfile* profile, const eng::Color& filter);
 

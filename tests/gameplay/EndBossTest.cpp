@@ -10,7 +10,7 @@
 #include "engine/gfx/volume/VolumeProfile.h"
 #include "gameplay/ColorFilter.h"
 #include "gameplay/EndDockScript.h"
-#include "render/pipeline/volumes/Vignette.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         eng::GameObject* fade = eng::GameObject::Create("Fade");
         volume = fade->AddComponent<eng::Volume>();
         auto profile = std::make_shared<eng::VolumeProfile>("Fade");
-        ColorFilter::Prepare(profile->Add<vantrel::Vignette>());
+        ColorFilter::Prepare(profile->Add<vantrel::ColorAdjustments>());
         volume->sharedProfile = profile;
         boss->volume = volume;
 
@@ -252,15 +252,21 @@ TEST_F(EndBossTest, CreditsFromTheMenuFadeToBlackInOneHundredStepsAndBack) {
     EXPECT_FALSE(Contains(infos, "zzz shown..."));
 }
 
-TEST_F(EndBossTest, ColourFilterStepsStayGreyAndSwitchTheVeilOffAtWhite) {
+TEST_F(EndBossTest, ColourFilterStepsOverrideTheGradingFilterAndReleaseItAtWhite) {
     ColorFilter::Set(volume, {0.25f, 0.25f, 0.25f, 1.0f});
-    const auto* veil = volume->profile()->Get<vantrel::Vignette>();
-    EXPECT_TRUE(veil->active);
-    EXPECT_NEAR(veil->color.value().a, 0.75f, 1e-6f);
+    const auto* adjustments = volume->profile()->Get<vantrel::ColorAdjustments>();
+    EXPECT_TRUE(adjustments->colorFilter.overrideState);
+    EXPECT_NEAR(adjustments->colorFilter.value().g, 0.25f, 1e-6f);
     EXPECT_NEAR(ColorFilter::Get(volume).g, 0.25f, 1e-6f);
+    // Out-of-range channels are clamped; white releases the override so the world's own grade shows.
+    ColorFilter::Set(volume, {-0.5f, 0.5f, 2.0f, 1.0f});
+    EXPECT_EQ(ColorFilter::Get(volume), eng::Color(0.0f, 0.5f, 1.0f, 1.0f));
     ColorFilter::Set(volume, {1.2f, 1.2f, 1.2f, 1.0f});
-    EXPECT_FALSE(veil->active);
+    EXPECT_FALSE(adjustments->colorFilter.overrideState);
     EXPECT_EQ(ColorFilter::Get(volume).r, 1.0f);
+    // The other adjustments stay released.
+    EXPECT_FALSE(adjustments->saturation.overrideState);
+    EXPECT_FALSE(adjustments->postExposure.overrideState);
     EXPECT_FALSE(ColorFilter::Has(nullptr));
 }
 

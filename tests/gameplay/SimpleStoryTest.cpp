@@ -8,6 +8,7 @@
 #include "engine/gfx/volume/VolumeProfile.h"
 #include "engine/platform/Settings.h"
 #include "gameplay/UpgradeStation.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 #include "render/pipeline/volumes/Vignette.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ protected:
         return go;
     }
 
-    // The story with everything it addresses; `vignette` puts a Vignette in its volume's profile.
+    // The story with everything it addresses; `vignette` puts a Vignette and colour adjustments in its
+    // volume's profile.
     void BuildWithStory(bool vignette = true) {
         BuildStoryScene();
         storyObject = eng::GameObject::Create("SimpleStory");
@@ -63,7 +65,10 @@ protected:
         story->playerBoat = boatObject;
         auto* volume = storyObject->AddComponent<eng::Volume>();
         profile = std::make_shared<eng::VolumeProfile>("Story");
-        if (vignette) profile->Add<vantrel::Vignette>().active = false;
+        if (vignette) {
+            profile->Add<vantrel::Vignette>().active = false;
+            profile->Add<vantrel::ColorAdjustments>();
+        }
         volume->sharedProfile = profile;
         story->volume = volume;
         eng::GameObject* present = Thing("Present", nullptr, false);
@@ -196,7 +201,8 @@ TEST_F(SimpleStoryTest, LeavesTheStartOfPlayBehind) {
     for (const auto& d : story->dirtyWorldObjects) EXPECT_FALSE(d->activeSelf());
 }
 
-// The fades step the colour by 0.01 a step over 100 steps; a profile without a Vignette only takes the time.
+// The fades step the colour by 0.01 a step over 100 steps, the vignette's and the grading's colour filter; the
+// old days are grey. A profile without a Vignette or colour adjustments only takes the time.
 TEST_F(SimpleStoryTest, TheFadesStepTheVignetteColourAndSkipAMissingOne) {
     for (bool withVignette : {true, false}) {
         SCOPED_TRACE(withVignette);
@@ -206,14 +212,23 @@ TEST_F(SimpleStoryTest, TheFadesStepTheVignetteColourAndSkipAMissingOne) {
         BuildWithStory(withVignette);
         Frames(2);
         auto* vignette = profile->Get<vantrel::Vignette>();
+        auto* adjustments = profile->Get<vantrel::ColorAdjustments>();
         if (vignette) {
             EXPECT_TRUE(vignette->active);
+            // The old days: the whole picture grey.
+            ASSERT_NE(adjustments, nullptr);
+            EXPECT_TRUE(adjustments->saturation.overrideState);
+            EXPECT_EQ(adjustments->saturation.value(), -100.0f);
+            EXPECT_FALSE(adjustments->colorFilter.overrideState);
         }
         RunUntil([&] { return story->recyclingCenter->activeSelf(); }, 2200);
-        // Black at the bottom of the fade-out.
+        // Black at the bottom of the fade-out, in colour again.
         EXPECT_NEAR(story->r, 0.0f, 1e-4f);
         if (vignette) {
             EXPECT_NEAR(vignette->color.value().r, 0.0f, 1e-4f);
+            EXPECT_TRUE(adjustments->colorFilter.overrideState);
+            EXPECT_NEAR(adjustments->colorFilter.value().r, 0.0f, 1e-4f);
+            EXPECT_FALSE(adjustments->saturation.overrideState);
         }
         const int fadeIn = RunUntil([&] { return events.size() == 2; }, 400);
         EXPECT_NEAR(fadeIn, 100, 1);
@@ -222,6 +237,8 @@ TEST_F(SimpleStoryTest, TheFadesStepTheVignetteColourAndSkipAMissingOne) {
         if (vignette) {
             EXPECT_NEAR(vignette->color.value().b, 1.0f, 1e-4f);
             EXPECT_FALSE(vignette->active);
+            // White again: the story's volume leaves the world's grade as it is.
+            EXPECT_FALSE(adjustments->colorFilter.overrideState);
         }
     }
 }

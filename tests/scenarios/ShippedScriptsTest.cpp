@@ -4,7 +4,11 @@
 #include "engine/gfx/ImageFile.h"
 #include "ScenarioSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
@@ -171,6 +175,43 @@ TEST_F(ShippedScriptsTest, AreasOneToThreeFreeAnimalsBuyUpgradesAndOpenThreeGate
 // the boat rests in the speed, the tank and the collector station in turn, each time photographed. Every
 // picture shows the station's price in the colour that says it can be paid, the offer panel of that station
 // in the world's white, and the text's shadow, all in the world's own pixels.
+// The commonest colour of the picture within 40 of `painted` in every channel (what a gentle grade makes of
+// a flat ink), and how many pixels have exactly that colour.
+struct GradedInk {
+    eng::Color32 color{0, 0, 0, 0};
+    int pixels = 0;
+};
+
+GradedInk FlatInkNear(const eng::Image32& image, eng::Color32 painted) {
+    std::map<uint32_t, int> counts;
+    for (const eng::Color32& t : image.texels) {
+        if (std::abs(t.r - painted.r) > 40 || std::abs(t.g - painted.g) > 40 || std::abs(t.b - painted.b) > 40)
+            continue;
+        ++counts[(uint32_t(t.r) << 16) | (uint32_t(t.g) << 8) | t.b];
+    }
+    GradedInk best;
+    for (const auto& [key, count] : counts) {
+        if (count <= best.pixels) continue;
+        best.pixels = count;
+        best.color = eng::Color32(uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key), 255);
+    }
+    return best;
+}
+
+// The contrast ratio of two sRGB colours from their relative luminances (1 to 21; 7 reads well as small text).
+double ContrastRatio(eng::Color32 a, eng::Color32 b) {
+    auto luminance = [](eng::Color32 c) {
+        auto linear = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST_F(ShippedScriptsTest, TheStationsShowTheirPricesAndOffers) {
     fs::copy_file(ShippedScript("stations.save.json"), fs::path(Data()) / "saveData99.json");
     const std::vector<std::pair<std::string, int>> stations = {
@@ -199,17 +240,25 @@ TEST_F(ShippedScriptsTest, TheStationsShowTheirPricesAndOffers) {
         eng::Image32 image;
         std::string error;
         ASSERT_TRUE(eng::ReadPng(Dir() / (name + ".png"), image, &error)) << error;
-        // The price in the "enough" green (120, 230, 120), the offer in the world's white (247, 247, 242)
-        // and the text's shadow (12, 16, 28): world text keeps its colours exactly, pixel for pixel.
-        int green = 0, white = 0, shadow = 0;
-        for (const eng::Color32& t : image.texels) {
-            green += t.r == 120 && t.g == 230 && t.b == 120;
-            white += t.r == 247 && t.g == 247 && t.b == 242;
-            shadow += t.r == 12 && t.g == 16 && t.b == 28;
-        }
-        EXPECT_GT(green, 40);
-        EXPECT_GT(white, 40);
-        EXPECT_GT(shadow, 40);
+        // The world text is part of the world, so the coast's grade shifts its colours a little, but each
+        // stays one flat colour (no blur or dither in the letters) close to the one it was painted in, and
+        // readable: the price in the "enough" green (120, 230, 120), the offer in the world's white
+        // (247, 247, 242), both far brighter than the text's shadow (12, 16, 28).
+        const GradedInk price = FlatInkNear(image, eng::Color32(120, 230, 120, 255));
+        const GradedInk offer = FlatInkNear(image, eng::Color32(247, 247, 242, 255));
+        const GradedInk shadow = FlatInkNear(image, eng::Color32(12, 16, 28, 255));
+        EXPECT_GT(price.pixels, 40);
+        EXPECT_GT(offer.pixels, 40);
+        EXPECT_GT(shadow.pixels, 40);
+        EXPECT_GE(price.color.g - std::max(price.color.r, price.color.b), 80) << "the price stays green";
+        EXPECT_GE(std::min({offer.color.r, offer.color.g, offer.color.b}), 215) << "the offer stays white";
+        EXPECT_LE(std::max({offer.color.r, offer.color.g, offer.color.b}) -
+                      std::min({offer.color.r, offer.color.g, offer.color.b}),
+                  30)
+            << "the offer stays white";
+        EXPECT_LE(std::max({shadow.color.r, shadow.color.g, shadow.color.b}), 50) << "the shadow stays dark";
+        EXPECT_GE(ContrastRatio(price.color, shadow.color), 7.0);
+        EXPECT_GE(ContrastRatio(offer.color, shadow.color), 7.0);
     }
 }
 

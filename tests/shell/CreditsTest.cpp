@@ -6,7 +6,7 @@
 #include "engine/gfx/volume/Volume.h"
 #include "engine/gfx/volume/VolumeProfile.h"
 #include "engine/ui/Image.h"
-#include "render/pipeline/volumes/Vignette.h"
+#include "render/pipeline/volumes/ColorGrading.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
         eng::GameObject* fade = eng::GameObject::Create("Fade");
         auto* volume = fade->AddComponent<eng::Volume>();
         auto profile = std::make_shared<eng::VolumeProfile>("Fade");
-        ColorFilter::Prepare(profile->Add<vantrel::Vignette>());
+        ColorFilter::Prepare(profile->Add<vantrel::ColorAdjustments>());
         volume->sharedProfile = profile;
         boss->volume = volume;
 

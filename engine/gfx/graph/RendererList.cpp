@@ -210,11 +210,15 @@ RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& setting
         const Vector3 forward = Vector3(f.x, f.y, f.z).normalized();
         std::array<Vector4, 6> planes{};
         if (settings.useCullingMatrix) planes = Culling::ExtractPlanes(settings.cullingMatrix);
-        for (Renderer* renderer : settings.cullingResults.GetShadowCasters(settings.lightIndex)) {
+        const std::vector<Renderer*>& casters = settings.cullingResults.GetShadowCasters(settings.lightIndex);
+        const std::vector<Bounds>& casterBounds =
+            settings.cullingResults.GetShadowCasterWorldBounds(settings.lightIndex);
+        for (std::size_t c = 0; c < casters.size(); ++c) {
+            Renderer* renderer = casters[c];
+            const Bounds& b = casterBounds[c];
             if (settings.useRenderingLayerMaskTest && (renderer->renderingLayerMask & lightLayers) == 0)
                 continue;
             if (cylinder) {
-                const Bounds b = renderer->bounds();
                 const float reach = b.extents.magnitude();
                 const Vector3 offset = b.center - centre;
                 const float along = Vector3::Dot(offset, forward);
@@ -222,7 +226,7 @@ RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& setting
                 const Vector3 across = offset - forward * along;
                 if (across.magnitude() - reach > sphere.w) continue;
             }
-            if (settings.useCullingMatrix && !Culling::Intersects(planes, renderer->bounds())) continue;
+            if (settings.useCullingMatrix && !Culling::Intersects(planes, b)) continue;
             Mesh* mesh = renderer->drawMesh();
             if (!mesh) continue;
             const int submeshes = std::max(1, mesh->subMeshCount());

@@ -20,6 +20,22 @@ struct CullingResults::Data {
     std::vector<int> lightIndexMap;
     // Every enabled renderer on a culled layer (shadow casters may lie outside the view).
     std::vector<Renderer*> layerRenderers;
+    // Each visible light's shadow casters and their world bounds, found on the first request of the frame:
+    // the reservation, every cascade's matrices and every shadow list of the light share one scan.
+    struct Casters {
+        bool found = false;
+        std::vector<Renderer*> renderers;
+        std::vector<Bounds> bounds;
+        Bounds united;
+    };
+    std::vector<Casters> casters;
+    const Casters* CastersOf(int visibleLightIndex);
+    // The box around every visible renderer (what can receive a shadow), widened to whole units so that it
+    // only changes in steps; found on the first request. False when nothing is visible.
+    bool receiversFound = false;
+    bool hasReceivers = false;
+    Bounds receivers;
+    bool Receivers(Bounds& out);
 };
 
 namespace {
@@ -56,6 +72,55 @@ void FrustumSliceCorners(const ScriptableCullingParameters& p, float d0, float d
             const Vector3 viewPoint = Vector3::LerpUnclamped(nearPoint, farPoint, t);
             out[k++] = p.cameraToWorld.MultiplyPoint3x4(viewPoint);
         }
+    }
+}
+
+// Keeps the part of a convex polygon on the inner side of an axis plane (p[axis] >= value, or <= for a max).
+void ClipPolygon(std::vector<Vector3>& polygon, int axis, float value, bool keepAbove,
+                 std::vector<Vector3>& scratch) {
+    scratch.clear();
+    const std::size_t n = polygon.size();
+    auto side = [&](const Vector3& p) { return keepAbove ? p[axis] - value : value - p[axis]; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector3& a = polygon[i];
+        const Vector3& b = polygon[(i + 1) % n];
+        const float sa = side(a);
+        const float sb = side(b);
+        if (sa >= 0.0f) scratch.push_back(a);
+        if ((sa >= 0.0f) != (sb >= 0.0f)) scratch.push_back(Vector3::LerpUnclamped(a, b, sa / (sa - sb)));
+    }
+    polygon.swap(scratch);
+}
+
+// The corners of the part of a view slice (its eight corners as FrustumSliceCorners lays them out: the four
+// frustum corners in turn, each near then far) that lies in the box: every face of the slice clipped by the
+// box, plus the box corners inside the slice. Empty when they do not meet.
+void ClipSliceToBox(const Vector3 corners[8], const ScriptableCullingParameters& p, float d0, float d1,
+                    const Bounds& box, std::vector<Vector3>& out) {
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 4, 5, 1},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    const Vector3 mn = box.min();
+    const Vector3 mx = box.max();
+    std::vector<Vector3> polygon;
+    std::vector<Vector3> scratch;
+    for (const auto& face : kFaces) {
+        polygon.assign({corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]]});
+        for (int axis = 0; axis < 3 && !polygon.empty(); ++axis) {
+            ClipPolygon(polygon, axis, mn[axis], true, scratch);
+            if (!polygon.empty()) ClipPolygon(polygon, axis, mx[axis], false, scratch);
+        }
+        out.insert(out.end(), polygon.begin(), polygon.end());
+    }
+    // Box corners inside the slice: within the four side planes and the slice's depth range.
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 c{(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
+        bool inside = true;
+        for (int plane = 0; plane < 4 && inside; ++plane) {
+            const Vector4& q = p.cullingPlanes[static_cast<std::size_t>(plane)];
+            inside = q.x * c.x + q.y * c.y + q.z * c.z + q.w >= 0.0f;
+        }
+        const float depth = Vector3::Dot(c - p.position, p.forward);
+        if (inside && depth >= d0 && depth <= d1) out.push_back(c);
     }
 }
 
@@ -99,28 +164,77 @@ std::vector<int> CullingResults::GetPerObjectLightIndices(const VisibleRenderer&
     return result;
 }
 
-std::vector<Renderer*> CullingResults::GetShadowCasters(int visibleLightIndex) const {
-    std::vector<Renderer*> casters;
-    if (visibleLightIndex < 0 || visibleLightIndex >= static_cast<int>(data_->lights.size())) return casters;
-    const VisibleLight& light = data_->lights[static_cast<std::size_t>(visibleLightIndex)];
+const CullingResults::Data::Casters* CullingResults::Data::CastersOf(int visibleLightIndex) {
+    if (visibleLightIndex < 0 || visibleLightIndex >= static_cast<int>(lights.size())) return nullptr;
+    if (casters.size() != lights.size()) casters.resize(lights.size());
+    Casters& entry = casters[static_cast<std::size_t>(visibleLightIndex)];
+    if (entry.found) return &entry;
+    entry.found = true;
+    const VisibleLight& light = lights[static_cast<std::size_t>(visibleLightIndex)];
     const Vector3 lightPosition = light.localToWorldMatrix.GetPosition();
-    const ScriptableCullingParameters& p = data_->parameters;
-    for (Renderer* r : data_->layerRenderers) {
+    const ScriptableCullingParameters& p = parameters;
+    for (Renderer* r : layerRenderers) {
         if (r->shadowCastingMode == ShadowCastingMode::Off) continue;
         const Bounds b = r->bounds();
         const bool inside = light.lightType == LightType::Directional
                                 ? SphereMeetsBounds(p.position, p.shadowDistance, b)
                                 : SphereMeetsBounds(lightPosition, light.range, b);
-        if (inside) casters.push_back(r);
+        if (!inside) continue;
+        if (entry.renderers.empty()) {
+            entry.united = b;
+        } else {
+            entry.united.Encapsulate(b);
+        }
+        entry.renderers.push_back(r);
+        entry.bounds.push_back(b);
     }
-    return casters;
+    return &entry;
+}
+
+bool CullingResults::Data::Receivers(Bounds& out) {
+    if (!receiversFound) {
+        receiversFound = true;
+        bool any = false;
+        Bounds united;
+        for (const auto* list : {&renderers, &proceduralRenderers}) {
+            for (const VisibleRenderer& v : *list) {
+                if (any) {
+                    united.Encapsulate(v.worldBounds);
+                } else {
+                    united = v.worldBounds;
+                    any = true;
+                }
+            }
+        }
+        if (any) {
+            Vector3 mn = united.min();
+            Vector3 mx = united.max();
+            mn = {std::floor(mn.x), std::floor(mn.y), std::floor(mn.z)};
+            mx = {std::ceil(mx.x), std::ceil(mx.y), std::ceil(mx.z)};
+            receivers.SetMinMax(mn, mx);
+        }
+        hasReceivers = any;
+    }
+    out = receivers;
+    return hasReceivers;
+}
+
+const std::vector<Renderer*>& CullingResults::GetShadowCasters(int visibleLightIndex) const {
+    static const std::vector<Renderer*> none;
+    const Data::Casters* casters = data_->CastersOf(visibleLightIndex);
+    return casters ? casters->renderers : none;
+}
+
+const std::vector<Bounds>& CullingResults::GetShadowCasterWorldBounds(int visibleLightIndex) const {
+    static const std::vector<Bounds> none;
+    const Data::Casters* casters = data_->CastersOf(visibleLightIndex);
+    return casters ? casters->bounds : none;
 }
 
 bool CullingResults::GetShadowCasterBounds(int visibleLightIndex, Bounds& bounds) const {
-    const std::vector<Renderer*> casters = GetShadowCasters(visibleLightIndex);
-    if (casters.empty()) return false;
-    bounds = casters[0]->bounds();
-    for (std::size_t i = 1; i < casters.size(); ++i) bounds.Encapsulate(casters[i]->bounds());
+    const Data::Casters* casters = data_->CastersOf(visibleLightIndex);
+    if (!casters || casters->renderers.empty()) return false;
+    bounds = casters->united;
     return true;
 }
 
@@ -145,13 +259,22 @@ bool CullingResults::ComputeDirectionalShadowMatricesAndCullingPrimitives(
     const float d1 = Mathf::Max(d0 + 0.001f, splitEnd(splitIndex) * distance);
     Vector3 corners[8];
     FrustumSliceCorners(p, d0, d1, corners);
-    Vector3 center = Vector3::zero();
-    for (const Vector3& c : corners) center += c;
-    center /= 8.0f;
+    // Only the part of the slice where something visible stands needs a shadow: with the camera standing
+    // back from the ground, most of a slice is empty air in front of it.
+    std::vector<Vector3> points;
+    Bounds receivers;
+    if (data_->Receivers(receivers)) ClipSliceToBox(corners, p, d0, d1, receivers, points);
+    if (points.empty()) points.assign(corners, corners + 8);
+    Bounds around(points[0], Vector3::zero());
+    for (const Vector3& c : points) around.Encapsulate(c);
+    Vector3 center = around.center;
     float radius = 0.0f;
-    for (const Vector3& c : corners) radius = Mathf::Max(radius, Vector3::Distance(c, center));
-    // A radius in steps of 1/16 keeps the cascade size stable while the camera turns.
-    radius = std::ceil(radius * 16.0f) / 16.0f;
+    for (const Vector3& c : points) radius = Mathf::Max(radius, Vector3::Distance(c, center));
+    // Room for the filter of about four texels at the edge, then a radius in steps of 1/4 so that the
+    // cascade size stays put while the camera moves.
+    const float tile = static_cast<float>(shadowResolution);
+    if (tile > 16.0f) radius *= tile / (tile - 8.0f);
+    radius = Mathf::Max(std::ceil(radius * 4.0f) / 4.0f, 0.25f);
 
     // Snap the centre to whole texels of the light's view so shadow edges do not crawl.
     const Quaternion rotation = light.localToWorldMatrix.rotation();

@@ -103,8 +103,11 @@ public:
     // applies): a directional light's within the shadow distance of the camera, a point or spot light's
     // within its range. False when there are none or the index is out of range.
     bool GetShadowCasterBounds(int visibleLightIndex, Bounds& bounds) const;
-    // Renderers that cast shadows for the light (the set GetShadowCasterBounds unites).
-    std::vector<Renderer*> GetShadowCasters(int visibleLightIndex) const;
+    // Renderers that cast shadows for the light (the set GetShadowCasterBounds unites), found once per
+    // light and culling result; empty for an index out of range.
+    const std::vector<Renderer*>& GetShadowCasters(int visibleLightIndex) const;
+    // The world bounds of GetShadowCasters, in the same order, as they were when the casters were found.
+    const std::vector<Bounds>& GetShadowCasterWorldBounds(int visibleLightIndex) const;
 
     // Cascade `splitIndex` of `splitCount` of a directional light: the slice of the view between the ratios
     // (splitRatio.x, .y, .z of the shadow distance end the first three cascades; the last ends at the shadow
