@@ -314,8 +314,8 @@ StoryWorld BuildStory(eng::Scene& scene, const BoatWorld& boat, const AreasWorld
         spills[static_cast<std::size_t>(k)] =
             Spill(root, "Spill" + std::to_string(k), kSpills[k], 2.2f - 0.3f * k);
 
-    // The story's look: a vignette that the fades colour, and colour adjustments for the grey old days and the
-    // fades' colour filter (nothing overridden until the story sets them).
+    // The story's look: a vignette that the fades colour, and colour adjustments for the grey old days and
+    // the fades' colour filter (nothing overridden until the story sets them).
     auto* look = root->AddComponent<eng::Volume>();
     look->isGlobal = true;
     look->priority = 50.0f;

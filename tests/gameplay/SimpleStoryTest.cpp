@@ -201,8 +201,8 @@ TEST_F(SimpleStoryTest, LeavesTheStartOfPlayBehind) {
     for (const auto& d : story->dirtyWorldObjects) EXPECT_FALSE(d->activeSelf());
 }
 
-// The fades step the colour by 0.01 a step over 100 steps, the vignette's and the grading's colour filter; the
-// old days are grey. A profile without a Vignette or colour adjustments only takes the time.
+// The fades step the colour by 0.01 a step over 100 steps, the vignette's and the grading's colour filter;
+// the old days are grey. A profile without a Vignette or colour adjustments only takes the time.
 TEST_F(SimpleStoryTest, TheFadesStepTheVignetteColourAndSkipAMissingOne) {
     for (bool withVignette : {true, false}) {
         SCOPED_TRACE(withVignette);

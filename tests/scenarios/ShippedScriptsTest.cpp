@@ -185,7 +185,8 @@ struct GradedInk {
 GradedInk FlatInkNear(const eng::Image32& image, eng::Color32 painted) {
     std::map<uint32_t, int> counts;
     for (const eng::Color32& t : image.texels) {
-        if (std::abs(t.r - painted.r) > 40 || std::abs(t.g - painted.g) > 40 || std::abs(t.b - painted.b) > 40)
+        if (std::abs(t.r - painted.r) > 40 || std::abs(t.g - painted.g) > 40 ||
+            std::abs(t.b - painted.b) > 40)
             continue;
         ++counts[(uint32_t(t.r) << 16) | (uint32_t(t.g) << 8) | t.b];
     }
@@ -198,7 +199,8 @@ GradedInk FlatInkNear(const eng::Image32& image, eng::Color32 painted) {
     return best;
 }
 
-// The contrast ratio of two sRGB colours from their relative luminances (1 to 21; 7 reads well as small text).
+// The contrast ratio of two sRGB colours from their relative luminances (1 to 21; 7 reads well as small
+// text).
 double ContrastRatio(eng::Color32 a, eng::Color32 b) {
     auto luminance = [](eng::Color32 c) {
         auto linear = [](uint8_t v) {

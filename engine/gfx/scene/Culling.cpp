@@ -286,21 +286,47 @@ bool CullingResults::ComputeDirectionalShadowMatricesAndCullingPrimitives(
     local.y = std::floor(local.y / texel) * texel;
     center = rotation * local;
 
+    // The light's view: the sphere's square, or for a single cascade (where every shaded point within the
+    // shadow distance lies in the slice) the rectangle around the slice's part seen from the light, its
+    // half-sizes in whole units and its centre on whole texels of its own.
+    float halfX = radius;
+    float halfY = radius;
+    Vector3 viewCenter = center;
+    if (splitCount == 1) {
+        Vector3 mn = inverse * points[0];
+        Vector3 mx = mn;
+        for (const Vector3& c : points) {
+            const Vector3 l = inverse * c;
+            mn = Vector3::Min(mn, l);
+            mx = Vector3::Max(mx, l);
+        }
+        const float pad = tile > 16.0f ? tile / (tile - 8.0f) : 1.0f;
+        halfX = Mathf::Min(radius, std::ceil(0.5f * (mx.x - mn.x) * pad));
+        halfY = Mathf::Min(radius, std::ceil(0.5f * (mx.y - mn.y) * pad));
+        const float texelX = 2.0f * halfX / static_cast<float>(shadowResolution);
+        const float texelY = 2.0f * halfY / static_cast<float>(shadowResolution);
+        Vector3 mid = (mn + mx) * 0.5f;
+        mid.x = std::floor(mid.x / texelX) * texelX;
+        mid.y = std::floor(mid.y / texelY) * texelY;
+        mid.z = local.z;
+        viewCenter = rotation * mid;
+    }
+
     // Back off far enough to include every caster in front of the sphere.
     float back = radius;
     Bounds casters;
     if (GetShadowCasterBounds(visibleLightIndex, casters)) {
-        const Vector3 mn = casters.min();
-        const Vector3 mx = casters.max();
+        const Vector3 cmn = casters.min();
+        const Vector3 cmx = casters.max();
         for (int i = 0; i < 8; ++i) {
-            const Vector3 corner{(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
-            back = Mathf::Max(back, Vector3::Dot(center - corner, forward));
+            const Vector3 corner{(i & 1) ? cmx.x : cmn.x, (i & 2) ? cmx.y : cmn.y, (i & 4) ? cmx.z : cmn.z};
+            back = Mathf::Max(back, Vector3::Dot(viewCenter - corner, forward));
         }
     }
     back += Mathf::Max(0.0f, shadowNearPlaneOffset);
-    const Vector3 eye = center - forward * back;
+    const Vector3 eye = viewCenter - forward * back;
     viewMatrix = ViewFrom(eye, rotation);
-    projectionMatrix = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.0f, back + radius);
+    projectionMatrix = Matrix4x4::Ortho(-halfX, halfX, -halfY, halfY, 0.0f, back + radius);
     splitData.cullingSphere = {center.x, center.y, center.z, radius};
     return true;
 }

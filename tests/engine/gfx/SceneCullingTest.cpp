@@ -11,6 +11,7 @@
 #include "engine/gfx/scene/Light.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
+#include "engine/math/Mathf.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,8 @@ TEST_F(SceneCullingTest, LightWithoutCastersHasNoShadowCasterBounds) {
 
 TEST_F(SceneCullingTest, DirectionalCascadesCoverTheirSlices) {
     MakeRenderer({0, 0, 10});
+    // Something visible all around, so that no slice is trimmed to what stands in it.
+    MakeRenderer({0, 0, 0}, 0, "Surroundings")->transform()->SetLocalScale({300.0f, 300.0f, 300.0f});
     eng::Light* sun = MakeLight(eng::LightType::Directional, {0, 0, 0});
     sun->transform()->SetRotation(eng::Quaternion::Euler(50.0f, 30.0f, 0.0f));
     const eng::CullingResults r = Cull();
@@ -192,6 +195,88 @@ TEST_F(SceneCullingTest, DirectionalCascadesCoverTheirSlices) {
     eng::ShadowSplitData s;
     EXPECT_FALSE(r.ComputeDirectionalShadowMatricesAndCullingPrimitives(0, 4, 4, {0.1f, 0.25f, 0.5f}, 1024,
                                                                         0.0f, v, p, s));
+}
+
+// A camera standing back above thin ground: a single cascade only covers the ground it sees, not the empty
+// air between the camera and the ground, and a small pan keeps its size and moves it by whole texels.
+TEST_F(SceneCullingTest, ASingleCascadeFitsTheGroundInViewAndKeepsItsTexelsInAPan) {
+    camera->transform()->SetPosition({0.0f, 40.0f, -40.0f});
+    camera->transform()->SetEulerAngles({45.0f, 0.0f, 0.0f});
+    camera->fieldOfView = 20.0f;
+    eng::MeshRenderer* ground = MakeRenderer({0.0f, 0.0f, 0.0f}, 0, "Ground");
+    ground->transform()->SetLocalScale({400.0f, 1.0f, 400.0f});
+    eng::Light* sun = MakeLight(eng::LightType::Directional, {0, 0, 0});
+    sun->transform()->SetRotation(eng::Quaternion::Euler(50.0f, 30.0f, 0.0f));
+    struct Fit {
+        eng::Matrix4x4 view, projection;
+        eng::ShadowSplitData split;
+    };
+    auto fit = [&](float shadowDistance) {
+        eng::ScriptableCullingParameters p;
+        EXPECT_TRUE(camera->TryGetCullingParameters(p));
+        p.shadowDistance = shadowDistance;
+        const eng::CullingResults r = eng::Culling::Cull(p);
+        Fit f;
+        EXPECT_TRUE(r.ComputeDirectionalShadowMatricesAndCullingPrimitives(
+            0, 0, 1, {0.5f, 0.75f, 0.9f}, 512, 0.2f, f.view, f.projection, f.split));
+        return f;
+    };
+    const Fit tight = fit(85.0f);
+    // The whole slice from the near plane to 85 units would need a sphere of some 52 units' radius; the
+    // ground the camera sees fits in one of under 35.
+    EXPECT_LT(tight.split.cullingSphere.w, 35.0f);
+    // Every point of the ground within the shadow distance lies in the sphere and in the light's view.
+    const float tanHalf = std::tan(10.0f * eng::Mathf::Deg2Rad);
+    const float aspect = 320.0f / 180.0f;
+    const eng::Quaternion look = camera->transform()->rotation();
+    const Vector3 eye = camera->transform()->position();
+    const Vector3 forward = look * Vector3::forward();
+    const Vector3 centre{tight.split.cullingSphere.x, tight.split.cullingSphere.y,
+                         tight.split.cullingSphere.z};
+    int checked = 0;
+    for (int i = 0; i <= 8; ++i) {
+        for (int j = 0; j <= 8; ++j) {
+            const Vector3 ray =
+                look * Vector3((i / 4.0f - 1.0f) * tanHalf * aspect, (j / 4.0f - 1.0f) * tanHalf, 1.0f);
+            if (ray.y > -1e-3f) continue;
+            const Vector3 hit = eye + ray * (-(eye.y - 0.5f) / ray.y);  // the ground's top
+            if (Vector3::Dot(hit - eye, forward) > 85.0f * 0.95f) continue;
+            ++checked;
+            EXPECT_LE(Vector3::Distance(hit, centre), tight.split.cullingSphere.w) << i << "," << j;
+            const eng::Vector4 clip =
+                (tight.projection * tight.view) * eng::Vector4(hit.x, hit.y, hit.z, 1.0f);
+            EXPECT_LE(std::fabs(clip.x / clip.w), 1.0f) << i << "," << j;
+            EXPECT_LE(std::fabs(clip.y / clip.w), 1.0f) << i << "," << j;
+        }
+    }
+    EXPECT_GT(checked, 20);
+    // A small pan: the same texel size, the view moved by whole texels.
+    camera->transform()->SetPosition({0.37f, 40.0f, -39.79f});
+    const Fit panned = fit(85.0f);
+    EXPECT_FLOAT_EQ(panned.split.cullingSphere.w, tight.split.cullingSphere.w);
+    EXPECT_FLOAT_EQ(panned.projection(0, 0), tight.projection(0, 0));
+    EXPECT_FLOAT_EQ(panned.projection(1, 1), tight.projection(1, 1));
+    const float texelX = 2.0f / (tight.projection(0, 0) * 512.0f);
+    const float texelY = 2.0f / (tight.projection(1, 1) * 512.0f);
+    const float moveX = panned.view(0, 3) - tight.view(0, 3);
+    const float moveY = panned.view(1, 3) - tight.view(1, 3);
+    EXPECT_NEAR(moveX / texelX, std::round(moveX / texelX), 0.02f);
+    EXPECT_NEAR(moveY / texelY, std::round(moveY / texelY), 0.02f);
+}
+
+TEST_F(SceneCullingTest, ShadowCastersAreFoundOnceAndKeepTheirBounds) {
+    MakeRenderer({0, 0, 10});
+    MakeRenderer({2, 0, 10});
+    MakeLight(eng::LightType::Point, {0, 0, 10}, 3.0f);
+    const eng::CullingResults r = Cull();
+    const std::vector<eng::Renderer*>& first = r.GetShadowCasters(0);
+    ASSERT_EQ(first.size(), 2u);
+    // The same list, not a new scan, and one bounds entry per caster.
+    EXPECT_EQ(&r.GetShadowCasters(0), &first);
+    ASSERT_EQ(r.GetShadowCasterWorldBounds(0).size(), 2u);
+    EXPECT_NEAR(r.GetShadowCasterWorldBounds(0)[1].center.x, 2.0f, 1e-5f);
+    EXPECT_TRUE(r.GetShadowCasters(5).empty());
+    EXPECT_TRUE(r.GetShadowCasterWorldBounds(-1).empty());
 }
 
 TEST_F(SceneCullingTest, SpotAndPointShadowViews) {
