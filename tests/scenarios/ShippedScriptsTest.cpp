@@ -175,8 +175,8 @@ TEST_F(ShippedScriptsTest, AreasOneToThreeFreeAnimalsBuyUpgradesAndOpenThreeGate
 // the boat rests in the speed, the tank and the collector station in turn, each time photographed. Every
 // picture shows the station's price in the colour that says it can be paid, the offer panel of that station
 // in the world's white, and the text's shadow, all in the world's own pixels.
-// The commonest colour of the picture within 40 of `painted` in every channel (what a gentle grade makes of
-// a flat ink), and how many pixels have exactly that colour.
+// What a gentle grade makes of a flat ink: of the colours that cover more than 40 pixels, the one nearest to
+// `painted` (within 40 in every channel), and how many pixels have exactly that colour.
 struct GradedInk {
     eng::Color32 color{0, 0, 0, 0};
     int pixels = 0;
@@ -184,17 +184,17 @@ struct GradedInk {
 
 GradedInk FlatInkNear(const eng::Image32& image, eng::Color32 painted) {
     std::map<uint32_t, int> counts;
-    for (const eng::Color32& t : image.texels) {
-        if (std::abs(t.r - painted.r) > 40 || std::abs(t.g - painted.g) > 40 ||
-            std::abs(t.b - painted.b) > 40)
-            continue;
-        ++counts[(uint32_t(t.r) << 16) | (uint32_t(t.g) << 8) | t.b];
-    }
+    for (const eng::Color32& t : image.texels) ++counts[(uint32_t(t.r) << 16) | (uint32_t(t.g) << 8) | t.b];
     GradedInk best;
+    int bestDistance = 41;
     for (const auto& [key, count] : counts) {
-        if (count <= best.pixels) continue;
-        best.pixels = count;
-        best.color = eng::Color32(uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key), 255);
+        if (count <= 40) continue;
+        const eng::Color32 c(uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key), 255);
+        const int distance =
+            std::max({std::abs(c.r - painted.r), std::abs(c.g - painted.g), std::abs(c.b - painted.b)});
+        if (distance >= bestDistance) continue;
+        bestDistance = distance;
+        best = {c, count};
     }
     return best;
 }
