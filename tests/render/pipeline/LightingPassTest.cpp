@@ -491,6 +491,8 @@ TEST_F(LightingFrameTest, TheFilterModeSelectsOneKeywordAndPCF2x2None) {
 TEST_F(LightingFrameTest, EachCascadeMatrixMapsItsSphereCentreToTheMiddleOfItsTile) {
     MakeCaster({0, 0, 0});
     MakeCaster({3, 0, 10});
+    // Something visible all around, so that no cascade is trimmed to what stands in its slice.
+    MakeCaster({0, 0, 0})->transform()->SetLocalScale({300.0f, 300.0f, 300.0f});
     MakeLight(LightType::Directional, {0, 10, 0}, true);
     asset->renderSettings.defaultShadowSettings->maxDistance = 60.0f;
     eng::RenderPipelineManager::RenderFrame();
