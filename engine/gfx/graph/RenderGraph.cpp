@@ -21,6 +21,7 @@ namespace eng {
 struct RenderGraph::Resource {
     TextureDesc desc;
     bool imported = false;
+    bool listedInReport = false;  // an imported texture the frame report lists with the graph's own
     bool backbuffer = false;
     bool transient = false;
     std::shared_ptr<Texture> texture;  // allocated (or imported) texture
@@ -133,6 +134,7 @@ void RenderGraph::EndRecordingAndExecute() {
             for (const TextureHandle& h : pass->writes) {
                 if (Resource* r = Find(h)) Allocate(*r);
             }
+            const uint64_t passDrawsBefore = gpu::drawCount();
             cmd.BeginSample(pass->name);
             if (pass->render) pass->render(rc);
             cmd.EndSample(pass->name);
@@ -141,7 +143,7 @@ void RenderGraph::EndRecordingAndExecute() {
             for (const TextureHandle& h : pass->transients) {
                 if (Resource* r = Find(h)) Release(*r);
             }
-            lastPasses_.push_back({pass->name, false});
+            lastPasses_.push_back({pass->name, false, gpu::drawCount() - passDrawsBefore});
         }
         context.ExecuteCommandBuffer(cmd);
         cmd.Clear();
@@ -157,7 +159,7 @@ void RenderGraph::EndRecordingAndExecute() {
     lastCopies_ = gpu::copyCount() - copiesBefore;
     // Every texture the graph created, used or not (a texture nobody used was never allocated).
     for (const auto& r : resources_) {
-        if (r->imported) continue;
+        if (r->imported && !r->listedInReport) continue;
         lastTextures_.push_back({r->desc.name, r->desc.width, r->desc.height, r->desc.ResolvedFormat()});
     }
     // Taken while the graph's textures are still bound to the globals they were set to.
@@ -229,10 +231,11 @@ TextureHandle RenderGraph::CreateTransient(Pass& pass, const TextureDesc& desc) 
     return h;
 }
 
-TextureHandle RenderGraph::ImportTexture(std::shared_ptr<Texture> texture) {
+TextureHandle RenderGraph::ImportTexture(std::shared_ptr<Texture> texture, bool listedInReport) {
     if (!recording_) throw std::logic_error("Render graph '" + name_ + "' is not recording; cannot import");
     auto r = std::make_unique<Resource>();
     r->imported = true;
+    r->listedInReport = listedInReport && texture != nullptr;
     if (texture) {
         r->desc = TextureDesc(texture->width(), texture->height());
         r->desc.colorFormat = texture->graphicsFormat();

@@ -96,8 +96,9 @@ public:
 
     // A texture that lives from its first use to the end of the graph.
     TextureHandle CreateTexture(const TextureDesc& desc);
-    // Outside textures usable through handles; they are not freed by the graph.
-    TextureHandle ImportTexture(std::shared_ptr<Texture> texture);
+    // Outside textures usable through handles; they are not freed by the graph. A listed one appears among
+    // the frame report's textures like one the graph made (a pass's own texture kept from frame to frame).
+    TextureHandle ImportTexture(std::shared_ptr<Texture> texture, bool listedInReport = false);
     // The current camera's target (its target texture, or the screen).
     TextureHandle ImportBackbuffer();
     // A 1 × 1 shadow map (depth compared) holding the far depth, standing in for shadow maps that are not
@@ -121,6 +122,7 @@ public:
     struct PassRecord {
         std::string name;
         bool skipped = false;
+        uint64_t draws = 0;  // draw calls the pass made
     };
     struct TextureRecord {
         std::string name;

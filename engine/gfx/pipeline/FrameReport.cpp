@@ -131,7 +131,8 @@ void FrameReport::CaptureGraph(const RenderGraph& graph) {
     nlohmann::ordered_json camera = nlohmann::ordered_json::object();
     camera["name"] = graph.lastExecutionName();
     nlohmann::ordered_json passes = nlohmann::ordered_json::array();
-    for (const auto& p : graph.executedPasses()) passes.push_back({{"name", p.name}, {"skipped", p.skipped}});
+    for (const auto& p : graph.executedPasses())
+        passes.push_back({{"name", p.name}, {"skipped", p.skipped}, {"draws", p.draws}});
     camera["passes"] = std::move(passes);
     camera["samples"] = s.samples;
     s.samples.clear();

@@ -1,6 +1,7 @@
 #include "render/pipeline/post/ColorLUTPass.h"
 
 #include "engine/gfx/ColorUtils.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Shader.h"
 #include "engine/gfx/graph/RenderGraph.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
@@ -10,6 +11,8 @@
 #include "render/pipeline/post/PostFXStack.h"
 #include "render/pipeline/volumes/ColorGrading.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace vantrel {
@@ -66,18 +69,96 @@ int ColorLUTPass::PassFor(TonemappingMode mode) {
     return static_cast<int>(P::ColorGradingNone);
 }
 
+ColorLUTPass::Key ColorLUTPass::MakeKey(const eng::VolumeStack& stack, int resolution, bool allowHDR) {
+    Key key{};
+    std::size_t n = 0;
+    auto put = [&](float v) { key[n++] = v; };
+    auto putColor = [&](const eng::Color& c) {
+        put(c.r);
+        put(c.g);
+        put(c.b);
+        put(c.a);
+    };
+    auto putVector = [&](const eng::Vector4& v) {
+        put(v.x);
+        put(v.y);
+        put(v.z);
+        put(v.w);
+    };
+    const ColorAdjustments& c = stack.GetComponent<ColorAdjustments>();
+    put(c.postExposure.value());
+    put(c.contrast.value());
+    put(c.hueShift.value());
+    put(c.saturation.value());
+    putColor(c.colorFilter.value());
+    const WhiteBalance& w = stack.GetComponent<WhiteBalance>();
+    put(w.temperature.value());
+    put(w.tint.value());
+    const SplitToning& t = stack.GetComponent<SplitToning>();
+    putColor(t.shadows.value());
+    putColor(t.highlights.value());
+    put(t.balance.value());
+    const ChannelMixer& m = stack.GetComponent<ChannelMixer>();
+    for (const eng::ClampedFloatParameter* p :
+         {&m.redOutRedIn, &m.redOutGreenIn, &m.redOutBlueIn, &m.greenOutRedIn, &m.greenOutGreenIn,
+          &m.greenOutBlueIn, &m.blueOutRedIn, &m.blueOutGreenIn, &m.blueOutBlueIn})
+        put(p->value());
+    const ShadowsMidtonesHighlights& smh = stack.GetComponent<ShadowsMidtonesHighlights>();
+    putVector(smh.shadows.value());
+    putVector(smh.midtones.value());
+    putVector(smh.highlights.value());
+    put(smh.shadowsStart.value());
+    put(smh.shadowsEnd.value());
+    put(smh.highlightsStart.value());
+    put(smh.highlightsEnd.value());
+    put(static_cast<float>(stack.GetComponent<Tonemapping>().mode.value()));
+    put(allowHDR ? 1.0f : 0.0f);
+    put(static_cast<float>(resolution));
+    assert(n == key.size());
+    return key;
+}
+
+ColorLUTPass::Cache::Entry& ColorLUTPass::Cache::For(const eng::Camera* camera, int resolution) {
+    ++_frame;
+    auto it = std::find_if(_entries.begin(), _entries.end(),
+                           [camera](const Entry& e) { return e.camera == camera; });
+    if (it == _entries.end()) {
+        Trim();
+        _entries.push_back(Entry{});
+        it = _entries.end() - 1;
+        it->camera = camera;
+    }
+    Entry& entry = *it;
+    entry.lastUse = _frame;
+    if (!entry.texture || entry.texture->width() != resolution * resolution ||
+        entry.texture->height() != resolution) {
+        if (entry.texture) entry.texture->Release();
+        eng::RenderTextureDescriptor desc(resolution * resolution, resolution, _ColorFormat);
+        entry.texture = std::make_shared<eng::RenderTexture>(desc);
+        entry.texture->name = "Color LUT";
+        entry.texture->filterMode = eng::FilterMode::Bilinear;
+        entry.texture->wrapMode = eng::TextureWrapMode::Clamp;
+        entry.written = false;
+    }
+    return entry;
+}
+
+void ColorLUTPass::Cache::Trim() {
+    // A camera's entry goes when it has not been rendered for this many recordings (its pointer may be
+    // taken by a new camera, which then simply finds a LUT to compare its key with).
+    constexpr std::uint64_t kIdle = 120;
+    std::erase_if(_entries, [this](const Entry& e) { return e.lastUse + kIdle < _frame; });
+}
+
 eng::TextureHandle ColorLUTPass::Record(eng::RenderGraph& renderGraph, PostFXStack& stack) {
     const int res = static_cast<int>(stack.settings->colorLUTResolution);
     auto builder = renderGraph.AddRenderPass<ColorLUTPass>(Sampler().name, &Sampler());
     ColorLUTPass& pass = builder.Data();
     pass._stack = &stack;
     pass._resolution = res;
-    eng::TextureDesc desc(res * res, res);
-    desc.colorFormat = _ColorFormat;
-    desc.filterMode = eng::FilterMode::Bilinear;
-    desc.wrapMode = eng::TextureWrapMode::Clamp;
-    desc.name = "Color LUT";
-    pass._colorLut = builder.WriteTexture(renderGraph.CreateTexture(desc));
+    pass._entry = &stack.colorLUTs.For(stack.camera, res);
+    pass._key = MakeKey(eng::VolumeManager::instance().stack(), res, stack.settings->allowHDR);
+    pass._colorLut = builder.WriteTexture(renderGraph.ImportTexture(pass._entry->texture, true));
     builder.SetRenderFunc(&ColorLUTPass::Render);
     return pass._colorLut;
 }
@@ -157,8 +238,15 @@ void ColorLUTPass::Render(eng::RenderGraphContext& context) {
     const TonemappingMode mode = stack.GetComponent<Tonemapping>().mode.value();
     const bool logC = _stack->settings->allowHDR && mode != TonemappingMode::None;
     cmd.SetGlobalFloat(ids.ColorGradingLUTInLogC, logC ? 1.0f : 0.0f);
-    // 4. Write it.
-    _stack->Draw(cmd, _colorLut, static_cast<PostFXStack::Pass>(PassFor(mode)));
+    // 4. Write it, unless the camera's LUT already holds these settings' texels.
+    const bool current = _entry && _entry->written && _entry->key == _key && _entry->texture->IsCreated();
+    if (!current) {
+        _stack->Draw(cmd, _colorLut, static_cast<PostFXStack::Pass>(PassFor(mode)));
+        if (_entry && _stack->material()) {
+            _entry->key = _key;
+            _entry->written = true;
+        }
+    }
     // 5. The layout for the apply pass, and the LUT itself.
     cmd.SetGlobalVector(ids.ColorGradingLUTParameters, ApplyParameters(_resolution));
     cmd.SetGlobalTexture(ids.ColorGradingLUT, _colorLut);

@@ -4,6 +4,7 @@
 // The camera renderer sets camera, camera data and settings before every recording.
 
 #include "engine/gfx/graph/RenderGraphTypes.h"
+#include "render/pipeline/post/ColorLUTPass.h"
 
 #include <memory>
 
@@ -59,6 +60,8 @@ public:
     VantrelAdditionalCameraData* additionalCameraData = nullptr;
     const RenderSettings* settings = nullptr;
     const std::shared_ptr<eng::Material>& material() const { return _material; }
+    // The colour LUTs of the cameras this stack renders.
+    ColorLUTPass::Cache colorLUTs;
 
     // Binds the target (load, store) and draws the pass.
     void Draw(eng::CommandBuffer& buffer, const eng::RenderTargetIdentifier& to, Pass pass) const;

@@ -490,3 +490,135 @@ TEST_F(LUTTexelTest, EachTexelHoldsTheGradeOfItsInputColour) {
 }
 
 }  // namespace
+
+// --- the colour LUT kept between frames ---
+
+TEST(ColorLUTKeyTest, EveryGradingInputChangesTheKey) {
+    const eng::VolumeStack base;
+    const ColorLUTPass::Key reference = ColorLUTPass::MakeKey(base, 32, true);
+    EXPECT_EQ(ColorLUTPass::MakeKey(base, 32, true), reference);
+    const std::vector<GradeCase> cases{
+        {"PostExposure",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::ColorAdjustments>().postExposure.SetValue(0.5f);
+         }},
+        {"Contrast",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().contrast.SetValue(5.0f); }},
+        {"ColorFilterAlpha",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::ColorAdjustments>().colorFilter.SetValue(eng::Color(1, 1, 1, 0.5f));
+         }},
+        {"HueShift",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().hueShift.SetValue(1.0f); }},
+        {"Saturation",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::ColorAdjustments>().saturation.SetValue(1.0f); }},
+        {"Tint", [](eng::VolumeStack& s) { s.GetComponent<vantrel::WhiteBalance>().tint.SetValue(1.0f); }},
+        {"SplitToningBalance",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::SplitToning>().balance.SetValue(1.0f); }},
+        {"SplitToningHighlights",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::SplitToning>().highlights.SetValue(eng::Color(0.5f, 0.5f, 0.6f, 1));
+         }},
+        {"ChannelMixerBlueOutBlueIn",
+         [](eng::VolumeStack& s) { s.GetComponent<vantrel::ChannelMixer>().blueOutBlueIn.SetValue(90.0f); }},
+        {"MidtonesOffset",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::ShadowsMidtonesHighlights>().midtones.SetValue({1, 1, 1, 0.1f});
+         }},
+        {"HighlightsEnd",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::ShadowsMidtonesHighlights>().highlightsEnd.SetValue(0.9f);
+         }},
+        {"Tonemapping",
+         [](eng::VolumeStack& s) {
+             s.GetComponent<vantrel::Tonemapping>().mode.SetValue(TonemappingMode::ACES);
+         }},
+    };
+    for (const GradeCase& c : cases) {
+        eng::VolumeStack stack;
+        c.set(stack);
+        EXPECT_NE(ColorLUTPass::MakeKey(stack, 32, true), reference) << c.name;
+    }
+    EXPECT_NE(ColorLUTPass::MakeKey(base, 16, true), reference) << "resolution";
+    EXPECT_NE(ColorLUTPass::MakeKey(base, 32, false), reference) << "HDR";
+}
+
+TEST(ColorLUTCacheTest, OneTexturePerCameraRemadeForANewResolutionAndDroppedWhenIdle) {
+    ColorLUTPass::Cache cache;
+    int a = 0, b = 0;
+    auto* camA = reinterpret_cast<const eng::Camera*>(&a);
+    auto* camB = reinterpret_cast<const eng::Camera*>(&b);
+    ColorLUTPass::Cache::Entry& first = cache.For(camA, 16);
+    first.written = true;
+    const auto texture = first.texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 256);
+    EXPECT_EQ(texture->height(), 16);
+    // The same camera at the same resolution keeps its written LUT.
+    EXPECT_EQ(cache.For(camA, 16).texture, texture);
+    EXPECT_TRUE(cache.For(camA, 16).written);
+    // A second camera has its own.
+    EXPECT_NE(cache.For(camB, 16).texture, texture);
+    EXPECT_EQ(cache.size(), 2u);
+    // A new resolution makes a new, unwritten texture.
+    ColorLUTPass::Cache::Entry& resized = cache.For(camA, 32);
+    EXPECT_FALSE(resized.written);
+    EXPECT_EQ(resized.texture->width(), 1024);
+    // A camera no longer rendered is dropped once another one needs an entry.
+    for (int i = 0; i < 200; ++i) cache.For(camA, 32);
+    int c = 0;
+    cache.For(reinterpret_cast<const eng::Camera*>(&c), 32);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+class ColorLUTFrameTest : public LUTTexelTest {
+protected:
+    void SetUp() override {
+        LUTTexelTest::SetUp();
+        camera = MakeCamera(640, 360);
+        camera->gameObject()->tag = "MainCamera";
+        camera->clearFlags = eng::CameraClearFlags::SolidColor;
+        asset = vantrel::InstallPipeline();
+        asset->renderSettings.colorPalette = std::make_shared<vantrel::ColorPalette>();
+        auto* go = eng::GameObject::Create("Global Volume");
+        go->AddComponent<eng::Volume>()->sharedProfile = profile =
+            std::make_shared<eng::VolumeProfile>("Grade");
+        eng::FrameReport::Enable((testsupport::OwnTestFolder() / "lut-report.json").string());
+    }
+    void TearDown() override {
+        eng::FrameReport::Disable();
+        vantrel::ShutdownPipeline();
+        LUTTexelTest::TearDown();
+    }
+    // The draws of the last frame's "Color LUT" pass.
+    int LutDraws() {
+        eng::RenderPipelineManager::RenderFrame();
+        for (const auto& p : eng::FrameReport::last()["cameras"][0]["passes"])
+            if (p["name"] == "Color LUT") return p["draws"].get<int>();
+        ADD_FAILURE() << "no Color LUT pass";
+        return -1;
+    }
+    eng::Camera* camera = nullptr;
+    std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
+    std::shared_ptr<eng::VolumeProfile> profile;
+};
+
+TEST_F(ColorLUTFrameTest, TheLUTIsDrawnOnlyWhenTheGradeChanges) {
+    auto& adjustments = profile->Add<vantrel::ColorAdjustments>();
+    adjustments.contrast.Override(10.0f);
+    EXPECT_EQ(LutDraws(), 1) << "first frame";
+    EXPECT_EQ(LutDraws(), 0) << "steady frame";
+    EXPECT_EQ(LutDraws(), 0) << "steady frame";
+    adjustments.colorFilter.Override(eng::Color(0.8f, 0.8f, 0.8f, 1.0f));
+    EXPECT_EQ(LutDraws(), 1) << "the filter changed";
+    EXPECT_EQ(LutDraws(), 0);
+    profile->Add<vantrel::Tonemapping>().mode.Override(TonemappingMode::Neutral);
+    EXPECT_EQ(LutDraws(), 1) << "the tonemapping changed";
+    camera->allowHDR = !camera->allowHDR;
+    EXPECT_EQ(LutDraws(), 1) << "HDR changed";
+    EXPECT_EQ(LutDraws(), 0);
+    // Whether drawn or kept, the apply pass finds the LUT and its layout.
+    const eng::Vector4 p =
+        eng::Shader::GetGlobalVector(eng::Shader::PropertyToID("_ColorGradingLUTParameters"));
+    EXPECT_EQ(p, ColorLUTPass::ApplyParameters(64));
+}
