@@ -168,11 +168,12 @@ void BuildPostProcessing(eng::Scene& scene) {
     // change the scenery from frame to frame as the camera pans.
     bloom.threshold.Override(1.5f);
     bloom.thresholdKnee.Override(0.1f);
-    bloom.maxIterations.Override(2);
+    bloom.maxIterations.Override(1);
     bloom.ignoreRenderScale.Override(false);
-    // The pyramid starts at a quarter of the picture and has two levels: the glow stays a few art pixels wide
-    // (its banded edge cannot follow the picture's whole-pixel pans exactly, so it is kept small) and the
-    // widest, dearest blur level is left out.
+    // The pyramid starts at a quarter of the picture and has one level: the glow stays a few art pixels wide
+    // (its banded edge cannot follow the picture's whole-pixel pans exactly, so it is kept small). A second,
+    // wider level barely showed around the bulbs and cost three more dependent draws a frame, each of which
+    // the software rasterizer waits out.
     bloom.halfResolution.Override(true);
     bloom.highQualityFiltering.Override(false);
     bloom.quantization.Override(4);
