@@ -4,7 +4,10 @@
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
 #include "content/WorldLayout.h"
+#include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/gfx/Material.h"
@@ -130,8 +133,38 @@ void LampPost(eng::Transform* root, const std::string& name, const eng::Vector3&
     QuantiseLight(lightObject, 4);
 }
 
+// The station lamps' shadows follow the camera's shadow level: from medium up they cast them; at low (the
+// default) only the sun's cascade is drawn, since each lamp's map is another render of the busy berth and
+// another atlas the frame waits for, for shadows the picture's few lamplit pixels barely show.
+class StationLampShadows : public eng::Behaviour {
+    ENG_COMPONENT(StationLampShadows)
+public:
+    StationLampShadows() = default;
+    StationLampShadows(const StationLampShadows& other) = default;
+
+    eng::Ref<eng::Camera> camera;
+    std::vector<eng::Ref<eng::Light>> lamps;
+
+    static bool LevelShadowsLamps(const std::shared_ptr<vantrel::ShadowSettings>& level) {
+        const auto& levels = ShadowLevels();
+        return level && (level == levels[2] || level == levels[3]);
+    }
+    void Apply() {
+        const eng::Camera* c = camera.get();
+        const auto* data = c ? c->GetComponent<vantrel::VantrelAdditionalCameraData>() : nullptr;
+        const bool shadows =
+            data != nullptr && LevelShadowsLamps(data->renderSettings.shadowSettingsOverride);
+        for (const eng::Ref<eng::Light>& lamp : lamps)
+            if (eng::Light* light = lamp.get())
+                light->shadows = shadows ? eng::LightShadows::Hard : eng::LightShadows::None;
+    }
+    // Before the frame is drawn, so that a level chosen in the options counts from its first frame.
+    void LateUpdate() override { Apply(); }
+    void Fields(eng::FieldVisitor& v) override { v.Field("camera", camera); }
+};
+
 // A lamp over a station's hut: a spot light looking down at the berth in front of it.
-void StationLight(eng::Transform* root, const std::string& name, const eng::Vector3& at) {
+eng::Light* StationLight(eng::Transform* root, const std::string& name, const eng::Vector3& at) {
     eng::GameObject* bulb =
         MeshObject(root, name + " Bulb", at, ProceduralMeshes::Box({0.5f, 0.25f, 0.5f}, Palette::kWhite),
                    BulbMaterial());
@@ -152,6 +185,7 @@ void StationLight(eng::Transform* root, const std::string& name, const eng::Vect
     light->shadowNormalBias = 0.6f;
     light->shadowNearPlane = 0.1f;
     QuantiseLight(lightObject, 3);
+    return light;
 }
 
 void BuildPostProcessing(eng::Scene& scene) {
@@ -218,19 +252,23 @@ void BuildLighting(eng::Scene& scene, eng::Camera* camera, int shadowLevel) {
     LampPost(root->transform(), "Harbour Lamp West", kDeliveryPoint + eng::Vector3(-4.0f, 0.0f, -1.0f),
              false);
     LampPost(root->transform(), "Harbour Lamp East", kDeliveryPoint + eng::Vector3(4.0f, 0.0f, -1.0f), false);
-    // A light over each station's hut.
+    // A light over each station's hut, shadowing from the medium level up.
+    auto* lampShadows = root->AddComponent<StationLampShadows>();
     for (std::size_t i = 0; i < kStationPositions.size(); ++i) {
         const eng::Vector3 hut = kStationPositions[i] + kStationHutOffsets[i];
-        StationLight(root->transform(), std::string(kStationNames[i]) + " Station Lamp",
-                     hut + eng::Vector3(0.0f, 3.4f, -0.9f));
+        lampShadows->lamps.emplace_back(StationLight(root->transform(),
+                                                     std::string(kStationNames[i]) + " Station Lamp",
+                                                     hut + eng::Vector3(0.0f, 3.4f, -0.9f)));
     }
     BuildPostProcessing(scene);
     // A scene without the options menu picks its level here; the game's options apply theirs themselves.
+    lampShadows->camera = camera;
     if (shadowLevel >= 0 && shadowLevel <= 3 && camera) {
         if (auto* data = camera->GetComponent<vantrel::VantrelAdditionalCameraData>())
             data->renderSettings.shadowSettingsOverride =
                 ShadowLevels()[static_cast<std::size_t>(shadowLevel)];
     }
+    lampShadows->Apply();
 }
 
 const std::vector<std::shared_ptr<vantrel::ShadowSettings>>& ShadowLevels() {

@@ -98,4 +98,20 @@ TEST_F(LightsAndLookTest, HighShadowsDrawTheSunsCascadesAndTheLampsAndShadowsOff
     EXPECT_LT(differing, off.image.texels.size() / 2) << "shadows off keeps the lights and the look";
 }
 
+TEST_F(LightsAndLookTest, TheLowLevelDrawsOnlyTheSunsShadowsAndMediumAddsTheStationLamps) {
+    struct Case {
+        int level;
+        bool lampShadows;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}}) {
+        const Frame frame = RunAtShadowLevel(c.level);
+        ASSERT_FALSE(frame.camera.is_null()) << c.level;
+        EXPECT_TRUE(HasTexture(frame.camera, "Directional Shadow Atlas")) << c.level;
+        EXPECT_EQ(HasTexture(frame.camera, "Other Shadow Atlas"), c.lampShadows) << c.level;
+        EXPECT_GT(frame.camera["globals"]["_DirectionalLightShadowData"][0][0].get<float>(), 0.0f) << c.level;
+        // The lamps still light the berth, with or without their shadows.
+        EXPECT_EQ(frame.camera["globals"]["_OtherLightCount"], 5) << c.level;
+    }
+}
+
 }  // namespace
