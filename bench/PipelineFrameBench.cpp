@@ -184,7 +184,7 @@ void BuildLitScene(int shadowLevel) {
 }
 
 void BM_LitPipelineFrame1280x720(benchmark::State& state) {
-    if (!DeviceReady(state)) return;
+    if (!bench::DeviceReady(state)) return;
     BuildLitScene(static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) eng::RenderPipelineManager::RenderFrame();
     glFinish();

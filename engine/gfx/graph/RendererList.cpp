@@ -100,6 +100,81 @@ void AddTransientDraws(const RendererListDesc& desc, std::vector<RendererListIte
     }
 }
 
+// Whether a caster with these world bounds can throw a shadow into the map being drawn. A directional split
+// only needs the casters whose shadow can reach its sphere: those within the sphere's radius of the line
+// through its centre along the light, and not wholly beyond the sphere. With a culling matrix the bounds must
+// meet the map's frustum.
+bool ReachesShadowMap(const ShadowDrawingSettings& settings, const VisibleLight& light,
+                      const std::array<Vector4, 6>& planes, const Bounds& b) {
+    const Vector4 sphere = settings.splitData.cullingSphere;
+    if (light.lightType == LightType::Directional && sphere.w > 0.0f) {
+        const Vector3 centre{sphere.x, sphere.y, sphere.z};
+        const Vector4 f = light.localToWorldMatrix.GetColumn(2);
+        const Vector3 forward = Vector3(f.x, f.y, f.z).normalized();
+        const float reach = b.extents.magnitude();
+        const Vector3 offset = b.center - centre;
+        const float along = Vector3::Dot(offset, forward);
+        if (along - reach > sphere.w) return false;
+        const Vector3 across = offset - forward * along;
+        if (across.magnitude() - reach > sphere.w) return false;
+    }
+    return !settings.useCullingMatrix || Culling::Intersects(planes, b);
+}
+
+// Whether a box comes within `radius` of `centre`.
+bool WithinSphere(const Vector3& centre, float radius, const Bounds& b) {
+    const Vector3 lo = b.min();
+    const Vector3 hi = b.max();
+    const Vector3 nearest{std::clamp(centre.x, lo.x, hi.x), std::clamp(centre.y, lo.y, hi.y),
+                          std::clamp(centre.z, lo.z, hi.z)};
+    return (nearest - centre).sqrMagnitude() <= radius * radius;
+}
+
+// The queued transient draws that cast into one shadow map (instanced dressing, shells): those bound to the
+// culling camera or to none, not set to cast no shadow, on a layer the camera culls for, in reach of the
+// light as the renderer casters are (a directional light's shadow distance around the camera, another
+// light's range), each through its material's "ShadowCaster" pass.
+void AddTransientCasters(const ShadowDrawingSettings& settings, const VisibleLight& light,
+                         uint32_t lightLayers, std::vector<RendererListItem>& items) {
+    static const std::string kTag = "ShadowCaster";
+    const ScriptableCullingParameters& culling = settings.cullingResults.parameters();
+    std::array<Vector4, 6> planes{};
+    if (settings.useCullingMatrix) planes = Culling::ExtractPlanes(settings.cullingMatrix);
+    const bool directional = light.lightType == LightType::Directional;
+    const Vector3 reachCentre = directional ? culling.position : light.localToWorldMatrix.GetPosition();
+    const float reachRadius = directional ? culling.shadowDistance : light.range;
+    for (const TransientDraw* draw : TransientDraws::ShadowCasters(culling.camera)) {
+        const unsigned layerBit = 1u << static_cast<unsigned>(draw->layer & 31);
+        if ((culling.cullingMask & layerBit) == 0) continue;
+        if (settings.useRenderingLayerMaskTest && (draw->renderingLayerMask & lightLayers) == 0) continue;
+        if (draw->submesh < 0 || draw->submesh >= draw->mesh->subMeshCount()) continue;
+        if (!WithinSphere(reachCentre, reachRadius, draw->worldBounds)) continue;
+        if (!ReachesShadowMap(settings, light, planes, draw->worldBounds)) continue;
+        Material& material = *draw->material;
+        if (!material.shader()) continue;
+        const Shader& shader = *material.shader();
+        for (int pass = 0; pass < shader.passCount(); ++pass) {
+            if (shader.LightMode(pass) != kTag) continue;
+            RendererListItem item;
+            item.mesh = draw->mesh.get();
+            item.submesh = draw->submesh;
+            item.material = &material;
+            item.pass = pass;
+            item.queue = RendererList::RenderQueueOf(material);
+            item.localToWorld = draw->localToWorld;
+            item.properties = &draw->properties;
+            item.instanceCount = draw->instanceCount;
+            item.arguments = draw->arguments.get();
+            item.argumentsRecord = draw->argumentsRecord;
+            if (draw->arguments) {
+                item.label = draw->label.empty() ? draw->mesh->name : draw->label;
+                item.tag = kTag;
+            }
+            items.push_back(std::move(item));
+        }
+    }
+}
+
 }  // namespace
 
 RendererListDesc::RendererListDesc(std::vector<std::string> tags, CullingResults culling, const Camera* cam)
@@ -201,13 +276,6 @@ RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& setting
     if (settings.lightIndex >= 0 && settings.lightIndex < static_cast<int>(lights.size())) {
         const VisibleLight& light = lights[static_cast<std::size_t>(settings.lightIndex)];
         const uint32_t lightLayers = light.light ? light.light->renderingLayerMask : 0xFFFFFFFFu;
-        // A directional split only needs the casters whose shadow can reach its sphere: those within the
-        // sphere's radius of the line through its centre along the light, and not wholly beyond the sphere.
-        const Vector4 sphere = settings.splitData.cullingSphere;
-        const bool cylinder = light.lightType == LightType::Directional && sphere.w > 0.0f;
-        const Vector3 centre{sphere.x, sphere.y, sphere.z};
-        const Vector4 f = light.localToWorldMatrix.GetColumn(2);
-        const Vector3 forward = Vector3(f.x, f.y, f.z).normalized();
         std::array<Vector4, 6> planes{};
         if (settings.useCullingMatrix) planes = Culling::ExtractPlanes(settings.cullingMatrix);
         const std::vector<Renderer*>& casters = settings.cullingResults.GetShadowCasters(settings.lightIndex);
@@ -218,15 +286,7 @@ RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& setting
             const Bounds& b = casterBounds[c];
             if (settings.useRenderingLayerMaskTest && (renderer->renderingLayerMask & lightLayers) == 0)
                 continue;
-            if (cylinder) {
-                const float reach = b.extents.magnitude();
-                const Vector3 offset = b.center - centre;
-                const float along = Vector3::Dot(offset, forward);
-                if (along - reach > sphere.w) continue;
-                const Vector3 across = offset - forward * along;
-                if (across.magnitude() - reach > sphere.w) continue;
-            }
-            if (settings.useCullingMatrix && !Culling::Intersects(planes, b)) continue;
+            if (!ReachesShadowMap(settings, light, planes, b)) continue;
             Mesh* mesh = renderer->drawMesh();
             if (!mesh) continue;
             const int submeshes = std::max(1, mesh->subMeshCount());
@@ -249,6 +309,7 @@ RendererList RendererList::CreateShadowList(const ShadowDrawingSettings& setting
                 }
             }
         }
+        AddTransientCasters(settings, light, lightLayers, *items);
     }
     RendererList list;
     list.items_ = std::move(items);
