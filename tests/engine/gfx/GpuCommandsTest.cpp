@@ -20,6 +20,7 @@
 #include "engine/gfx/graph/RendererList.h"
 #include "engine/gfx/pipeline/ScriptableRenderContext.h"
 #include "engine/gfx/scene/Camera.h"
+#include "engine/gfx/scene/Light.h"
 #include "engine/gfx/scene/Mesh.h"
 #include "engine/gfx/scene/Renderer.h"
 #include "engine/gfx/scene/TransientDraws.h"
@@ -501,6 +502,76 @@ TEST_F(GpuCommandsTest, GraphClearsAreDoneWithTheFirstBindOrBeforeTheFirstRead) 
     // One bind of the pass's target and two copies there and back: no target of its own for either clear.
     EXPECT_EQ(graph.lastTargetSwitchCount(), 5u);
     EXPECT_EQ(graph.lastCopyCount(), 0u);
+
+constexpr const char* kCaster = R"(shader Test/QueuedCaster
+pass ShadowCaster
+    tag LightMode ShadowCaster
+    colormask 0
+    glsl vertex
+layout(location = 0) in vec3 position;
+uniform mat4 _MatrixVP;
+void main() { gl_Position = _MatrixVP * vec4(position, 1.0); }
+    endglsl
+    glsl fragment
+void main() {}
+    endglsl
+end
+)";
+
+TEST_F(QueuedDrawsTest, QueuedDrawsThatCastGoIntoTheShadowListsOfTheirCamera) {
+    auto* sun = eng::GameObject::Create("Sun")->AddComponent<eng::Light>();
+    sun->type = eng::LightType::Directional;
+    sun->transform()->SetRotation(eng::Quaternion::Euler(50.0f, 30.0f, 0.0f));
+    auto* other = eng::GameObject::Create("Other")->AddComponent<eng::Camera>();
+    auto caster = MakeMaterial(kCaster, eng::Color::white());
+    struct Case {
+        const char* label;
+        eng::ShadowCastingMode mode;
+        const eng::Camera* boundTo;
+        Vector3 at;
+        bool casts;
+    };
+    const Case cases[] = {
+        {"casting, any camera", eng::ShadowCastingMode::On, nullptr, {0, 0, 5}, true},
+        {"shadows only, this camera", eng::ShadowCastingMode::ShadowsOnly, camera, {1, 0, 5}, true},
+        {"casts no shadow", eng::ShadowCastingMode::Off, nullptr, {0, 0, 5}, false},
+        {"another camera's", eng::ShadowCastingMode::On, other, {0, 0, 5}, false},
+        {"beyond the shadow distance", eng::ShadowCastingMode::On, nullptr, {0, 0, 400}, false},
+    };
+    auto arguments =
+        std::make_shared<eng::GraphicsBuffer>(eng::GraphicsBuffer::Target::IndirectArguments, 1, 20);
+    for (const Case& c : cases) {
+        eng::TransientDraw d = Draw();
+        d.material = caster;
+        d.shadowCasting = c.mode;
+        d.camera = c.boundTo;
+        d.worldBounds = eng::Bounds(c.at, {1, 1, 1});
+        d.arguments = arguments;
+        d.label = c.label;
+        eng::TransientDraws::Add(std::move(d));
+    }
+    eng::ScriptableCullingParameters p;
+    ASSERT_TRUE(camera->TryGetCullingParameters(p));
+    p.shadowDistance = 50.0f;
+    const eng::CullingResults culling = context.Cull(p);
+    ASSERT_EQ(culling.visibleLights().size(), 1u);
+    const eng::RendererList list = eng::RendererList::CreateShadowList(eng::ShadowDrawingSettings(culling, 0));
+    std::vector<std::string> labels;
+    for (const eng::RendererListItem& item : list.items()) {
+        labels.push_back(item.label);
+        EXPECT_EQ(item.tag, "ShadowCaster");
+        EXPECT_EQ(item.arguments, arguments.get());
+        EXPECT_NE(item.properties, nullptr) << "the draw's own values come along";
+    }
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+        if (c.casts) expected.push_back(c.label);
+    EXPECT_EQ(labels, expected);
+
+    // A split sphere far from the draws leaves them out of that cascade.
+    eng::ShadowDrawingSettings far(culling, 0);
+    far.splitData.cullingSphere = eng::Vector4(200, 0, 200, 5);
+    EXPECT_TRUE(eng::RendererList::CreateShadowList(far).empty());
 }
 
 }  // namespace
