@@ -834,9 +834,15 @@ bool GraphicsBackend::EnsureVariant(Shader& shader, int pass, const KeywordList&
         shader.variants_.clear();  // programs of a lost context; nothing to delete
         shader.variantGeneration_ = generation;
     }
-    std::string key;
-    for (const std::string& k : keywords) key += k + " ";
-    auto& slot = shader.variants_[{pass, key}];
+    // The variant's key, built in a reused string so that looking up a compiled variant allocates nothing.
+    static thread_local std::pair<int, std::string> lookup;
+    lookup.first = pass;
+    lookup.second.clear();
+    for (const std::string& k : keywords) lookup.second.append(k).push_back(' ');
+    auto found = shader.variants_.find(lookup);
+    if (found == shader.variants_.end()) found = shader.variants_.emplace(lookup, nullptr).first;
+    const std::string& key = found->first.second;
+    auto& slot = found->second;
     if (!slot) {
         slot = std::make_unique<Shader::Variant>();
         slot->generation = generation;
@@ -889,7 +895,8 @@ bool GraphicsBackend::DrawFullscreen(RenderTexture& dest, Material& material, in
         Log::Error(fmt::format("Material '{}' has no shader; nothing drawn.", material.name));
         return false;
     }
-    const KeywordList keywords = shader->SelectVariant(pass, material.shaderKeywords());
+    static thread_local KeywordList keywords;
+    shader->SelectVariant(pass, material.shaderKeywords(), keywords);
     Shader::Variant* variant = nullptr;
     if (!EnsureVariant(*shader, pass, keywords, variant, nullptr)) return false;
     if (!dest.created_) dest.created_ = true;

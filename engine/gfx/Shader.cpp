@@ -148,24 +148,37 @@ const ShaderPropertySource* Shader::FindProperty(int propertyId) const {
 
 KeywordList Shader::SelectVariant(int pass, std::span<const std::string> localKeywords) const {
     KeywordList chosen;
-    if (pass < 0 || pass >= passCount()) return chosen;
-    const auto& globals = GlobalKeywords();
-    for (const KeywordSetSource& set : source_.passes[static_cast<std::size_t>(pass)].keywordSets) {
-        const std::string* pick = &set.keywords.front();
-        for (const std::string& keyword : set.keywords) {
-            if (keyword.empty()) continue;
-            const bool local =
-                std::find(localKeywords.begin(), localKeywords.end(), keyword) != localKeywords.end();
-            if (local || globals.count(keyword) != 0) {
-                pick = &keyword;
-                break;
-            }
-        }
-        if (!pick->empty()) chosen.push_back(*pick);
-    }
-    std::sort(chosen.begin(), chosen.end());
-    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    SelectVariant(pass, localKeywords, chosen);
     return chosen;
+}
+
+void Shader::SelectVariant(int pass, std::span<const std::string> localKeywords, KeywordList& out) const {
+    std::size_t count = 0;
+    if (pass >= 0 && pass < passCount()) {
+        const auto& globals = GlobalKeywords();
+        for (const KeywordSetSource& set : source_.passes[static_cast<std::size_t>(pass)].keywordSets) {
+            const std::string* pick = &set.keywords.front();
+            for (const std::string& keyword : set.keywords) {
+                if (keyword.empty()) continue;
+                const bool local =
+                    std::find(localKeywords.begin(), localKeywords.end(), keyword) != localKeywords.end();
+                if (local || globals.count(keyword) != 0) {
+                    pick = &keyword;
+                    break;
+                }
+            }
+            if (pick->empty()) continue;
+            if (count < out.size()) {
+                out[count].assign(*pick);
+            } else {
+                out.push_back(*pick);
+            }
+            ++count;
+        }
+    }
+    out.resize(count);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 bool Shader::WarmUp(int pass, const KeywordList& keywords, std::string* error) {

@@ -59,6 +59,8 @@ public:
     // The keywords a draw of this pass uses: for each keyword set in order, its first entry that is enabled
     // in localKeywords or globally; when none is, the set's first entry (which may be "none").
     KeywordList SelectVariant(int pass, std::span<const std::string> localKeywords) const;
+    // The same into `out`, reusing its strings (a draw picks its variant this way every frame).
+    void SelectVariant(int pass, std::span<const std::string> localKeywords, KeywordList& out) const;
     // Compiles (or finds cached) the pass's variant. Without a device returns false and sets *error.
     bool WarmUp(int pass, const KeywordList& keywords, std::string* error);
     // Variants compiled so far on the current device.

@@ -192,7 +192,8 @@ bool BindPass(Material& material, int pass, const PropertySheet& draw) {
         WarnOnce(fmt::format("Shader '{}' has no pass {}; the draw is skipped.", shader->name(), pass));
         return false;
     }
-    const KeywordList keywords = shader->SelectVariant(pass, material.shaderKeywords());
+    static thread_local KeywordList keywords;
+    shader->SelectVariant(pass, material.shaderKeywords(), keywords);
     Variant* variant = nullptr;
     std::string error;
     if (!GraphicsBackend::EnsureVariant(*shader, pass, keywords, variant, &error) || !variant ||

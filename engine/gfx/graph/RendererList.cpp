@@ -212,8 +212,8 @@ RendererList RendererList::Create(const RendererListDesc& desc) {
         if (!mesh) continue;
         const int submeshes = std::max(1, mesh->subMeshCount());
         const Matrix4x4 localToWorld = renderer->localToWorldMatrix();
-        std::vector<int> lights;
-        if (wantLights) lights = desc.cullingResults.GetPerObjectLightIndices(visible);
+        PerObjectLightList lights;
+        if (wantLights) desc.cullingResults.GetPerObjectLightIndices(visible, lights);
         for (std::size_t m = 0; m < renderer->sharedMaterials.size(); ++m) {
             Material* material = renderer->sharedMaterials[m].get();
             if (!material || !material->shader()) continue;

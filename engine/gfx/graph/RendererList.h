@@ -95,7 +95,7 @@ struct RendererListItem {
     Matrix4x4 localToWorld;
     float viewDepth = 0.0f;
     // Light slots of the renderer (through the culling results' index map) when light indices were asked for.
-    std::vector<int> lightIndices;
+    PerObjectLightList lightIndices;
     // A queued transient draw (renderer null): its own values, instance count and indirect arguments. Valid
     // until the end of the frame.
     const PropertySheet* properties = nullptr;

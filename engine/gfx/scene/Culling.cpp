@@ -152,16 +152,22 @@ void CullingResults::SetLightIndexMap(std::vector<int> map) {
     data_->lightIndexMap = std::move(map);
 }
 
-std::vector<int> CullingResults::GetPerObjectLightIndices(const VisibleRenderer& renderer) const {
-    std::vector<int> result;
+void CullingResults::GetPerObjectLightIndices(const VisibleRenderer& renderer,
+                                              PerObjectLightList& out) const {
+    out.count = 0;
     for (int index : renderer.lightIndices) {
         if (index < 0 || index >= static_cast<int>(data_->lightIndexMap.size())) continue;
         const int mapped = data_->lightIndexMap[static_cast<std::size_t>(index)];
         if (mapped < 0) continue;
-        result.push_back(mapped);
-        if (result.size() == 8) break;
+        out.indices[out.count++] = mapped;
+        if (out.count == PerObjectLightList::kCapacity) break;
     }
-    return result;
+}
+
+std::vector<int> CullingResults::GetPerObjectLightIndices(const VisibleRenderer& renderer) const {
+    PerObjectLightList list;
+    GetPerObjectLightIndices(renderer, list);
+    return {list.indices.begin(), list.indices.begin() + static_cast<std::ptrdiff_t>(list.count)};
 }
 
 const CullingResults::Data::Casters* CullingResults::Data::CastersOf(int visibleLightIndex) {

@@ -55,6 +55,16 @@ struct VisibleLight {
     Light* light = nullptr;
 };
 
+// Up to eight light slots of one renderer, held in place.
+struct PerObjectLightList {
+    static constexpr std::size_t kCapacity = 8;
+    std::array<int, kCapacity> indices{};
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    int operator[](std::size_t i) const { return indices[i]; }
+};
+
 struct VisibleRenderer {
     Renderer* renderer = nullptr;
     Bounds worldBounds;
@@ -98,6 +108,8 @@ public:
     void SetLightIndexMap(std::vector<int> map);
     // The renderer's lights through the index map: -1 entries dropped, at most 8.
     std::vector<int> GetPerObjectLightIndices(const VisibleRenderer& renderer) const;
+    // The same into a fixed list, without touching the heap (renderer lists take one per draw).
+    void GetPerObjectLightIndices(const VisibleRenderer& renderer, PerObjectLightList& out) const;
 
     // The union of the bounds of the renderers that cast shadows into the light's volume (layer mask
     // applies): a directional light's within the shadow distance of the camera, a point or spot light's

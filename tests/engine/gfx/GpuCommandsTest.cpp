@@ -555,7 +555,8 @@ TEST_F(QueuedDrawsTest, QueuedDrawsThatCastGoIntoTheShadowListsOfTheirCamera) {
     p.shadowDistance = 50.0f;
     const eng::CullingResults culling = context.Cull(p);
     ASSERT_EQ(culling.visibleLights().size(), 1u);
-    const eng::RendererList list = eng::RendererList::CreateShadowList(eng::ShadowDrawingSettings(culling, 0));
+    const eng::RendererList list =
+        eng::RendererList::CreateShadowList(eng::ShadowDrawingSettings(culling, 0));
     std::vector<std::string> labels;
     for (const eng::RendererListItem& item : list.items()) {
         labels.push_back(item.label);
