@@ -100,6 +100,39 @@ bool FinalBloomDraw() {
 }
 
 float Luminance(vec3 c) { return dot(c, vec3(0.2126729, 0.7151522, 0.0721750)); }
+
+// The colour grading: a colour through the LUT strip, read between its two nearest slices.
+uniform sampler2D _ColorGradingLUT;
+uniform vec4 _ColorGradingLUTParameters;
+uniform float _ColorGradingLUTInLogC;
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
+vec3 LinearToLogC(vec3 x) {
+    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
+}
+vec3 ApplyColorGradingLUT(vec3 color) {
+    vec3 uvw = _ColorGradingLUTInLogC > 0.5 ? clamp(LinearToLogC(max(color, vec3(0.0))), 0.0, 1.0)
+                                             : clamp(color, 0.0, 1.0);
+    vec3 p = _ColorGradingLUTParameters.xyz;
+    uvw.z *= p.z;
+    float shift = floor(uvw.z);
+    vec2 coord = uvw.xy * p.z * p.xy + 0.5 * p.xy;
+    coord.x += shift * p.y;
+    vec3 a = texture(_ColorGradingLUT, coord).rgb;
+    vec3 b = texture(_ColorGradingLUT, coord + vec2(p.y, 0.0)).rgb;
+    return mix(a, b, uvw.z - shift);
+}
+
+// The last bloom draw may grade its result as well (_BLOOM_COLOR_GRADING), so the picture needs no draw of
+// its own for the grading. The bloomed colour is first rounded as the half-float bloom texture would have
+// stored it, so the graded picture is the same either way.
+vec4 FinishBloom(vec4 color) {
+#ifdef _BLOOM_COLOR_GRADING
+    vec3 stored = vec3(unpackHalf2x16(packHalf2x16(color.rg)), unpackHalf2x16(packHalf2x16(vec2(color.b, 0.0))).x);
+    return vec4(ApplyColorGradingLUT(stored), color.a);
+#else
+    return color;
+#endif
+}
 #endif
 endglsl
 
@@ -153,8 +186,10 @@ void main() {
     endglsl
 end
 
-# 3 BloomAdd: the lower level upsampled, times the intensity, over the higher one (_PostFXSource2).
+# 3 BloomAdd: the lower level upsampled, times the intensity, over the higher one (_PostFXSource2); graded
+# with _BLOOM_COLOR_GRADING when it is the last draw onto the picture.
 pass BloomAdd
+    multi_compile _ _BLOOM_COLOR_GRADING
     cull off
     zwrite off
     ztest always
@@ -166,7 +201,7 @@ void main() {
     vec4 high = texture(_PostFXSource2, uv);
     vec3 added = low * _BloomIntensity;
     if (FinalBloomDraw()) added = QuantizeBloom(added);
-    outColor = vec4(added + high.rgb, high.a);
+    outColor = FinishBloom(vec4(added + high.rgb, high.a));
 }
     endglsl
 end
@@ -241,6 +276,7 @@ end
 
 # 8 BloomScatterFinal: as 7 onto the picture, giving back the light the threshold took away.
 pass BloomScatterFinal
+    multi_compile _ _BLOOM_COLOR_GRADING
     cull off
     zwrite off
     ztest always
@@ -252,7 +288,7 @@ void main() {
     vec4 high = texture(_PostFXSource2, uv);
     low += high.rgb - ApplyBloomThreshold(high.rgb);
     vec3 scattered = mix(high.rgb, low, _BloomIntensity);
-    outColor = vec4(high.rgb + QuantizeBloom(max(scattered - high.rgb, vec3(0.0))) - max(high.rgb - scattered, vec3(0.0)), high.a);
+    outColor = FinishBloom(vec4(high.rgb + QuantizeBloom(max(scattered - high.rgb, vec3(0.0))) - max(high.rgb - scattered, vec3(0.0)), high.a));
 }
     endglsl
 end
@@ -278,13 +314,8 @@ uniform vec4 _SMHShadows;
 uniform vec4 _SMHMidtones;
 uniform vec4 _SMHHighlights;
 uniform vec4 _SMHRange;
-uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
 
-// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
-vec3 LinearToLogC(vec3 x) {
-    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
-}
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube (LinearToLogC is shared).
 vec3 LogCToLinear(vec3 x) {
     return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
 }
@@ -414,13 +445,8 @@ uniform vec4 _SMHShadows;
 uniform vec4 _SMHMidtones;
 uniform vec4 _SMHHighlights;
 uniform vec4 _SMHRange;
-uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
 
-// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
-vec3 LinearToLogC(vec3 x) {
-    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
-}
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube (LinearToLogC is shared).
 vec3 LogCToLinear(vec3 x) {
     return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
 }
@@ -550,13 +576,8 @@ uniform vec4 _SMHShadows;
 uniform vec4 _SMHMidtones;
 uniform vec4 _SMHHighlights;
 uniform vec4 _SMHRange;
-uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
 
-// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
-vec3 LinearToLogC(vec3 x) {
-    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
-}
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube (LinearToLogC is shared).
 vec3 LogCToLinear(vec3 x) {
     return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
 }
@@ -686,13 +707,8 @@ uniform vec4 _SMHShadows;
 uniform vec4 _SMHMidtones;
 uniform vec4 _SMHHighlights;
 uniform vec4 _SMHRange;
-uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
 
-// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
-vec3 LinearToLogC(vec3 x) {
-    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
-}
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube (LinearToLogC is shared).
 vec3 LogCToLinear(vec3 x) {
     return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
 }
@@ -822,13 +838,8 @@ uniform vec4 _SMHShadows;
 uniform vec4 _SMHMidtones;
 uniform vec4 _SMHHighlights;
 uniform vec4 _SMHRange;
-uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
 
-// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube.
-vec3 LinearToLogC(vec3 x) {
-    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
-}
+// LogC (an exposure-index-800 log encoding): HDR colours fit the LUT's 0..1 cube (LinearToLogC is shared).
 vec3 LogCToLinear(vec3 x) {
     return (pow(vec3(10.0), (x - 0.386036) / 0.244161) - 0.047996) / 5.555556;
 }
@@ -947,24 +958,9 @@ pass ApplyColorGrading
     glsl vertex
     endglsl
     glsl fragment
-uniform sampler2D _ColorGradingLUT;
-uniform vec4 _ColorGradingLUTParameters;
-uniform float _ColorGradingLUTInLogC;
-vec3 LinearToLogC(vec3 x) {
-    return 0.244161 * log(5.555556 * x + 0.047996) / log(10.0) + 0.386036;
-}
 void main() {
     vec4 source = SourceTexel(gl_FragCoord.xy);
-    vec3 uvw = _ColorGradingLUTInLogC > 0.5 ? clamp(LinearToLogC(max(source.rgb, vec3(0.0))), 0.0, 1.0)
-                                             : clamp(source.rgb, 0.0, 1.0);
-    vec3 p = _ColorGradingLUTParameters.xyz;
-    uvw.z *= p.z;
-    float shift = floor(uvw.z);
-    vec2 coord = uvw.xy * p.z * p.xy + 0.5 * p.xy;
-    coord.x += shift * p.y;
-    vec3 a = texture(_ColorGradingLUT, coord).rgb;
-    vec3 b = texture(_ColorGradingLUT, coord + vec2(p.y, 0.0)).rgb;
-    outColor = vec4(mix(a, b, uvw.z - shift), source.a);
+    outColor = vec4(ApplyColorGradingLUT(source.rgb), source.a);
 }
     endglsl
 end

@@ -13,6 +13,11 @@
 
 namespace vantrel {
 
+namespace {
+// The last bloom draw grades the picture through the colour LUT as well.
+constexpr const char* kGradeKeyword = "_BLOOM_COLOR_GRADING";
+}  // namespace
+
 const eng::ProfilingSampler& BloomPass::Sampler() {
     static const eng::ProfilingSampler sampler("Bloom");
     return sampler;
@@ -47,14 +52,30 @@ BloomPass::Plan BloomPass::PlanPyramid(const Bloom& bloom, eng::Vector2Int base)
     return plan;
 }
 
+namespace {
+
+// The size the pyramid starts from.
+eng::Vector2Int PyramidBase(const PostFXStack& stack, const Bloom& bloom) {
+    eng::Vector2Int base = stack.settings->cameraBufferSize;
+    if (bloom.ignoreRenderScale.value() && stack.camera)
+        base = {stack.camera->pixelWidth(), stack.camera->pixelHeight()};
+    return base;
+}
+
+}  // namespace
+
+bool BloomPass::WillDraw(const PostFXStack& stack) {
+    const Bloom& bloom = eng::VolumeManager::instance().stack().GetComponent<Bloom>();
+    return !PlanPyramid(bloom, PyramidBase(stack, bloom)).skip;
+}
+
 eng::TextureHandle BloomPass::Record(eng::RenderGraph& renderGraph, PostFXStack& stack,
-                                     const CameraRendererTextures& textures) {
+                                     const CameraRendererTextures& textures, eng::TextureHandle colorLut,
+                                     eng::GraphicsFormat gradedFormat) {
     const RenderSettings& settings = *stack.settings;
     const Bloom& bloom = eng::VolumeManager::instance().stack().GetComponent<Bloom>();
     // 1. The size the pyramid starts from.
-    eng::Vector2Int base = settings.cameraBufferSize;
-    if (bloom.ignoreRenderScale.value() && stack.camera)
-        base = {stack.camera->pixelWidth(), stack.camera->pixelHeight()};
+    const eng::Vector2Int base = PyramidBase(stack, bloom);
     // 2. Nothing to show: the colour buffer goes on as it is.
     const Plan plan = PlanPyramid(bloom, base);
     if (plan.skip) return textures.colorBuffer;
@@ -84,9 +105,12 @@ eng::TextureHandle BloomPass::Record(eng::RenderGraph& renderGraph, PostFXStack&
             builder.CreateTransientTexture(describe(plan.levels[i], "Bloom Pyramid V"));
     }
     pass._stepCount = static_cast<int>(plan.levels.size());
-    // 6. The result, at the camera buffer size.
+    // 6. The result, at the camera buffer size; graded, it is stored as the grading's result would be.
+    pass._grade = colorLut.IsValid();
+    if (pass._grade) builder.ReadTexture(colorLut);
     eng::TextureDesc result = describe(settings.cameraBufferSize, "Bloom Result");
     result.filterMode = eng::FilterMode::Point;
+    if (pass._grade) result.colorFormat = gradedFormat;
     pass._bloomResult = builder.WriteTexture(renderGraph.CreateTexture(result));
     builder.SetRenderFunc(&BloomPass::Render);
     return pass._bloomResult;
@@ -146,7 +170,9 @@ void BloomPass::Render(eng::RenderGraphContext& context) {
     // 7. Onto the picture.
     cmd.SetGlobalFloat(ids.BloomIntensity, finalIntensity);
     cmd.SetGlobalTexture(stackIds.PostFXSource2, _colorSource);
+    if (_grade) cmd.EnableShaderKeyword(kGradeKeyword);
     _stack->Draw(cmd, _pyramid[static_cast<std::size_t>(source)], _bloomResult, finalPass);
+    if (_grade) cmd.DisableShaderKeyword(kGradeKeyword);
     context.renderContext.ExecuteCommandBuffer(cmd);
     cmd.Clear();
 }

@@ -4,6 +4,7 @@
 // scattered over) the picture. Skipped, with nothing recorded, when the override cannot show anything.
 
 #include "engine/gfx/graph/ProfilingSampler.h"
+#include "engine/gfx/GraphicsFormat.h"
 #include "engine/gfx/graph/RenderGraphTypes.h"
 #include "engine/math/VectorInt.h"
 
@@ -43,9 +44,15 @@ public:
     };
     static Plan PlanPyramid(const Bloom& bloom, eng::Vector2Int base);
 
-    // The picture to finish: the bloom result, or the colour buffer itself when bloom is skipped.
+    // Whether a bloom is drawn for these settings (false: Record records nothing).
+    static bool WillDraw(const PostFXStack& stack);
+    // The picture to finish: the bloom result, or the colour buffer itself when bloom is skipped. Given a
+    // colour LUT (already recorded), the last bloom draw also grades the picture through it, into a result
+    // of `gradedFormat`, so the grading needs no draw and no render target of its own.
     static eng::TextureHandle Record(eng::RenderGraph& renderGraph, PostFXStack& stack,
-                                     const CameraRendererTextures& textures);
+                                     const CameraRendererTextures& textures,
+                                     eng::TextureHandle colorLut = eng::TextureHandle(),
+                                     eng::GraphicsFormat gradedFormat = eng::GraphicsFormat::R8G8B8A8_SRGB);
     void Render(eng::RenderGraphContext& context);
 
     // The prefilter (entry 0) and up to 16 levels of two textures each.
@@ -54,6 +61,7 @@ public:
     eng::TextureHandle _bloomResult;
     PostFXStack* _stack = nullptr;
     int _stepCount = 0;
+    bool _grade = false;
 };
 
 }  // namespace vantrel

@@ -41,13 +41,21 @@ void PostFXPass::Record(eng::RenderGraph& renderGraph, PostFXStack& stack,
                         const CameraRendererTextures& textures) {
     eng::RenderGraphProfilingScope scope(renderGraph, _GroupSampler());
     const RenderSettings& settings = *stack.settings;
-    // 1. The picture to finish: with post-processing the bloomed picture (or the colour buffer when bloom is
-    // skipped) and the colour LUT of the frame.
+    // 1. The picture to finish: with post-processing the colour LUT of the frame and the bloomed picture (or
+    // the colour buffer when bloom is skipped). The last bloom draw grades the picture itself, saving the
+    // grading's own draw and render target, unless a vignette must be drawn between bloom and grading. It
+    // grades only a half-float bloom, whose stored values it can reproduce exactly.
     eng::TextureHandle colorSource = textures.colorBuffer;
     eng::TextureHandle colorLut;
+    bool graded = false;
     if (settings.doPostProcessing) {
-        colorSource = BloomPass::Record(renderGraph, stack, textures);
         colorLut = ColorLUTPass::Record(renderGraph, stack);
+        const Vignette& vignette = eng::VolumeManager::instance().stack().GetComponent<Vignette>();
+        const bool vignetteFirst = vignette.isVisible() && vignette.renderingTime.value() ==
+                                                               VignetteRenderingTime::BeforeColorGrading;
+        graded = settings.allowHDR && !vignetteFirst && BloomPass::WillDraw(stack);
+        colorSource = BloomPass::Record(renderGraph, stack, textures,
+                                        graded ? colorLut : eng::TextureHandle(), _ColorFormat);
     }
     // 2. The pass.
     auto builder = renderGraph.AddRenderPass<PostFXPass>(_FinalSampler().name, &_FinalSampler());
@@ -55,8 +63,9 @@ void PostFXPass::Record(eng::RenderGraph& renderGraph, PostFXStack& stack,
     pass._stack = &stack;
     pass._colorSource = builder.ReadTexture(colorSource);
     pass._colorGradingResult = eng::TextureHandle();
+    pass._graded = graded;
     // 3. The LUT and the grading result, at the low resolution.
-    if (settings.doPostProcessing) {
+    if (settings.doPostProcessing && !graded) {
         builder.ReadTexture(colorLut);
         eng::TextureDesc desc(settings.cameraBufferSize.x, settings.cameraBufferSize.y);
         desc.colorFormat = _ColorFormat;
@@ -104,7 +113,10 @@ void PostFXPass::Render(eng::RenderGraphContext& context) {
     }
     // 4. Grading and vignette at the render resolution.
     eng::RenderTargetIdentifier finalSource = _colorSource;
-    if (settings.doPostProcessing) {
+    if (settings.doPostProcessing && _graded) {
+        // Bloomed and graded already: only a vignette after the grading is left to draw.
+        stack.DrawVignette(cmd, _colorSource, vignette);
+    } else if (settings.doPostProcessing) {
         const bool before = vignette.renderingTime.value() == VignetteRenderingTime::BeforeColorGrading;
         if (before) stack.DrawVignette(cmd, _colorSource, vignette);
         stack.Draw(cmd, _colorSource, _colorGradingResult, PostFXStack::Pass::ApplyColorGrading);

@@ -35,6 +35,8 @@ public:
     PostFXStack* _stack = nullptr;
     eng::TextureHandle _colorSource;
     eng::TextureHandle _colorGradingResult;
+    // The bloom's last draw graded the picture (no grading draw of its own).
+    bool _graded = false;
 };
 
 }  // namespace vantrel

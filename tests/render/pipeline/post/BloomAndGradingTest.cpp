@@ -27,6 +27,7 @@
 #include "render/pipeline/post/PostFXStack.h"
 #include "render/pipeline/volumes/Bloom.h"
 #include "render/pipeline/volumes/ColorGrading.h"
+#include "render/pipeline/volumes/Vignette.h"
 
 #include "TestFolder.h"
 
@@ -178,6 +179,11 @@ protected:
     float GlobalFloat(const char* name) {
         return eng::Shader::GetGlobalFloat(eng::Shader::PropertyToID(name));
     }
+    static bool HasTexture(const std::string& wanted) {
+        for (const auto& t : eng::FrameReport::last()["cameras"][0]["textures"])
+            if (t["name"].get<std::string>() == wanted) return true;
+        return false;
+    }
 
     eng::Camera* camera = nullptr;
     std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
@@ -190,6 +196,21 @@ TEST_F(BloomFrameTest, DefaultIntensityRecordsNoBloomPassEvenWithAThreshold) {
     const std::vector<std::string> names = PassNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Bloom"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Color LUT"), 1);
+    EXPECT_TRUE(HasTexture("Color Grading Result")) << "without bloom the grading draws on its own";
+}
+
+TEST_F(BloomFrameTest, AVignetteBetweenBloomAndGradingKeepsTheGradingDraw) {
+    Bloom& bloom = profile->Add<Bloom>();
+    bloom.intensity.Override(1.0f);
+    bloom.maxIterations.Override(1);
+    vantrel::Vignette& vignette = profile->Add<vantrel::Vignette>();
+    vignette.strength.Override(0.5f);
+    vignette.renderingTime.Override(vantrel::VignetteRenderingTime::BeforeColorGrading);
+    eng::RenderPipelineManager::RenderFrame();
+    EXPECT_TRUE(HasTexture("Color Grading Result"));
+    vignette.renderingTime.Override(vantrel::VignetteRenderingTime::AfterColorGrading);
+    eng::RenderPipelineManager::RenderFrame();
+    EXPECT_FALSE(HasTexture("Color Grading Result")) << "a vignette after the grading draws over the bloom";
 }
 
 TEST_F(BloomFrameTest, ABloomFrameMakesItsPyramidAndEndsWithTheModesIntensity) {
@@ -211,8 +232,11 @@ TEST_F(BloomFrameTest, ABloomFrameMakesItsPyramidAndEndsWithTheModesIntensity) {
         const std::vector<std::string> names = PassNames();
         const auto bloomAt = std::find(names.begin(), names.end(), "Bloom");
         ASSERT_NE(bloomAt, names.end()) << c.name;
-        EXPECT_EQ(*(bloomAt + 1), "Color LUT");
-        EXPECT_EQ(*(bloomAt + 2), "Final Post FX");
+        // The LUT is ready before the bloom, whose last draw grades the picture: no grading target.
+        ASSERT_NE(bloomAt, names.begin()) << c.name;
+        EXPECT_EQ(*(bloomAt - 1), "Color LUT");
+        EXPECT_EQ(*(bloomAt + 1), "Final Post FX");
+        EXPECT_FALSE(HasTexture("Color Grading Result")) << c.name;
         EXPECT_FLOAT_EQ(GlobalFloat("_BloomIntensity"), c.finalIntensity) << c.name;
         // At the render resolution (322 × 182): the prefilter, three levels of two, the result.
         std::vector<std::pair<std::string, int>> bloomTextures;
