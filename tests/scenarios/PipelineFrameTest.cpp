@@ -44,8 +44,8 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
                                             "Transparent Geometry",
                                             "Particles",
                                             "World Text",
-                                            "Bloom",
                                             "Color LUT",
+                                            "Bloom",
                                             "Final Post FX"};
     EXPECT_EQ(passes, expected);  // nothing reads the screen's depth: no depth write
     for (const auto& p : camera["passes"]) {
@@ -67,7 +67,8 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
         EXPECT_EQ(t["height"], 182) << name;
         ++artSized;
     }
-    EXPECT_EQ(artSized, 13);
+    // The bloom's last draw grades the picture, so there is no grading result of its own.
+    EXPECT_EQ(artSized, 12);
     EXPECT_EQ(camera["globals"]["_CameraBufferSize"][2], 322.0);
     // The software renderer waits for all queued drawing before a direct copy and wakes its threads at every
     // change of target: the frame copies by drawing, and each cleared buffer is cleared with its first bind
