@@ -502,6 +502,7 @@ TEST_F(GpuCommandsTest, GraphClearsAreDoneWithTheFirstBindOrBeforeTheFirstRead) 
     // One bind of the pass's target and two copies there and back: no target of its own for either clear.
     EXPECT_EQ(graph.lastTargetSwitchCount(), 5u);
     EXPECT_EQ(graph.lastCopyCount(), 0u);
+}
 
 constexpr const char* kCaster = R"(shader Test/QueuedCaster
 pass ShadowCaster
