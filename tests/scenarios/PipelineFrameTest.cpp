@@ -72,9 +72,10 @@ TEST_F(PipelineFrameTest, SampleSceneFrameReportListsThePassesAndTextures) {
     EXPECT_EQ(camera["globals"]["_CameraBufferSize"][2], 322.0);
     // The software renderer waits for all queued drawing before a direct copy and wakes its threads at every
     // change of target: the frame copies by drawing, and each cleared buffer is cleared with its first bind
-    // (pre-pass, line pre-pass, geometry, the pre-pass depth copy there and back, world text and the screen).
+    // (pre-pass, line pre-pass, geometry, the pre-pass depth copy there and back, world text and the screen),
+    // and the lit frame adds the sun's shadow atlas and the bloom's prefilter, blur and graded combine.
     EXPECT_EQ(camera["copies"], 0);
-    EXPECT_LE(camera["targetSwitches"].get<int>(), 8);
+    EXPECT_LE(camera["targetSwitches"].get<int>(), 11);
 
     // 1280 × 720 shows the 320 × 180 visible art pixels as 4 × 4 blocks. The camera may sit off its grid by a
     // fraction of an art pixel, so blocks are found from the picture's own edges: every run of equal pixels
