@@ -48,12 +48,18 @@ TEST_F(CoastDressingTest, EachTemplateIsOneIndirectDrawPerPassAndTheRunsRepeat) 
     }
     ASSERT_EQ(draws.count("VantrelLit"), 1u);
     EXPECT_EQ(draws.count("VantrelOpaquePrePass"), 0u) << "the dressing is drawn once, in the geometry pass";
+    // One draw per template in the geometry pass, and one in each of the sun's cascades for the templates
+    // that cast (at the default shadow level only the sun casts).
+    const int cascades = (*main)["globals"]["_CascadeCount"].get<int>();
+    ASSERT_GE(cascades, 1);
     for (const auto& [tag, meshes] : draws) {
         EXPECT_TRUE(tag == "VantrelLit" || tag == "ShadowCaster") << tag;
-        for (const auto& [mesh, n] : meshes) EXPECT_EQ(n, 1) << tag << " " << mesh;
+        const int perTemplate = tag == "ShadowCaster" ? cascades : 1;
+        for (const auto& [mesh, n] : meshes) EXPECT_EQ(n, perTemplate) << tag << " " << mesh;
     }
     for (const char* blades : {"Dressing Grass Tuft", "Dressing Reeds"})
         EXPECT_EQ(draws["ShadowCaster"].count(blades), 0u) << blades << " casts no shadow";
+    EXPECT_EQ(draws["ShadowCaster"].count("Dressing Bush"), 1u) << "bushes cast";
     const std::set<std::string> templates = {"Dressing Grass Tuft", "Dressing Reeds", "Dressing Bush"};
     for (const auto& t : templates) {
         ASSERT_EQ(draws["VantrelLit"].count(t), 1u) << t;
