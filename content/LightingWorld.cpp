@@ -3,6 +3,7 @@
 #include "content/CoastWorld.h"
 #include "content/Palette.h"
 #include "content/ProceduralMeshes.h"
+#include "content/WorldBuilder.h"
 #include "content/WorldLayout.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
@@ -33,6 +34,7 @@ namespace content {
 namespace {
 
 using namespace layout;
+using world::MeshObject;
 using Size = vantrel::ShadowSettings::TextureSize;
 using Filter = vantrel::ShadowSettings::FilterMode;
 
@@ -78,15 +80,6 @@ std::vector<std::shared_ptr<vantrel::ShadowSettings>> MakeShadowLevels() {
     levels.push_back(
         make("Shadows High", true, 85.0f, Size::_1024, Filter::PCF3x3, 4, Size::_512, Filter::PCF3x3));
     return levels;
-}
-
-eng::GameObject* MeshObject(eng::Transform* parent, const std::string& name, const eng::Vector3& position,
-                            std::shared_ptr<eng::Mesh> mesh, std::shared_ptr<eng::Material> material) {
-    eng::GameObject* go = eng::GameObject::Create(name, parent);
-    go->transform()->SetPosition(position);
-    go->AddComponent<eng::MeshFilter>()->sharedMesh = std::move(mesh);
-    go->AddComponent<eng::MeshRenderer>()->SetSharedMaterial(std::move(material));
-    return go;
 }
 
 // The glowing bulb of the lamps: bright enough to bloom.

@@ -238,18 +238,23 @@ void Shadows::Render(eng::RenderGraphContext& context) {
     ExecuteBuffer(context);
 }
 
+void Shadows::BeginAtlas(eng::RenderGraphContext& context, const eng::TextureHandle& atlas, float pancaking,
+                         const char* sample) {
+    const std::array<eng::RenderTargetIdentifier, 0> noColors{};
+    buffer_.SetRenderTarget(noColors, atlas);
+    buffer_.ClearRenderTarget(true, false, eng::Color::clear());
+    buffer_.SetGlobalFloat(Ids::Get().pancaking, pancaking);
+    buffer_.BeginSample(sample);
+    ExecuteBuffer(context);
+}
+
 void Shadows::RenderDirectionalShadows(eng::RenderGraphContext& context) {
     const Ids& ids = Ids::Get();
+    // 1. The atlas, depth cleared; casters behind the near plane are flattened onto it.
     const int atlasSize = static_cast<int>(settings_.directional.atlasSize);
+    BeginAtlas(context, directionalAtlas_, 1.0f, "Directional Shadows");
     atlasSizes.x = static_cast<float>(atlasSize);
     atlasSizes.y = 1.0f / static_cast<float>(atlasSize);
-    // 1. The atlas, depth cleared; casters behind the near plane are flattened onto it.
-    const std::array<eng::RenderTargetIdentifier, 0> noColors{};
-    buffer_.SetRenderTarget(noColors, directionalAtlas_);
-    buffer_.ClearRenderTarget(true, false, eng::Color::clear());
-    buffer_.SetGlobalFloat(ids.pancaking, 1.0f);
-    buffer_.BeginSample("Directional Shadows");
-    ExecuteBuffer(context);
     // 2. The tiles.
     const int cascadeCount = settings_.directional.cascadeCount;
     const int tiles = shadowedDirLightCount_ * cascadeCount;
@@ -299,14 +304,9 @@ void Shadows::RenderDirectionalShadows(eng::RenderGraphContext& context) {
 void Shadows::RenderOtherShadows(eng::RenderGraphContext& context) {
     const Ids& ids = Ids::Get();
     const int atlasSize = static_cast<int>(settings_.other.atlasSize);
+    BeginAtlas(context, otherAtlas_, 0.0f, "Other Shadows");
     atlasSizes.z = static_cast<float>(atlasSize);
     atlasSizes.w = 1.0f / static_cast<float>(atlasSize);
-    const std::array<eng::RenderTargetIdentifier, 0> noColors{};
-    buffer_.SetRenderTarget(noColors, otherAtlas_);
-    buffer_.ClearRenderTarget(true, false, eng::Color::clear());
-    buffer_.SetGlobalFloat(ids.pancaking, 0.0f);
-    buffer_.BeginSample("Other Shadows");
-    ExecuteBuffer(context);
     const int split = SplitFor(shadowedOtherLightCount_);
     const int tileSize = atlasSize / split;
     for (int i = 0; i < shadowedOtherLightCount_;) {

@@ -121,6 +121,10 @@ private:
     eng::Vector2 SetTileViewport(int index, int split, float tileSize);
     void SetKeywords(const std::string_view* keywords, int count, int enabledIndex);
     void ExecuteBuffer(eng::RenderGraphContext& context);
+    // Makes `atlas` the depth-only target, clears it, sets the pancaking flag and opens the profiling sample
+    // `sample`.
+    void BeginAtlas(eng::RenderGraphContext& context, const eng::TextureHandle& atlas, float pancaking,
+                    const char* sample);
     int ShadowMaskChannel(const eng::Light& light);
 
     eng::CommandBuffer buffer_{"Shadows"};
