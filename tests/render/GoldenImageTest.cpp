@@ -295,6 +295,22 @@ protected:
         }
     }
 
+    // A lit ground plane with a turned box and a sphere with vertex colours on it.
+    void AddLitShapes() {
+        AddRenderer("Ground", Plane(12.0f, eng::Color(1, 1, 1, 1)),
+                    MaterialOf("Vantrel/Lit", eng::Color(0.35f, 0.55f, 0.3f, 1.0f)));
+        eng::GameObject* box = AddRenderer("Box", Cube(eng::Color(1, 1, 1, 1)),
+                                           MaterialOf("Vantrel/Lit", eng::Color(0.85f, 0.45f, 0.2f, 1.0f)));
+        box->transform()->SetPosition({-1.0f, 0.75f, 0.5f});
+        box->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 30.0f, 0.0f));
+        box->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
+        eng::GameObject* sphere = AddRenderer(
+            "Sphere", GradientSphere(eng::Color(0.1f, 0.2f, 0.9f, 1.0f), eng::Color(0.95f, 0.9f, 0.2f, 1.0f)),
+            MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
+        sphere->transform()->SetPosition({1.2f, 0.8f, -0.6f});
+        sphere->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
+    }
+
     std::shared_ptr<vantrel::PixelArtRenderPipelineAsset> asset;
 };
 
@@ -303,18 +319,7 @@ protected:
 TEST_F(GoldenImageTest, LitShapesOnAGroundPlane) {
     eng::Camera* camera =
         OrthographicCamera({-7.0f, 8.0f, -7.0f}, 35.0f, 45.0f, eng::Color(0.55f, 0.7f, 0.85f, 1.0f));
-    AddRenderer("Ground", Plane(12.0f, eng::Color(1, 1, 1, 1)),
-                MaterialOf("Vantrel/Lit", eng::Color(0.35f, 0.55f, 0.3f, 1.0f)));
-    eng::GameObject* box = AddRenderer("Box", Cube(eng::Color(1, 1, 1, 1)),
-                                       MaterialOf("Vantrel/Lit", eng::Color(0.85f, 0.45f, 0.2f, 1.0f)));
-    box->transform()->SetPosition({-1.0f, 0.75f, 0.5f});
-    box->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 30.0f, 0.0f));
-    box->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
-    eng::GameObject* sphere = AddRenderer(
-        "Sphere", GradientSphere(eng::Color(0.1f, 0.2f, 0.9f, 1.0f), eng::Color(0.95f, 0.9f, 0.2f, 1.0f)),
-        MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
-    sphere->transform()->SetPosition({1.2f, 0.8f, -0.6f});
-    sphere->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
+    AddLitShapes();
     ExpectMatchesGolden(*camera, "lit-shapes");
 }
 
@@ -330,18 +335,7 @@ TEST_F(GoldenImageTest, ShapesUnderTheSunWithLampsBloomAndAGrade) {
     asset->renderSettings.defaultShadowSettings->directional.sharpness = 2.0f;
     asset->renderSettings.defaultShadowSettings->other.atlasSize = vantrel::ShadowSettings::TextureSize::_512;
     asset->renderSettings.colorLUTResolution = vantrel::ColorLUTResolution::_32;
-    AddRenderer("Ground", Plane(12.0f, eng::Color(1, 1, 1, 1)),
-                MaterialOf("Vantrel/Lit", eng::Color(0.35f, 0.55f, 0.3f, 1.0f)));
-    eng::GameObject* box = AddRenderer("Box", Cube(eng::Color(1, 1, 1, 1)),
-                                       MaterialOf("Vantrel/Lit", eng::Color(0.85f, 0.45f, 0.2f, 1.0f)));
-    box->transform()->SetPosition({-1.0f, 0.75f, 0.5f});
-    box->transform()->SetRotation(eng::Quaternion::Euler(0.0f, 30.0f, 0.0f));
-    box->transform()->SetLocalScale({1.5f, 1.5f, 1.5f});
-    eng::GameObject* sphere = AddRenderer(
-        "Sphere", GradientSphere(eng::Color(0.1f, 0.2f, 0.9f, 1.0f), eng::Color(0.95f, 0.9f, 0.2f, 1.0f)),
-        MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1)));
-    sphere->transform()->SetPosition({1.2f, 0.8f, -0.6f});
-    sphere->transform()->SetLocalScale({1.6f, 1.6f, 1.6f});
+    AddLitShapes();
     auto glowMaterial = MaterialOf("Vantrel/Lit", eng::Color(1, 1, 1, 1));
     glowMaterial->EnableKeyword("_EMISSION");
     glowMaterial->SetColor("_EmissionColor", eng::Color(1.4f, 1.1f, 0.6f, 1.0f));
